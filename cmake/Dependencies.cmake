@@ -1,0 +1,37 @@
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+find_package(SQLite3 REQUIRED)
+find_package(nlohmann_json 3 REQUIRED)
+find_package(fmt REQUIRED)
+find_package(CLI11 REQUIRED)
+find_package(Bullet REQUIRED)
+
+add_library(sf_bullet INTERFACE)
+target_include_directories(sf_bullet SYSTEM INTERFACE ${BULLET_INCLUDE_DIRS})
+target_link_libraries(sf_bullet INTERFACE ${BULLET_LIBRARIES})
+
+# stb lives in /usr/include/stb on Debian.
+find_path(STB_INCLUDE_DIR stb_image_write.h PATH_SUFFIXES stb REQUIRED)
+add_library(sf_stb INTERFACE)
+target_include_directories(sf_stb SYSTEM INTERFACE ${STB_INCLUDE_DIR})
+
+if(SF_BUILD_FRONTEND)
+  find_package(SDL2 REQUIRED)
+  find_package(SDL2_mixer REQUIRED)
+  find_package(SDL2_ttf REQUIRED)
+  find_package(OpenGL REQUIRED COMPONENTS OpenGL)
+endif()
+
+if(SF_BUILD_TESTS)
+  find_package(GTest REQUIRED)
+  include(GoogleTest)
+  # A second JDK is installed on our machines and there is no default link.
+  if(NOT DEFINED JAVA_HOME AND EXISTS /usr/lib/jvm/java-17-openjdk-amd64)
+    set(JAVA_HOME /usr/lib/jvm/java-17-openjdk-amd64)
+  endif()
+  find_package(Java 17 COMPONENTS Development)
+  find_package(JNI)
+endif()
+if(SF_BUILD_BENCH)
+  find_package(benchmark REQUIRED)
+endif()

@@ -1,0 +1,43 @@
+#pragma once
+// The game's log: messages with a kind, delivered in the order written to
+// every subscriber. Subscribers are called on the main thread, synchronously.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sf {
+
+enum class LogKind { Log, Warning, Error, Assertion, Exception };
+
+// "log", "warning", "error", "assertion", "exception".
+const char* logKindName(LogKind kind);
+
+using LogSubscriber = std::function<void(LogKind, const std::string&)>;
+
+class Log {
+ public:
+  using Token = std::uint64_t;
+
+  static void write(LogKind kind, std::string_view message);
+  static void info(std::string_view message) { write(LogKind::Log, message); }
+  static void warning(std::string_view message) { write(LogKind::Warning, message); }
+  static void error(std::string_view message) { write(LogKind::Error, message); }
+
+  // Subscribes a listener; the token unsubscribes it. Unsubscribing from inside
+  // a listener is safe (the listener is skipped from then on).
+  static Token subscribe(LogSubscriber subscriber);
+  static void unsubscribe(Token token);
+  static std::size_t subscriberCount();
+
+ private:
+  struct Entry {
+    Token token;
+    LogSubscriber fn;
+  };
+  static std::vector<Entry>& entries();
+};
+
+}  // namespace sf

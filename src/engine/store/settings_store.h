@@ -1,0 +1,66 @@
+#pragma once
+// The settings store: a persistent key-value store of 32-bit integers and
+// texts in one SQLite database file. Reads see every write at once; writes are
+// kept in memory and committed together in one transaction at the end of each
+// frame (commitFrame) and at once on save(), so the keys written in one frame
+// land together or not at all.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace sf {
+
+using StoreValue = std::variant<std::int32_t, std::string>;
+
+class SettingsStore {
+ public:
+  // Opens (or creates) the database at `path`. A file that cannot be opened,
+  // is not a database of ours or fails its quick check is moved aside under a
+  // new name next to it ("<name>.corrupt-N"; never deleted or overwritten),
+  // one warning line is written to the log naming both files, and the store
+  // starts empty. Returns nullptr only when not even a fresh database can be
+  // created there; `error` then says why in one line.
+  static std::unique_ptr<SettingsStore> open(const std::string& path, std::string* error = nullptr);
+  // A store that lives in memory only (tests, tools).
+  static std::unique_ptr<SettingsStore> inMemory();
+
+  ~SettingsStore();
+  SettingsStore(const SettingsStore&) = delete;
+  SettingsStore& operator=(const SettingsStore&) = delete;
+
+  std::int32_t getInt(std::string_view key, std::int32_t fallback = 0) const;
+  std::string getString(std::string_view key, std::string_view fallback = "") const;
+  bool hasKey(std::string_view key) const;
+  void setInt(std::string_view key, std::int32_t value);
+  void setString(std::string_view key, std::string_view value);
+  void deleteKey(std::string_view key);
+  void deleteAll();
+
+  // Every key with its value, ordered by key.
+  std::map<std::string, StoreValue> all() const;
+
+  // Commits the writes made since the last commit in one transaction. Called
+  // by the frame loop at the end of every frame. Returns false (and logs one
+  // error line) if the commit failed; the writes stay pending for the next try.
+  bool commitFrame();
+  // Commits at once, then checkpoints the write-ahead log into the main file.
+  bool save();
+
+  const std::string& path() const;
+
+ private:
+  struct Impl;
+  explicit SettingsStore(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+// The store the game reads and writes. The frame loop owns it; tests set it.
+SettingsStore& store();
+void setStore(SettingsStore* s);
+
+}  // namespace sf

@@ -13,6 +13,8 @@ struct DateTime {
   // Seconds since 0001-01-01 00:00:00 (proleptic Gregorian calendar).
   std::int64_t seconds = 0;
 
+  // Fields out of range are clamped one by one (year into 1..9999, then the
+  // month, the day within that month, the hour, minute and second).
   static DateTime fromFields(int year, int month, int day, int hour, int minute, int second);
   // Nullopt when a field is out of range (month 13, 30 February, hour 24, ...)
   // or the year is outside 1..9999.
@@ -28,6 +30,9 @@ struct DateTime {
 
   DateTime plusSeconds(std::int64_t s) const;  // clamps to 0001-01-01 .. 9999-12-31 23:59:59
   DateTime plusMinutes(double minutes) const;  // whole seconds, truncated
+  // Adds a real number of seconds: whole seconds, truncated toward zero, NaN
+  // adds nothing, clamped like plusSeconds.
+  DateTime plusSecondsReal(double s) const;
 
   friend auto operator<=>(const DateTime&, const DateTime&) = default;
 };
@@ -73,7 +78,7 @@ class SystemClock final : public Clock {
 class ManualClock final : public Clock {
  public:
   explicit ManualClock(DateTime start) : now_(start) {}
-  DateTime now() const override { return now_.plusSeconds(static_cast<std::int64_t>(elapsed_)); }
+  DateTime now() const override { return now_.plusSecondsReal(elapsed_); }
   void set(DateTime t) { now_ = t; elapsed_ = 0.0; }
   void advanceSeconds(double s) { elapsed_ += s; }
   void advanceMinutes(double m) { now_ = now_.plusMinutes(m); }

@@ -8,9 +8,10 @@
 
 namespace sf {
 
-// General format, at most 7 significant digits ("G7"-style: fixed notation
-// when the exponent is in [-5, 7), otherwise scientific "1.5E+07", "1E-06"
-// with at least two exponent digits). NaN -> "NaN", infinities ->
+// General format, at most 7 significant digits: fixed notation when the
+// decimal exponent of the rounded value is in [-4, 7) (0.0001, 1234567),
+// otherwise scientific "1.5E+07", "1E-05" with a sign and at least two
+// exponent digits. The decimal separator is always '.'. NaN -> "NaN", infinities ->
 // "Infinity" / "-Infinity". Negative zero -> "-0".
 std::string floatText(float value);
 std::string intText(std::int64_t value);

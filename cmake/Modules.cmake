@@ -18,10 +18,14 @@ if(SF_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
-# sf_module(NAME DIR [DEPS ...]) builds every .cpp under DIR into library NAME.
+# sf_module(NAME DIR [DEPS ...] [EXCLUDE subdir ...]) builds every .cpp under
+# DIR, except those under the EXCLUDE subfolders of DIR, into library NAME.
 function(sf_module name dir)
-  cmake_parse_arguments(M "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
+  cmake_parse_arguments(M "" "" "DEPS;PRIVATE_DEPS;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
+  foreach(sub IN LISTS M_EXCLUDE)
+    list(FILTER srcs EXCLUDE REGEX "/${dir}/${sub}/")
+  endforeach()
   if(srcs)
     add_library(${name} STATIC ${srcs})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)

@@ -1,0 +1,358 @@
+#include "engine/core/tween.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <utility>
+
+namespace sf {
+
+float applyEase(Ease e, float t) {
+  if (!(t > 0.0f)) return 0.0f;
+  if (t >= 1.0f) return 1.0f;
+  switch (e) {
+    case Ease::Linear:
+      return t;
+    case Ease::InQuad:
+      return t * t;
+    case Ease::OutQuad:
+      return t * (2.0f - t);
+    case Ease::InOutSine:
+      return -(std::cos(kPi * t) - 1.0f) / 2.0f;
+    case Ease::OutExpo:
+      return 1.0f - std::exp2(-10.0f * t);
+  }
+  return t;
+}
+
+// ---------------------------------------------------------------- Tween
+
+Tween& Tween::setEase(Ease e) {
+  ease_ = e;
+  return *this;
+}
+
+Tween& Tween::setLoops(int count, LoopType type) {
+  loops_ = count < 0 ? -1 : std::max(count, 1);
+  loopType_ = type;
+  return *this;
+}
+
+Tween& Tween::setTarget(TweenTarget target) {
+  target_ = target;
+  return *this;
+}
+
+Tween& Tween::setIgnoreTimeScale(bool ignore) {
+  ignoreTimeScale_ = ignore;
+  return *this;
+}
+
+Tween& Tween::onUpdate(std::function<void()> fn) {
+  onUpdate_ = std::move(fn);
+  ++onUpdateSerial_;
+  return *this;
+}
+
+Tween& Tween::onComplete(std::function<void()> fn) {
+  onComplete_ = std::move(fn);
+  ++onCompleteSerial_;
+  return *this;
+}
+
+float Tween::finalProgress() const {
+  if (!(duration_ > 0.0f) || loops_ < 0 || loopType_ == LoopType::Restart) return 1.0f;
+  // Yoyo: plays 0, 2, 4, ... run forwards, the others backwards.
+  return (loops_ - 1) % 2 == 0 ? 1.0f : 0.0f;
+}
+
+// ---------------------------------------------------------------- writers
+
+namespace {
+
+template <class T>
+T valueOr(const std::function<T()>& get, T fallback) {
+  return get ? get() : fallback;
+}
+
+float mix(float a, float b, float e) {
+  if (e == 0.0f) return a;
+  if (e == 1.0f) return b;
+  return a + (b - a) * e;
+}
+
+// Treats zero, negative and non-finite deltas as no time at all.
+double usableDelta(float dt) { return std::isfinite(dt) && dt > 0.0f ? static_cast<double>(dt) : 0.0; }
+
+// Keeps the busy depth right even if a callback throws.
+class BusyScope {
+ public:
+  explicit BusyScope(int& depth) : depth_(depth) { ++depth_; }
+  ~BusyScope() { --depth_; }
+  BusyScope(const BusyScope&) = delete;
+  BusyScope& operator=(const BusyScope&) = delete;
+
+ private:
+  int& depth_;
+};
+
+class FlagScope {
+ public:
+  explicit FlagScope(bool& flag) : flag_(flag) { flag_ = true; }
+  ~FlagScope() { flag_ = false; }
+  FlagScope(const FlagScope&) = delete;
+  FlagScope& operator=(const FlagScope&) = delete;
+
+ private:
+  bool& flag_;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------- TweenManager
+
+TweenManager::TweenManager() = default;
+TweenManager::~TweenManager() = default;
+
+Tween& TweenManager::create(std::function<void(float)> write, float duration) {
+  Tween* t = nullptr;
+  if (!free_.empty()) {
+    t = free_.back();
+    free_.pop_back();
+    *t = Tween();
+  } else {
+    storage_.push_back(std::unique_ptr<Tween>(new Tween()));
+    t = storage_.back().get();
+    // The free list can then take every tween without growing in an update.
+    free_.reserve(storage_.size());
+  }
+  t->write_ = std::move(write);
+  t->id_ = static_cast<TweenId>(nextId_++);
+  t->duration_ = duration;
+  t->bornAt_ = updates_;
+  active_.push_back(t);
+  ++live_;
+  return *t;
+}
+
+Tween& TweenManager::to(std::function<float()> get, std::function<void(float)> set, float end, float duration) {
+  float start = valueOr(get, 0.0f);
+  return create(
+      [set = std::move(set), start, end](float e) {
+        if (set) set(mix(start, end, e));
+      },
+      duration);
+}
+
+Tween& TweenManager::to(std::function<int()> get, std::function<void(int)> set, int end, float duration) {
+  int start = valueOr(get, 0);
+  return create(
+      [set = std::move(set), start, end](float e) {
+        if (!set) return;
+        if (e == 0.0f) return set(start);
+        if (e == 1.0f) return set(end);
+        double a = start, b = end;
+        double v = std::round(a + (b - a) * static_cast<double>(e));
+        v = std::clamp(v, static_cast<double>(std::numeric_limits<int>::min()),
+                       static_cast<double>(std::numeric_limits<int>::max()));
+        set(static_cast<int>(v));
+      },
+      duration);
+}
+
+Tween& TweenManager::to(std::function<Vec3()> get, std::function<void(Vec3)> set, Vec3 end, float duration) {
+  Vec3 start = valueOr(get, Vec3{});
+  return create(
+      [set = std::move(set), start, end](float e) {
+        if (set) set(Vec3{mix(start.x, end.x, e), mix(start.y, end.y, e), mix(start.z, end.z, e)});
+      },
+      duration);
+}
+
+Tween& TweenManager::to(std::function<Color()> get, std::function<void(Color)> set, Color end, float duration) {
+  Color start = valueOr(get, Color{});
+  return create(
+      [set = std::move(set), start, end](float e) {
+        if (set) {
+          set(Color{mix(start.r, end.r, e), mix(start.g, end.g, e), mix(start.b, end.b, e), mix(start.a, end.a, e)});
+        }
+      },
+      duration);
+}
+
+Tween& TweenManager::rotateTo(std::function<Quat()> get, std::function<void(Quat)> set, Vec3 endEuler,
+                              float duration) {
+  Quat startQ = valueOr(get, Quat{});
+  Vec3 startEuler = startQ.euler();
+  Vec3 delta{wrap180(endEuler.x - startEuler.x), wrap180(endEuler.y - startEuler.y),
+             wrap180(endEuler.z - startEuler.z)};
+  Quat endQ = Quat::fromEuler(endEuler);
+  return create(
+      [set = std::move(set), startQ, startEuler, delta, endQ](float e) {
+        if (!set) return;
+        if (e == 0.0f) return set(startQ);
+        if (e == 1.0f) return set(endQ);
+        set(Quat::fromEuler(startEuler + delta * e));
+      },
+      duration);
+}
+
+void TweenManager::runUpdate(Tween* t) {
+  if (!t->onUpdate_) return;
+  // The callback runs from a local so that it may replace its own tween's
+  // callback (or complete the tween) while it runs.
+  std::uint32_t serial = t->onUpdateSerial_;
+  std::function<void()> fn = std::move(t->onUpdate_);
+  t->onUpdate_ = nullptr;
+  fn();
+  if (t->onUpdateSerial_ == serial && !t->dead_) t->onUpdate_ = std::move(fn);
+}
+
+void TweenManager::runComplete(Tween* t) {
+  if (!t->onComplete_) return;
+  std::function<void()> fn = std::move(t->onComplete_);
+  t->onComplete_ = nullptr;
+  fn();
+}
+
+void TweenManager::finish(Tween* t, bool runCallbacks) {
+  t->dead_ = true;
+  --live_;
+  if (!runCallbacks) return;
+  if (t->write_) t->write_(t->finalProgress());
+  runUpdate(t);
+  runComplete(t);
+}
+
+void TweenManager::advance(Tween* t, double dt) {
+  if (!(dt > 0.0)) return;
+  const double d = t->duration_;
+  if (!(d > 0.0)) {
+    finish(t, true);
+    return;
+  }
+  t->elapsed_ += dt;
+  if (t->elapsed_ >= d) {
+    // One or more plays ended in this update; the rest carries over.
+    double rem = std::fmod(t->elapsed_, d);
+    double plays = std::max(1.0, std::round((t->elapsed_ - rem) / d));
+    if (t->loops_ >= 0 && t->playsDone_ + plays >= static_cast<double>(t->loops_)) {
+      finish(t, true);
+      return;
+    }
+    t->playsDone_ += plays;
+    if (t->loopType_ == LoopType::Yoyo && std::fmod(plays, 2.0) == 1.0) t->backward_ = !t->backward_;
+    t->elapsed_ = rem;
+  }
+  float e = applyEase(t->ease_, static_cast<float>(t->elapsed_ / d));
+  if (t->write_) t->write_(t->backward_ ? 1.0f - e : e);
+  runUpdate(t);
+}
+
+void TweenManager::update(float scaledDelta, float unscaledDelta) {
+  if (updating_) return;
+  {
+    BusyScope busy(busy_);
+    FlagScope updating(updating_);
+    const double scaled = usableDelta(scaledDelta);
+    const double unscaled = usableDelta(unscaledDelta);
+    // Tweens appended by callbacks during this loop are not reached: they
+    // start at the next update.
+    const std::size_t n = active_.size();
+    const std::uint64_t frame = updates_;
+    for (std::size_t i = 0; i < n; ++i) {
+      Tween* t = active_[i];
+      if (t->dead_ || t->bornAt_ >= frame) continue;
+      advance(t, t->ignoreTimeScale_ ? unscaled : scaled);
+    }
+    ++updates_;
+  }
+  compact();
+}
+
+int TweenManager::kill(TweenTarget target, bool complete) {
+  if (target == 0) return 0;
+  int count = 0;
+  {
+    BusyScope busy(busy_);
+    // Only the tweens running now: ones started by the completion callbacks
+    // below survive this kill.
+    const std::size_t n = active_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+      Tween* t = active_[i];
+      if (t->dead_ || t->target_ != target) continue;
+      ++count;
+      finish(t, complete);
+    }
+  }
+  return count;
+}
+
+bool TweenManager::kill(TweenId id, bool complete) {
+  Tween* t = find(id);
+  if (t == nullptr) return false;
+  BusyScope busy(busy_);
+  finish(t, complete);
+  return true;
+}
+
+void TweenManager::killAll() {
+  for (Tween* t : active_) {
+    if (!t->dead_) {
+      t->dead_ = true;
+      --live_;
+    }
+  }
+  compact();
+}
+
+Tween* TweenManager::find(TweenId id) const {
+  auto it = std::lower_bound(active_.begin(), active_.end(), id,
+                             [](const Tween* t, TweenId key) { return t->id_ < key; });
+  if (it == active_.end() || (*it)->id_ != id || (*it)->dead_) return nullptr;
+  return *it;
+}
+
+bool TweenManager::isActive(TweenId id) const { return find(id) != nullptr; }
+
+int TweenManager::countForTarget(TweenTarget target) const {
+  if (target == 0) return 0;
+  int count = 0;
+  for (const Tween* t : active_) {
+    if (!t->dead_ && t->target_ == target) ++count;
+  }
+  return count;
+}
+
+void TweenManager::compact() {
+  if (busy_ > 0) return;
+  std::size_t out = 0;
+  for (Tween* t : active_) {
+    if (t->dead_) {
+      // Let go of whatever the callbacks hold now rather than at reuse.
+      t->write_ = nullptr;
+      t->onUpdate_ = nullptr;
+      t->onComplete_ = nullptr;
+      free_.push_back(t);
+    } else {
+      active_[out++] = t;
+    }
+  }
+  active_.resize(out);
+}
+
+// ---------------------------------------------------------------- global
+
+namespace {
+TweenManager* g_installed = nullptr;
+}
+
+TweenManager& tweens() {
+  if (g_installed != nullptr) return *g_installed;
+  static TweenManager builtIn;
+  return builtIn;
+}
+
+void setTweens(TweenManager* manager) { g_installed = manager; }
+
+}  // namespace sf

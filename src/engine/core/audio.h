@@ -1,0 +1,54 @@
+#pragma once
+// Audio sources: a clip, a volume, a loop flag and play-on-create. The sound
+// itself goes through an AudioOutput: silent in headless mode, SDL_mixer in
+// the window front end.
+
+#include <string>
+
+#include "engine/core/scene.h"
+
+namespace sf {
+
+class AudioSource;
+
+class AudioOutput {
+ public:
+  virtual ~AudioOutput() = default;
+  virtual void play(AudioSource& source) = 0;
+  virtual void stop(AudioSource& source) = 0;
+  virtual void playOneShot(AudioSource& source, const std::string& clip, float volumeScale) = 0;
+  // Volume, loop or clip changed while playing.
+  virtual void update(AudioSource& source) = 0;
+  virtual void forget(AudioSource& source) = 0;
+};
+
+// The output in use; a silent one unless the front end installs another.
+AudioOutput& audioOutput();
+void setAudioOutput(AudioOutput* output);
+
+class AudioSource final : public Component {
+ public:
+  ~AudioSource() override;
+  std::string clip;
+  float volume = 1.0f;
+  bool loop = false;
+  bool playOnAwake = true;
+
+  void play();
+  void stop();
+  void playOneShot(const std::string& clipName, float volumeScale = 1.0f);
+  void setVolume(float v);
+  bool isPlaying() const { return playing_; }
+  // How many one-shots were started (for tests and the dump).
+  int oneShotCount() const { return oneShots_; }
+
+  void onCreate() override;
+  void fields(FieldVisitor& v) override;
+  void dumpState(nlohmann::json& out) const override;
+
+ private:
+  bool playing_ = false;
+  int oneShots_ = 0;
+};
+
+}  // namespace sf

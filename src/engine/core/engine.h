@@ -1,0 +1,121 @@
+#pragma once
+// The frame loop. One Engine runs one scene; the order of a frame is written
+// down in docs/frame.md and kept true here (Engine::runFrame).
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/input.h"
+#include "engine/core/scene.h"
+#include "engine/core/scheduler.h"
+#include "engine/core/time.h"
+
+namespace sf {
+
+class TweenManager;
+
+// A part of the platform that takes part in the frame (physics, cameras,
+// animators, particles, rendering, audio). Systems run in the order added.
+class EngineSystem {
+ public:
+  virtual ~EngineSystem() = default;
+  // One fixed physics step of `step` seconds; contact and trigger events of
+  // the step are delivered from here, after the step.
+  virtual void fixedStep(float /*step*/) {}
+  // After the after-update hooks: cameras, animators, particles.
+  virtual void lateFrame() {}
+  // Draws the frame.
+  virtual void render() {}
+  // An object or component is about to be deleted.
+  virtual void objectDeleted(Object& /*object*/) {}
+  // The scene is about to be cleared for a load.
+  virtual void sceneUnloading() {}
+};
+
+// Writes a picture of the last drawn frame.
+class ScreenCapture {
+ public:
+  virtual ~ScreenCapture() = default;
+  // Writes a PNG at the screen's resolution; false with a one-line reason.
+  virtual bool capture(const std::string& pngPath, std::string* error) = 0;
+};
+
+struct AppInfo {
+  std::string dataDir;            // the settings store and every file the game writes
+  std::string productName = "springfling";
+  int screenWidth = 1080;
+  int screenHeight = 1920;
+  // The application's data path: the data folder followed by "/Assets".
+  std::string dataPath() const { return dataDir + "/Assets"; }
+};
+
+class Engine {
+ public:
+  Engine();
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  // The engine that the free accessors (time(), scene(), ...) reach.
+  static Engine* current();
+
+  Scene& scene() { return scene_; }
+  Time& time() { return time_; }
+  Input& input() { return input_; }
+  Scheduler& scheduler() { return scheduler_; }
+  TweenManager& tweens() { return *tweens_; }
+  AppInfo& app() { return app_; }
+
+  void addSystem(EngineSystem* system);  // not owned
+  void removeSystem(EngineSystem* system);
+  template <class T>
+  T* findSystem() const {
+    for (auto* s : systems_)
+      if (auto* t = dynamic_cast<T*>(s)) return t;
+    return nullptr;
+  }
+
+  void setScreenCapture(ScreenCapture* c) { capture_ = c; }
+  ScreenCapture* screenCapture() const { return capture_; }
+
+  // Loads the scene file, replacing the non-persistent content.
+  void loadScene(const std::string& path);
+
+  // --- Things that arrive between frames, delivered in the next frame's
+  // input phase in the order queued ---
+  void queueClick(Ref<Component> button);
+  void queuePause(bool paused);
+  void queueFocus(bool focused);
+  void queueQuit();
+  // Runs `fn` in the input phase of the next frame (the driver's commands).
+  void queueInput(std::function<void()> fn);
+  bool quitRequested() const { return quit_; }
+
+  // Runs one frame of `unscaledDelta` seconds.
+  void runFrame(float unscaledDelta);
+
+ private:
+  void deliverQueued();
+  void deleteHook(Object& o);
+
+  Scene scene_;
+  Time time_;
+  Input input_;
+  Scheduler scheduler_;
+  std::unique_ptr<TweenManager> tweens_;
+  AppInfo app_;
+  std::vector<EngineSystem*> systems_;
+  std::vector<std::function<void()>> queued_;
+  ScreenCapture* capture_ = nullptr;
+  Engine* previous_ = nullptr;
+  bool quit_ = false;
+};
+
+// Accessors for the current engine.
+Scene& scene();
+Engine& engine();
+AppInfo& app();
+
+}  // namespace sf

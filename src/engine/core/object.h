@@ -1,0 +1,66 @@
+#pragma once
+// Every scene object, component and material is an Object with an id that
+// weak handles (Ref<T>) hold. A handle to a destroyed object reads as empty,
+// never dangles: ids carry a generation that changes when a slot is reused.
+
+#include <cstdint>
+#include <type_traits>
+
+namespace sf {
+
+struct ObjectId {
+  std::uint32_t index = 0;  // 0 = none
+  std::uint32_t generation = 0;
+  explicit operator bool() const { return index != 0; }
+  friend bool operator==(const ObjectId&, const ObjectId&) = default;
+  std::uint64_t key() const { return (std::uint64_t(generation) << 32) | index; }
+};
+
+class Object {
+ public:
+  Object();
+  virtual ~Object();
+  Object(const Object&) = delete;
+  Object& operator=(const Object&) = delete;
+
+  ObjectId objectId() const { return id_; }
+  // Set once Destroy was requested; the object is removed at the end of the frame.
+  bool destroyRequested() const { return destroyRequested_; }
+
+ private:
+  friend class Scene;
+  ObjectId id_;
+  bool destroyRequested_ = false;
+};
+
+// The live object behind an id, or nullptr.
+Object* resolveObject(ObjectId id);
+// How many objects exist in the process right now (for leak checks).
+std::size_t liveObjectCount();
+
+// A weak handle. Reads as nullptr once the object is gone.
+template <class T>
+class Ref {
+ public:
+  Ref() = default;
+  Ref(std::nullptr_t) {}
+  Ref(T* p) : id_(p ? static_cast<const Object*>(p)->objectId() : ObjectId{}) {}
+  Ref(T& p) : id_(static_cast<const Object&>(p).objectId()) {}
+
+  T* get() const {
+    Object* o = resolveObject(id_);
+    return o ? static_cast<T*>(o) : nullptr;
+  }
+  T* operator->() const { return get(); }
+  T& operator*() const { return *get(); }
+  explicit operator bool() const { return get() != nullptr; }
+  bool operator==(const Ref& o) const { return id_ == o.id_; }
+
+  ObjectId& rawId() { return id_; }
+  ObjectId rawId() const { return id_; }
+
+ private:
+  ObjectId id_;
+};
+
+}  // namespace sf

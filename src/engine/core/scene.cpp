@@ -1,0 +1,567 @@
+#include "engine/core/scene.h"
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/base/log.h"
+#include "engine/core/scene_loader.h"
+#include "engine/core/scheduler.h"
+
+namespace sf {
+
+// ---------------------------------------------------------------- GameObject
+
+GameObject::GameObject(Scene& s, std::string n) : scene_(&s), name_(std::move(n)) {}
+
+GameObject::~GameObject() = default;
+
+bool GameObject::activeInHierarchy() const {
+  for (const GameObject* g = this; g; g = g->parent_)
+    if (!g->activeSelf_) return false;
+  return true;
+}
+
+void GameObject::setActive(bool active) {
+  if (activeSelf_ == active) return;
+  bool was = activeInHierarchy();
+  activeSelf_ = active;
+  if (was != activeInHierarchy()) scene_->notifyActiveChanged(*this);
+}
+
+GameObject* GameObject::findChild(std::string_view nameOrPath) const {
+  const GameObject* at = this;
+  while (!nameOrPath.empty()) {
+    auto slash = nameOrPath.find('/');
+    std::string_view part = nameOrPath.substr(0, slash);
+    const GameObject* next = nullptr;
+    for (GameObject* c : at->children_)
+      if (c->name_ == part) {
+        next = c;
+        break;
+      }
+    if (!next) return nullptr;
+    at = next;
+    if (slash == std::string_view::npos) break;
+    nameOrPath.remove_prefix(slash + 1);
+  }
+  return at == this ? nullptr : const_cast<GameObject*>(at);
+}
+
+void GameObject::setParent(GameObject* p, bool keepWorld) {
+  if (p == parent_) return;
+  for (GameObject* g = p; g; g = g->parent_)
+    if (g == this) return;  // no cycles
+  bool wasActive = activeInHierarchy();
+  Vec3 wp = position();
+  Quat wr = rotation();
+  Vec3 ws = lossyScale();
+  if (parent_) std::erase(parent_->children_, this);
+  parent_ = p;
+  if (p) p->children_.push_back(this);
+  if (keepWorld) {
+    setPosition(wp);
+    setRotation(wr);
+    Vec3 ps = p ? p->lossyScale() : Vec3{1, 1, 1};
+    localScale_ = {ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y,
+                   ps.z != 0 ? ws.z / ps.z : ws.z};
+  }
+  touch();
+  if (wasActive != activeInHierarchy()) scene_->notifyActiveChanged(*this);
+}
+
+std::string GameObject::path() const {
+  std::string p = name_;
+  for (const GameObject* g = parent_; g; g = g->parent_) p = g->name_ + "/" + p;
+  return p;
+}
+
+Vec3 GameObject::position() const {
+  if (!parent_) return localPosition_;
+  return parent_->position() + parent_->rotation().rotate(localPosition_ * parent_->lossyScale());
+}
+
+Quat GameObject::rotation() const {
+  if (!parent_) return localRotation_;
+  return (parent_->rotation() * localRotation_).normalized();
+}
+
+Vec3 GameObject::lossyScale() const {
+  if (!parent_) return localScale_;
+  return parent_->lossyScale() * localScale_;
+}
+
+void GameObject::setPosition(Vec3 p) {
+  if (!parent_) {
+    localPosition_ = p;
+  } else {
+    Vec3 d = parent_->rotation().conjugate().rotate(p - parent_->position());
+    Vec3 s = parent_->lossyScale();
+    localPosition_ = {s.x != 0 ? d.x / s.x : d.x, s.y != 0 ? d.y / s.y : d.y, s.z != 0 ? d.z / s.z : d.z};
+  }
+  touch();
+}
+
+void GameObject::setRotation(Quat q) {
+  if (!parent_) localRotation_ = q.normalized();
+  else localRotation_ = (parent_->rotation().conjugate() * q).normalized();
+  touch();
+}
+
+Mat4 GameObject::worldMatrix() const { return Mat4::trs(position(), rotation(), lossyScale()); }
+
+std::uint64_t GameObject::transformVersion() const {
+  std::uint64_t v = 0;
+  for (const GameObject* g = this; g; g = g->parent_) v += g->localVersion_;
+  return v;
+}
+
+Component& GameObject::addComponentPtr(std::unique_ptr<Component> c) {
+  Component& ref = *c;
+  c->gameObject_ = this;
+  if (!c->typeName_) c->typeName_ = &ComponentTypes::nameOf(*c);
+  components_.push_back(std::move(c));
+  if (!template_) scene_->registerComponent(ref);
+  return ref;
+}
+
+void GameObject::collectInChildren(const std::function<bool(Component*)>& fn, bool includeInactive) const {
+  if (!includeInactive && !activeInHierarchy()) return;
+  std::vector<const GameObject*> stack{this};
+  while (!stack.empty()) {
+    const GameObject* g = stack.back();
+    stack.pop_back();
+    if (!includeInactive && !g->activeSelf_) continue;
+    for (auto& c : g->components_)
+      if (!fn(c.get())) return;
+    for (auto it = g->children_.rbegin(); it != g->children_.rend(); ++it) stack.push_back(*it);
+  }
+}
+
+// ----------------------------------------------------------------- Component
+
+bool Component::isActiveAndEnabled() const { return enabled_ && gameObject_->activeInHierarchy(); }
+
+const std::string& Component::typeName() const {
+  static const std::string none;
+  return typeName_ ? *typeName_ : none;
+}
+
+void Component::invoke(std::string_view method, float delay) {
+  scheduler().invoke(*this, method, delay, -1.0);
+}
+void Component::invokeRepeating(std::string_view method, float delay, float interval) {
+  scheduler().invoke(*this, method, delay, interval);
+}
+void Component::cancelInvoke(std::string_view method) { scheduler().cancelInvoke(*this, method); }
+void Component::cancelInvoke() { scheduler().cancelInvoke(*this, ""); }
+bool Component::isInvoking(std::string_view method) const { return scheduler().isInvoking(*this, method); }
+void Component::startRoutine(Routine routine) { scheduler().start(*this, "", std::move(routine)); }
+void Component::startRoutine(std::string_view name, Routine routine) {
+  scheduler().start(*this, name, std::move(routine));
+}
+void Component::stopRoutine(std::string_view name) {
+  if (!name.empty()) scheduler().stop(*this, name);
+}
+void Component::stopAllRoutines() { scheduler().stop(*this, ""); }
+
+// ------------------------------------------------------------ ComponentTypes
+
+namespace {
+struct TypeEntry {
+  std::string name;
+  ComponentTypes::Factory factory;
+  std::string rtti;
+};
+std::vector<TypeEntry>& typeTable() {
+  static std::vector<TypeEntry> t;
+  return t;
+}
+}  // namespace
+
+void ComponentTypes::addFactory(const std::string& name, Factory f, const char* rttiName) {
+  for (auto& e : typeTable())
+    if (e.name == name) {
+      e.factory = f;
+      e.rtti = rttiName;
+      return;
+    }
+  typeTable().push_back({name, f, rttiName});
+}
+
+std::unique_ptr<Component> ComponentTypes::create(const std::string& name) {
+  for (auto& e : typeTable())
+    if (e.name == name) {
+      auto c = e.factory();
+      c->typeName_ = &e.name;
+      return c;
+    }
+  return nullptr;
+}
+
+bool ComponentTypes::known(const std::string& name) {
+  return std::any_of(typeTable().begin(), typeTable().end(), [&](auto& e) { return e.name == name; });
+}
+
+const std::string& ComponentTypes::nameOf(const Component& c) {
+  static const std::string none;
+  const char* rtti = typeid(c).name();
+  for (auto& e : typeTable())
+    if (e.rtti == rtti) return e.name;
+  return none;
+}
+
+// ------------------------------------------------------------------ Material
+
+float Material::getFloat(std::string_view p, float fallback) const {
+  for (auto& [k, v] : floats)
+    if (k == p) return v;
+  return fallback;
+}
+bool Material::hasFloat(std::string_view p) const {
+  for (auto& kv : floats)
+    if (kv.first == p) return true;
+  return false;
+}
+void Material::setFloat(std::string_view p, float value) {
+  for (auto& [k, v] : floats)
+    if (k == p) {
+      v = value;
+      return;
+    }
+  floats.emplace_back(std::string(p), value);
+}
+Color Material::getColor(std::string_view p, Color fallback) const {
+  for (auto& [k, v] : colors)
+    if (k == p) return v;
+  return fallback;
+}
+void Material::setColor(std::string_view p, Color value) {
+  for (auto& [k, v] : colors)
+    if (k == p) {
+      v = value;
+      return;
+    }
+  colors.emplace_back(std::string(p), value);
+}
+
+// --------------------------------------------------------------------- Scene
+
+Scene::Scene() = default;
+
+Scene::~Scene() {
+  // Delete children before parents; no hooks run at teardown.
+  onObjectDeleted = nullptr;
+  live_.clear();
+  pendingStart_.clear();
+  for (auto& o : objects_) o->components_.clear();
+  objects_.clear();
+  materials_.clear();
+}
+
+GameObject& Scene::createObject(std::string name, GameObject* parent) {
+  objects_.push_back(std::make_unique<GameObject>(*this, std::move(name)));
+  GameObject& g = *objects_.back();
+  if (parent) {
+    g.parent_ = parent;
+    parent->children_.push_back(&g);
+    g.template_ = parent->template_;
+  }
+  return g;
+}
+
+void Scene::registerComponent(Component& c) {
+  live_.push_back(&c);
+  if (c.gameObject().activeInHierarchy()) {
+    c.created_ = true;
+    c.onCreate();
+    pendingStart_.push_back(&c);
+  }
+}
+
+void Scene::createHooksFor(GameObject& object) {
+  if (object.template_) return;
+  // Depth first, components in order: the creation hooks of a subtree that
+  // just became active.
+  std::vector<GameObject*> order;
+  std::vector<GameObject*> stack{&object};
+  while (!stack.empty()) {
+    GameObject* g = stack.back();
+    stack.pop_back();
+    if (!g->activeSelf_) continue;
+    order.push_back(g);
+    for (auto it = g->children_.rbegin(); it != g->children_.rend(); ++it) stack.push_back(*it);
+  }
+  for (GameObject* g : order)
+    for (std::size_t i = 0; i < g->components_.size(); ++i) {
+      Component* c = g->components_[i].get();
+      if (c->created_ || c->destroyRequested()) continue;
+      c->created_ = true;
+      c->onCreate();
+      pendingStart_.push_back(c);
+    }
+}
+
+void Scene::notifyActiveChanged(GameObject& object) {
+  if (object.template_) return;
+  if (object.activeInHierarchy()) {
+    createHooksFor(object);
+  } else {
+    // Routines stop on every component of the subtree.
+    std::vector<GameObject*> stack{&object};
+    while (!stack.empty()) {
+      GameObject* g = stack.back();
+      stack.pop_back();
+      scheduler().stopForObject(g->objectId());
+      for (GameObject* c : g->children_) stack.push_back(c);
+    }
+  }
+}
+
+void Scene::runCreateHooks() {}
+
+void Scene::runFirstFrameHooks() {
+  // Components created during these hooks wait for the next frame.
+  std::vector<Component*> batch;
+  batch.swap(pendingStart_);
+  std::vector<Component*> later;
+  for (Component* c : batch) {
+    if (c->destroyRequested() || c->started_) continue;
+    if (!c->gameObject().activeInHierarchy()) {
+      later.push_back(c);
+      continue;
+    }
+    c->started_ = true;
+    c->onFirstFrame();
+  }
+  pendingStart_.insert(pendingStart_.begin(), later.begin(), later.end());
+}
+
+void Scene::runFrameHooks() {
+  // Index loop: components added during the loop are not started yet and skip.
+  for (std::size_t i = 0; i < live_.size(); ++i) {
+    Component* c = live_[i];
+    if (!c || !c->started_ || !c->enabled_ || c->destroyRequested()) continue;
+    if (!c->gameObject_->activeInHierarchy()) continue;
+    c->onFrame();
+  }
+}
+
+void Scene::runAfterUpdateHooks() {
+  for (std::size_t i = 0; i < live_.size(); ++i) {
+    Component* c = live_[i];
+    if (!c || !c->started_ || !c->enabled_ || c->destroyRequested()) continue;
+    if (!c->gameObject_->activeInHierarchy()) continue;
+    c->onAfterUpdate();
+  }
+}
+
+void Scene::forEachLiveComponent(const std::function<void(Component&)>& fn) {
+  for (std::size_t i = 0; i < live_.size(); ++i) {
+    Component* c = live_[i];
+    if (!c || !c->created_ || c->destroyRequested()) continue;
+    fn(*c);
+  }
+}
+
+void Scene::destroy(GameObject& object) {
+  if (object.destroyRequested_) return;
+  object.destroyRequested_ = true;
+  destroyQueue_.push_back(&object);
+}
+
+void Scene::destroy(Component& component) {
+  if (component.destroyRequested_) return;
+  component.destroyRequested_ = true;
+  destroyComponentQueue_.push_back(&component);
+}
+
+void Scene::markPersistent(GameObject& object) {
+  if (object.parent_) object.setParent(nullptr, true);
+  object.persistent_ = true;
+}
+
+void Scene::destroyNow(GameObject& object) {
+  // Children first, so hooks see a whole parent.
+  while (!object.children_.empty()) destroyNow(*object.children_.back());
+  for (auto it = object.components_.rbegin(); it != object.components_.rend(); ++it) {
+    Component* c = it->get();
+    c->destroyRequested_ = true;
+    if (c->created_) c->onDestroy();
+    scheduler().forget(*c);
+  }
+  if (onObjectDeleted) {
+    for (auto& c : object.components_) onObjectDeleted(*c);
+    onObjectDeleted(object);
+  }
+  for (auto& c : object.components_) std::replace(live_.begin(), live_.end(), c.get(), static_cast<Component*>(nullptr));
+  std::erase_if(pendingStart_, [&](Component* c) { return &c->gameObject() == &object; });
+  dirtyLive_ = true;
+  if (object.parent_) std::erase(object.parent_->children_, &object);
+  object.parent_ = nullptr;
+  object.components_.clear();
+  auto it = std::find_if(objects_.begin(), objects_.end(), [&](auto& p) { return p.get() == &object; });
+  if (it != objects_.end()) objects_.erase(it);
+}
+
+void Scene::flushDestroyed() {
+  // Destroy hooks may destroy more; loop until the queues stay empty.
+  while (!destroyQueue_.empty() || !destroyComponentQueue_.empty()) {
+    std::vector<Component*> comps;
+    comps.swap(destroyComponentQueue_);
+    for (Component* c : comps) {
+      GameObject& g = c->gameObject();
+      if (g.destroyRequested_) continue;  // goes with its object
+      if (c->created_) c->onDestroy();
+      scheduler().forget(*c);
+      if (onObjectDeleted) onObjectDeleted(*c);
+      std::replace(live_.begin(), live_.end(), c, static_cast<Component*>(nullptr));
+      std::erase(pendingStart_, c);
+      std::erase_if(g.components_, [&](auto& p) { return p.get() == c; });
+      dirtyLive_ = true;
+    }
+    std::vector<GameObject*> objs;
+    objs.swap(destroyQueue_);
+    // Only roots of destroyed subtrees: a destroyed child of a destroyed parent goes with it.
+    std::vector<ObjectId> ids;
+    for (GameObject* g : objs) ids.push_back(g->objectId());
+    for (ObjectId id : ids) {
+      auto* g = static_cast<GameObject*>(resolveObject(id));
+      if (g) destroyNow(*g);
+    }
+  }
+  if (dirtyLive_) {
+    std::erase(live_, nullptr);
+    dirtyLive_ = false;
+  }
+}
+
+void Scene::clearScene(bool keepPersistent) {
+  std::vector<GameObject*> rootsToGo;
+  for (auto& o : objects_)
+    if (!o->parent_ && !(keepPersistent && o->persistent_)) rootsToGo.push_back(o.get());
+  std::vector<ObjectId> ids;
+  for (GameObject* g : rootsToGo) ids.push_back(g->objectId());
+  for (ObjectId id : ids)
+    if (auto* g = static_cast<GameObject*>(resolveObject(id))) destroyNow(*g);
+  // Destroy hooks may have queued more.
+  flushDestroyed();
+  if (onObjectDeleted)
+    for (auto& m : materials_) onObjectDeleted(*m);
+  materials_.clear();
+  ids_.clear();
+  skybox_ = nullptr;
+  settings_ = {};
+}
+
+void Scene::loadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw SceneError(path + ": cannot open the scene file");
+  std::stringstream ss;
+  ss << in.rdbuf();
+  sourcePath_ = path;
+  loadText(ss.str(), path);
+}
+
+void Scene::loadText(const std::string& text, const std::string& origin) {
+  sourceText_ = text;
+  if (sourcePath_ != origin) sourcePath_ = origin;
+  reloadRequested_ = false;
+  clearScene(true);
+  ++loadCount_;
+  SceneLoader loader(*this, origin);
+  loader.load(text);
+}
+
+void Scene::reload() {
+  std::string text = sourceText_;
+  std::string origin = sourcePath_;
+  loadText(text, origin);
+}
+
+std::vector<GameObject*> Scene::roots() const {
+  std::vector<GameObject*> out;
+  for (auto& o : objects_)
+    if (!o->parent_ && !o->template_ && o->persistent_) out.push_back(o.get());
+  for (auto& o : objects_)
+    if (!o->parent_ && !o->template_ && !o->persistent_) out.push_back(o.get());
+  return out;
+}
+
+std::vector<GameObject*> Scene::allObjects(bool includeInactive) const {
+  std::vector<GameObject*> out;
+  std::vector<GameObject*> stack;
+  auto r = roots();
+  for (auto it = r.rbegin(); it != r.rend(); ++it) stack.push_back(*it);
+  while (!stack.empty()) {
+    GameObject* g = stack.back();
+    stack.pop_back();
+    if (!includeInactive && !g->activeSelf_) continue;
+    out.push_back(g);
+    for (auto it = g->children_.rbegin(); it != g->children_.rend(); ++it) stack.push_back(*it);
+  }
+  return out;
+}
+
+GameObject* Scene::find(std::string_view name) const {
+  for (GameObject* g : allObjects(false))
+    if (g->name_ == name && !g->destroyRequested()) return g;
+  return nullptr;
+}
+
+GameObject* Scene::findByPath(std::string_view path) const {
+  auto slash = path.find('/');
+  std::string_view head = path.substr(0, slash);
+  for (GameObject* r : roots()) {
+    if (r->name_ != head) continue;
+    if (slash == std::string_view::npos) return r;
+    if (GameObject* g = r->findChild(path.substr(slash + 1))) return g;
+  }
+  return nullptr;
+}
+
+GameObject* Scene::findWithTag(std::string_view tag) const {
+  for (GameObject* g : allObjects(false))
+    if (g->tag_ == tag && !g->destroyRequested()) return g;
+  return nullptr;
+}
+
+std::vector<GameObject*> Scene::findAllWithTag(std::string_view tag) const {
+  std::vector<GameObject*> out;
+  for (GameObject* g : allObjects(false))
+    if (g->tag_ == tag && !g->destroyRequested()) out.push_back(g);
+  return out;
+}
+
+Object* Scene::findById(std::string_view id) const {
+  for (auto& [k, v] : ids_)
+    if (k == id) return resolveObject(v);
+  return nullptr;
+}
+
+Material* Scene::material(std::string_view name) const {
+  for (auto& m : materials_)
+    if (m->name == name) return m.get();
+  return nullptr;
+}
+
+Material& Scene::createMaterial(std::string name) {
+  materials_.push_back(std::make_unique<Material>());
+  materials_.back()->name = std::move(name);
+  return *materials_.back();
+}
+
+Material& Scene::cloneMaterial(const Material& m) {
+  Material& c = createMaterial(m.name + " (Instance)");
+  c.shader = m.shader;
+  c.color = m.color;
+  c.texture = m.texture;
+  c.floats = m.floats;
+  c.colors = m.colors;
+  return c;
+}
+
+}  // namespace sf

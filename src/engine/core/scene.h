@@ -1,0 +1,405 @@
+#pragma once
+// Scene objects, components and the scene that owns them.
+//
+// Lifecycle of a component (see docs/frame.md for the whole frame):
+// - onCreate: once, when its object is first active in the hierarchy (at scene
+//   load, at clone time, or later when the object is activated).
+// - onFirstFrame: once, before its first onFrame, in the first frame after
+//   onCreate, only while its object is active in the hierarchy.
+// - onFrame: every frame while enabled and active in the hierarchy.
+// - onAfterUpdate: every frame after all onFrame calls, routines and tweens.
+// - onDestroy: when it is destroyed (end of frame), if onCreate ran.
+// Deactivating an object stops its onFrame calls and the routines running on
+// its components; timed calls by name keep their schedule.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "engine/base/math.h"
+#include "engine/core/fields.h"
+#include "engine/core/object.h"
+#include "engine/core/routine.h"
+
+namespace sf {
+
+class Scene;
+class Component;
+
+class GameObject final : public Object {
+  friend class SceneLoader;
+  friend class ComponentTypes;
+
+ public:
+  explicit GameObject(Scene& scene, std::string name = "GameObject");
+  ~GameObject() override;
+
+  Scene& scene() const { return *scene_; }
+  const std::string& name() const { return name_; }
+  void setName(std::string n) { name_ = std::move(n); }
+  const std::string& tag() const { return tag_; }
+  void setTag(std::string t) { tag_ = std::move(t); }
+  bool compareTag(std::string_view t) const { return tag_ == t; }
+
+  bool activeSelf() const { return activeSelf_; }
+  bool activeInHierarchy() const;
+  void setActive(bool active);
+  // Template objects (the scene file's "templates") are never updated; clones
+  // of them are ordinary objects.
+  bool isTemplate() const { return template_; }
+  bool isPersistent() const { return persistent_; }
+
+  // --- Hierarchy ---
+  GameObject* parent() const { return parent_; }
+  std::size_t childCount() const { return children_.size(); }
+  GameObject* child(std::size_t index) const {
+    return index < children_.size() ? children_[index] : nullptr;
+  }
+  const std::vector<GameObject*>& children() const { return children_; }
+  // A direct child by name, or a path of names joined by "/".
+  GameObject* findChild(std::string_view nameOrPath) const;
+  // Re-parents; with keepWorld the world position, rotation and scale stay.
+  void setParent(GameObject* parent, bool keepWorld = true);
+  // Names from the root joined by "/".
+  std::string path() const;
+
+  // --- Transform ---
+  Vec3 localPosition() const { return localPosition_; }
+  Quat localRotation() const { return localRotation_; }
+  Vec3 localScale() const { return localScale_; }
+  Vec3 localEulerAngles() const { return localRotation_.euler(); }
+  void setLocalPosition(Vec3 p) { localPosition_ = p; touch(); }
+  void setLocalRotation(Quat q) { localRotation_ = q.normalized(); touch(); }
+  void setLocalEulerAngles(Vec3 e) { setLocalRotation(Quat::fromEuler(e)); }
+  void setLocalScale(Vec3 s) { localScale_ = s; touch(); }
+
+  Vec3 position() const;
+  Quat rotation() const;
+  Vec3 eulerAngles() const { return rotation().euler(); }
+  Vec3 lossyScale() const;
+  void setPosition(Vec3 p);
+  void setRotation(Quat q);
+  void setEulerAngles(Vec3 e) { setRotation(Quat::fromEuler(e)); }
+  Mat4 worldMatrix() const;
+  // Changes whenever this object's or a parent's transform is set: lets the
+  // physics notice that game code moved a body.
+  std::uint64_t transformVersion() const;
+
+  // --- Components ---
+  template <class T, class... Args>
+  T& addComponent(Args&&... args);
+  template <class T>
+  T* getComponent() const;
+  // In this object and its subtree (depth first); inactive objects only when asked.
+  template <class T>
+  T* getComponentInChildren(bool includeInactive = false) const;
+  template <class T>
+  std::vector<T*> getComponentsInChildren(bool includeInactive = false) const;
+  template <class T>
+  T* getComponentInParent() const;
+  const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+  Component& addComponentPtr(std::unique_ptr<Component> c);
+
+ private:
+  friend class Scene;
+  void touch() { ++localVersion_; }
+  void collectInChildren(const std::function<bool(Component*)>& fn, bool includeInactive) const;
+
+  Scene* scene_;
+  std::string name_;
+  std::string tag_ = "Untagged";
+  bool activeSelf_ = true;
+  bool template_ = false;
+  bool persistent_ = false;
+  GameObject* parent_ = nullptr;
+  std::vector<GameObject*> children_;
+  std::vector<std::unique_ptr<Component>> components_;
+  Vec3 localPosition_{};
+  Quat localRotation_{};
+  Vec3 localScale_{1, 1, 1};
+  std::uint64_t localVersion_ = 0;
+};
+
+class Component : public Object {
+ public:
+  Component() = default;
+  ~Component() override = default;
+
+  GameObject& gameObject() const { return *gameObject_; }
+  // Shorthand: the transform is the object's.
+  GameObject& transform() const { return *gameObject_; }
+  bool enabled() const { return enabled_; }
+  void setEnabled(bool e) { enabled_ = e; }
+  bool isActiveAndEnabled() const;
+  // The registered type name (the scene file's "type").
+  const std::string& typeName() const;
+
+  // --- Hooks called by the engine ---
+  virtual void onCreate() {}
+  virtual void onFirstFrame() {}
+  virtual void onFrame() {}
+  virtual void onAfterUpdate() {}
+  virtual void onDestroy() {}
+  // A solid contact began with `other`'s collider.
+  virtual void onContact(GameObject& /*other*/) {}
+  // This object's collider entered a trigger, or a collider entered this
+  // trigger; `otherCollider` is the other side's collider component.
+  virtual void onTrigger(Component& /*otherCollider*/) {}
+  virtual void onAppPause(bool /*paused*/) {}
+  virtual void onAppFocus(bool /*focused*/) {}
+  virtual void onAppQuit() {}
+
+  // The designer-set fields, listed once.
+  virtual void fields(FieldVisitor&) {}
+  // Operations callable by name (timed calls and button bindings). Returns
+  // false for an unknown name.
+  virtual bool invokeMethod(std::string_view /*name*/) { return false; }
+  // State the driver's dump shows (text, value, velocity...).
+  virtual void dumpState(nlohmann::json& /*out*/) const {}
+
+  // --- Timed steps on this component ---
+  // Calls invokeMethod(name) once, `delay` seconds of scaled time from now.
+  void invoke(std::string_view method, float delay);
+  // Calls invokeMethod(name) after `delay`, then every `interval` seconds.
+  void invokeRepeating(std::string_view method, float delay, float interval);
+  void cancelInvoke(std::string_view method);
+  void cancelInvoke();
+  bool isInvoking(std::string_view method) const;
+  // Starts a routine; it runs at once up to its first wait.
+  void startRoutine(Routine routine);
+  // Starts a routine under a name so that stopRoutine(name) can end it.
+  void startRoutine(std::string_view name, Routine routine);
+  void stopRoutine(std::string_view name);
+  void stopAllRoutines();
+
+  // Engine bookkeeping.
+  bool created() const { return created_; }
+  bool started() const { return started_; }
+
+ private:
+  friend class Scene;
+  friend class GameObject;
+  friend class SceneLoader;
+  friend class ComponentTypes;
+  GameObject* gameObject_ = nullptr;
+  const std::string* typeName_ = nullptr;
+  bool enabled_ = true;
+  bool created_ = false;
+  bool started_ = false;
+};
+
+template <class T, class... Args>
+T& GameObject::addComponent(Args&&... args) {
+  auto c = std::make_unique<T>(std::forward<Args>(args)...);
+  T& ref = *c;
+  addComponentPtr(std::move(c));
+  return ref;
+}
+
+template <class T>
+T* GameObject::getComponent() const {
+  for (auto& c : components_)
+    if (auto* t = dynamic_cast<T*>(c.get())) return t;
+  return nullptr;
+}
+
+template <class T>
+T* GameObject::getComponentInChildren(bool includeInactive) const {
+  T* found = nullptr;
+  collectInChildren([&](Component* c) {
+    if (auto* t = dynamic_cast<T*>(c)) {
+      found = t;
+      return false;
+    }
+    return true;
+  }, includeInactive);
+  return found;
+}
+
+template <class T>
+std::vector<T*> GameObject::getComponentsInChildren(bool includeInactive) const {
+  std::vector<T*> out;
+  collectInChildren([&](Component* c) {
+    if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+    return true;
+  }, includeInactive);
+  return out;
+}
+
+template <class T>
+T* GameObject::getComponentInParent() const {
+  for (const GameObject* g = this; g; g = g->parent_)
+    if (auto* t = g->getComponent<T>()) return t;
+  return nullptr;
+}
+
+namespace detail {
+template <class T>
+Object* pickRef(GameObject& g) {
+  if constexpr (std::is_same_v<T, GameObject>) {
+    return &g;
+  } else if constexpr (std::is_base_of_v<Component, T>) {
+    return g.getComponent<T>();
+  } else {
+    return nullptr;
+  }
+}
+}  // namespace detail
+
+// --- Component types by name ---
+class ComponentTypes {
+ public:
+  using Factory = std::unique_ptr<Component> (*)();
+  template <class T>
+  static void add(const std::string& name) {
+    addFactory(name, [] { return std::unique_ptr<Component>(std::make_unique<T>()); }, typeid(T).name());
+  }
+  static void addFactory(const std::string& name, Factory f, const char* rttiName);
+  static std::unique_ptr<Component> create(const std::string& name);
+  static bool known(const std::string& name);
+  // The registered name of a component, "" when unregistered.
+  static const std::string& nameOf(const Component& c);
+};
+
+// A scene-wide named asset that components reference: the material of a
+// renderer or the sky. Materials are Objects so that references stay weak.
+class Material final : public Object {
+ public:
+  std::string name;
+  std::string shader = "lit";
+  Color color{1, 1, 1, 1};
+  std::string texture;
+  std::vector<std::pair<std::string, float>> floats;
+  std::vector<std::pair<std::string, Color>> colors;
+
+  float getFloat(std::string_view property, float fallback = 0.0f) const;
+  void setFloat(std::string_view property, float value);
+  Color getColor(std::string_view property, Color fallback = {}) const;
+  void setColor(std::string_view property, Color value);
+  bool hasFloat(std::string_view property) const;
+};
+
+struct SceneSettings {
+  float fixedStep = 0.02f;
+  Vec3 gravity{0, -9.81f, 0};
+  Color ambient{0.55f, 0.6f, 0.7f, 1};
+  Color fogColor{0.75f, 0.85f, 0.95f, 1};
+  float fogStart = 60.0f;
+  float fogEnd = 400.0f;
+  Vec3 lightDirection{-0.4f, -1.0f, -0.3f};
+};
+
+class SceneError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class Scene {
+ public:
+  Scene();
+  ~Scene();
+  Scene(const Scene&) = delete;
+  Scene& operator=(const Scene&) = delete;
+
+  // Builds the scene from a scene file, replacing everything not persistent.
+  // Throws SceneError("FILE: /json/path: what") on a malformed file; the old
+  // content is then already gone and the scene is empty.
+  void loadFile(const std::string& path);
+  // The same from JSON text; `origin` names it in errors.
+  void loadText(const std::string& text, const std::string& origin);
+  const std::string& sourcePath() const { return sourcePath_; }
+  // Asks for a reload of the active scene's file between frames.
+  void requestReload() { reloadRequested_ = true; }
+  bool reloadRequested() const { return reloadRequested_; }
+  // Destroys everything not persistent and builds the scene again from its file.
+  void reload();
+  std::uint64_t loadCount() const { return loadCount_; }
+
+  GameObject& createObject(std::string name, GameObject* parent = nullptr);
+  // Deep copy of `original` and its subtree with its components' current
+  // field values; references inside the copy point into the copy. The copy is
+  // placed under `parent` (nullptr: a root) at a world position and rotation.
+  GameObject& instantiate(const GameObject& original, GameObject* parent, Vec3 position, Quat rotation);
+  GameObject& instantiate(const GameObject& original, GameObject* parent = nullptr);
+  // Takes effect at the end of the frame; the subtree goes with it.
+  void destroy(GameObject& object);
+  void destroy(Component& component);
+  // Survives scene loads; a child is made a root first.
+  void markPersistent(GameObject& object);
+
+  // Roots in order (persistent ones first, then the scene's).
+  std::vector<GameObject*> roots() const;
+  // Every non-template object, depth first in root order.
+  std::vector<GameObject*> allObjects(bool includeInactive = true) const;
+  GameObject* find(std::string_view name) const;  // first active object with that name
+  GameObject* findByPath(std::string_view path) const;
+  GameObject* findWithTag(std::string_view tag) const;  // first active with the tag
+  std::vector<GameObject*> findAllWithTag(std::string_view tag) const;
+  // A template or scene object by its file id ("@id" in the file).
+  Object* findById(std::string_view id) const;
+  template <class T>
+  std::vector<T*> findComponents(bool includeInactive = false) const;
+
+  SceneSettings& settings() { return settings_; }
+  const SceneSettings& settings() const { return settings_; }
+  Material* skybox() const { return skybox_.get(); }
+  void setSkybox(Material* m) { skybox_ = m; }
+  Material* material(std::string_view name) const;
+  Material& createMaterial(std::string name);
+  // A renderer's own copy of a shared material.
+  Material& cloneMaterial(const Material& m);
+  const std::vector<std::unique_ptr<Material>>& materials() const { return materials_; }
+
+  // --- Frame loop (called by the Engine) ---
+  void runCreateHooks();     // onCreate for objects that became active
+  void runFirstFrameHooks();
+  void runFrameHooks();
+  void runAfterUpdateHooks();
+  void flushDestroyed();
+  void forEachLiveComponent(const std::function<void(Component&)>& fn);
+  void notifyActiveChanged(GameObject& object);
+  std::size_t objectCount() const { return objects_.size(); }
+
+  // Called for every object or component just before it is deleted.
+  std::function<void(Object&)> onObjectDeleted;
+
+ private:
+  friend class GameObject;
+  friend class SceneLoader;
+  void registerComponent(Component& c);
+  void destroyNow(GameObject& object);
+  void clearScene(bool keepPersistent);
+  void createHooksFor(GameObject& object);
+
+  std::vector<std::unique_ptr<GameObject>> objects_;  // owns every object
+  std::vector<Component*> live_;                      // creation order
+  std::vector<Component*> pendingStart_;
+  std::vector<std::unique_ptr<Material>> materials_;
+  std::vector<std::pair<std::string, ObjectId>> ids_;
+  std::vector<GameObject*> destroyQueue_;
+  std::vector<Component*> destroyComponentQueue_;
+  Ref<Material> skybox_;
+  SceneSettings settings_;
+  std::string sourcePath_;
+  std::string sourceText_;
+  bool reloadRequested_ = false;
+  bool dirtyLive_ = false;
+  std::uint64_t loadCount_ = 0;
+};
+
+template <class T>
+std::vector<T*> Scene::findComponents(bool includeInactive) const {
+  std::vector<T*> out;
+  for (GameObject* g : allObjects(includeInactive))
+    for (auto& c : g->components())
+      if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+  return out;
+}
+
+}  // namespace sf

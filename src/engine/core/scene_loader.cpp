@@ -1,0 +1,615 @@
+#include "engine/core/scene_loader.h"
+
+#include <map>
+#include <unordered_map>
+#include <variant>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/ui.h"
+
+namespace sf {
+
+using nlohmann::json;
+
+namespace {
+
+std::string lineOf(const std::string& text, std::size_t byte) {
+  std::size_t line = 1;
+  for (std::size_t i = 0; i < byte && i < text.size(); ++i)
+    if (text[i] == '\n') ++line;
+  return std::to_string(line);
+}
+
+std::string keyPath(const std::string& base, const std::string& key) { return base + "/" + key; }
+
+}  // namespace
+
+Object* resolveSceneReference(const Scene& scene, const std::string& text) {
+  if (text.empty()) return nullptr;
+  if (text[0] == '@') return scene.findById(std::string_view(text).substr(1));
+  if (GameObject* g = scene.findByPath(text)) return g;
+  return nullptr;
+}
+
+// ---------------------------------------------------------------- JSON reader
+
+class JsonFieldReader final : public FieldVisitor {
+ public:
+  JsonFieldReader(const json& in, const Scene& scene, std::string where)
+      : in_(in), scene_(scene), where_(std::move(where)) {}
+
+  void visit(const char* name, bool& v) override { get(name, [&](const json& j) { v = asBool(j, name); }); }
+  void visit(const char* name, std::int32_t& v) override {
+    get(name, [&](const json& j) {
+      if (!j.is_number_integer()) bad(name, "expected an integer");
+      auto x = j.get<std::int64_t>();
+      if (x < INT32_MIN || x > INT32_MAX) bad(name, "integer out of 32-bit range");
+      v = static_cast<std::int32_t>(x);
+    });
+  }
+  void visit(const char* name, std::int64_t& v) override {
+    get(name, [&](const json& j) {
+      if (!j.is_number_integer()) bad(name, "expected an integer");
+      v = j.get<std::int64_t>();
+    });
+  }
+  void visit(const char* name, float& v) override { get(name, [&](const json& j) { v = num(j, name); }); }
+  void visit(const char* name, std::string& v) override {
+    get(name, [&](const json& j) {
+      if (!j.is_string()) bad(name, "expected a text");
+      v = j.get<std::string>();
+    });
+  }
+  void visit(const char* name, Vec2& v) override {
+    get(name, [&](const json& j) {
+      auto a = arr(j, name, 2);
+      v = {a[0], a[1]};
+    });
+  }
+  void visit(const char* name, Vec3& v) override {
+    get(name, [&](const json& j) {
+      auto a = arr(j, name, 3);
+      v = {a[0], a[1], a[2]};
+    });
+  }
+  void visit(const char* name, Color& v) override {
+    get(name, [&](const json& j) { v = color(j, name); });
+  }
+  void visit(const char* name, Curve& v) override {
+    get(name, [&](const json& j) {
+      if (!j.is_array()) bad(name, "expected an array of [time, value] keys");
+      v.keys.clear();
+      for (auto& k : j) {
+        auto a = arr(k, name, 2);
+        v.keys.push_back({a[0], a[1]});
+      }
+    });
+  }
+  void visit(const char* name, std::vector<float>& v) override {
+    get(name, [&](const json& j) {
+      if (!j.is_array()) bad(name, "expected an array of numbers");
+      v.clear();
+      for (auto& x : j) v.push_back(num(x, name));
+    });
+  }
+  void visit(const char* name, std::vector<std::string>& v) override {
+    get(name, [&](const json& j) {
+      if (!j.is_array()) bad(name, "expected an array of texts");
+      v.clear();
+      for (auto& x : j) {
+        if (!x.is_string()) bad(name, "expected an array of texts");
+        v.push_back(x.get<std::string>());
+      }
+    });
+  }
+  void visit(const char* name, std::vector<Vec3>& v) override {
+    get(name, [&](const json& j) {
+      if (!j.is_array()) bad(name, "expected an array of [x, y, z]");
+      v.clear();
+      for (auto& x : j) {
+        auto a = arr(x, name, 3);
+        v.push_back({a[0], a[1], a[2]});
+      }
+    });
+  }
+  void visit(const char* name, RefField ref) override {
+    get(name, [&](const json& j) { *ref.id = resolve(j, name, ref.pick, ref.accepts); });
+  }
+  void visit(const char* name, RefListField refs) override {
+    get(name, [&](const json& j) {
+      if (!j.is_array()) bad(name, "expected an array of references");
+      refs.ids->clear();
+      for (auto& x : j) refs.ids->push_back(resolve(x, name, refs.pick, refs.accepts));
+    });
+  }
+
+  void checkAllUsed() const {
+    for (auto it = in_.begin(); it != in_.end(); ++it)
+      if (!used_.count(it.key()))
+        throw SceneError(keyPath(where_, it.key()) + ": unknown field");
+  }
+
+ private:
+  template <class F>
+  void get(const char* name, F&& f) {
+    auto it = in_.find(name);
+    if (it == in_.end()) return;
+    used_[name] = true;
+    f(*it);
+  }
+  [[noreturn]] void bad(const char* name, const std::string& what) const {
+    throw SceneError(keyPath(where_, name) + ": " + what);
+  }
+  bool asBool(const json& j, const char* name) const {
+    if (j.is_boolean()) return j.get<bool>();
+    bad(name, "expected true or false");
+  }
+  float num(const json& j, const char* name) const {
+    if (!j.is_number()) bad(name, "expected a number");
+    return j.get<float>();
+  }
+  std::vector<float> arr(const json& j, const char* name, std::size_t n) const {
+    if (!j.is_array() || j.size() != n) bad(name, "expected an array of " + std::to_string(n) + " numbers");
+    std::vector<float> out;
+    for (auto& x : j) out.push_back(num(x, name));
+    return out;
+  }
+  Color color(const json& j, const char* name) const {
+    if (j.is_string()) {
+      std::string s = j.get<std::string>();
+      if ((s.size() == 7 || s.size() == 9) && s[0] == '#') {
+        auto hex = [&](std::size_t i) {
+          return static_cast<float>(std::stoi(s.substr(i, 2), nullptr, 16)) / 255.0f;
+        };
+        try {
+          return {hex(1), hex(3), hex(5), s.size() == 9 ? hex(7) : 1.0f};
+        } catch (const std::exception&) {
+        }
+      }
+      bad(name, "expected a colour \"#RRGGBB[AA]\" or [r, g, b, a]");
+    }
+    if (!j.is_array() || (j.size() != 3 && j.size() != 4)) bad(name, "expected a colour [r, g, b, a]");
+    std::vector<float> a;
+    for (auto& x : j) a.push_back(num(x, name));
+    return {a[0], a[1], a[2], a.size() == 4 ? a[3] : 1.0f};
+  }
+  ObjectId resolve(const json& j, const char* name, RefPicker pick, RefAccepts accepts) const {
+    if (j.is_null()) return {};
+    if (!j.is_string()) bad(name, "expected a reference \"@id\" or \"Path/To/Object\"");
+    std::string text = j.get<std::string>();
+    Object* o = resolveSceneReference(scene_, text);
+    if (!o) bad(name, "no object \"" + text + "\"");
+    if (accepts(o)) return o->objectId();
+    if (auto* g = dynamic_cast<GameObject*>(o)) {
+      if (Object* p = pick(*g)) return p->objectId();
+    } else if (auto* c = dynamic_cast<Component*>(o)) {
+      if (Object* p = pick(c->gameObject())) return p->objectId();
+    }
+    bad(name, "\"" + text + "\" has no component of the field's type");
+  }
+
+  const json& in_;
+  const Scene& scene_;
+  std::string where_;
+  std::map<std::string, bool> used_;
+};
+
+void readFields(Component& c, const json& in, const Scene& scene, const std::string& where) {
+  if (!in.is_object()) throw SceneError(where + ": expected an object of fields");
+  JsonFieldReader r(in, scene, where);
+  c.fields(r);
+  r.checkAllUsed();
+}
+
+// ---------------------------------------------------------------- JSON writer
+
+namespace {
+
+std::string refText(ObjectId id) {
+  Object* o = resolveObject(id);
+  if (!o) return {};
+  if (auto* g = dynamic_cast<GameObject*>(o)) return g->path();
+  if (auto* c = dynamic_cast<Component*>(o)) return c->gameObject().path() + "#" + c->typeName();
+  if (auto* m = dynamic_cast<Material*>(o)) return "material:" + m->name;
+  return {};
+}
+
+class JsonFieldWriter final : public FieldVisitor {
+ public:
+  explicit JsonFieldWriter(json& out) : out_(out) {}
+  void visit(const char* n, bool& v) override { out_[n] = v; }
+  void visit(const char* n, std::int32_t& v) override { out_[n] = v; }
+  void visit(const char* n, std::int64_t& v) override { out_[n] = v; }
+  void visit(const char* n, float& v) override { out_[n] = v; }
+  void visit(const char* n, std::string& v) override { out_[n] = v; }
+  void visit(const char* n, Vec2& v) override { out_[n] = {v.x, v.y}; }
+  void visit(const char* n, Vec3& v) override { out_[n] = {v.x, v.y, v.z}; }
+  void visit(const char* n, Color& v) override { out_[n] = {v.r, v.g, v.b, v.a}; }
+  void visit(const char* n, Curve& v) override {
+    json a = json::array();
+    for (auto& k : v.keys) a.push_back({k.x, k.y});
+    out_[n] = a;
+  }
+  void visit(const char* n, std::vector<float>& v) override { out_[n] = v; }
+  void visit(const char* n, std::vector<std::string>& v) override { out_[n] = v; }
+  void visit(const char* n, std::vector<Vec3>& v) override {
+    json a = json::array();
+    for (auto& x : v) a.push_back({x.x, x.y, x.z});
+    out_[n] = a;
+  }
+  void visit(const char* n, RefField r) override {
+    std::string t = refText(*r.id);
+    out_[n] = t.empty() ? json(nullptr) : json(t);
+  }
+  void visit(const char* n, RefListField r) override {
+    json a = json::array();
+    for (auto id : *r.ids) {
+      std::string t = refText(id);
+      a.push_back(t.empty() ? json(nullptr) : json(t));
+    }
+    out_[n] = a;
+  }
+
+ private:
+  json& out_;
+};
+
+// Collects pointers to a component's fields in order, so that a second
+// component of the same type can copy them one by one.
+using FieldPtr = std::variant<bool*, std::int32_t*, std::int64_t*, float*, std::string*, Vec2*, Vec3*,
+                              Color*, Curve*, std::vector<float>*, std::vector<std::string>*,
+                              std::vector<Vec3>*, ObjectId*, std::vector<ObjectId>*>;
+
+class FieldCollector final : public FieldVisitor {
+ public:
+  std::vector<FieldPtr> ptrs;
+  void visit(const char*, bool& v) override { ptrs.push_back(&v); }
+  void visit(const char*, std::int32_t& v) override { ptrs.push_back(&v); }
+  void visit(const char*, std::int64_t& v) override { ptrs.push_back(&v); }
+  void visit(const char*, float& v) override { ptrs.push_back(&v); }
+  void visit(const char*, std::string& v) override { ptrs.push_back(&v); }
+  void visit(const char*, Vec2& v) override { ptrs.push_back(&v); }
+  void visit(const char*, Vec3& v) override { ptrs.push_back(&v); }
+  void visit(const char*, Color& v) override { ptrs.push_back(&v); }
+  void visit(const char*, Curve& v) override { ptrs.push_back(&v); }
+  void visit(const char*, std::vector<float>& v) override { ptrs.push_back(&v); }
+  void visit(const char*, std::vector<std::string>& v) override { ptrs.push_back(&v); }
+  void visit(const char*, std::vector<Vec3>& v) override { ptrs.push_back(&v); }
+  void visit(const char*, RefField r) override { ptrs.push_back(r.id); }
+  void visit(const char*, RefListField r) override { ptrs.push_back(r.ids); }
+};
+
+using IdMap = std::unordered_map<std::uint64_t, ObjectId>;
+
+ObjectId remap(const IdMap& map, ObjectId id) {
+  auto it = map.find(id.key());
+  return it == map.end() ? id : it->second;
+}
+
+void copyFields(Component& from, Component& to, const IdMap& map) {
+  FieldCollector src, dst;
+  from.fields(src);
+  to.fields(dst);
+  for (std::size_t i = 0; i < src.ptrs.size() && i < dst.ptrs.size(); ++i) {
+    std::visit(
+        [&](auto* s) {
+          using P = decltype(s);
+          auto* d = std::get_if<P>(&dst.ptrs[i]);
+          if (!d) return;
+          if constexpr (std::is_same_v<P, ObjectId*>) {
+            **d = remap(map, *s);
+          } else if constexpr (std::is_same_v<P, std::vector<ObjectId>*>) {
+            (*d)->clear();
+            for (ObjectId id : *s) (*d)->push_back(remap(map, id));
+          } else {
+            **d = *s;
+          }
+        },
+        src.ptrs[i]);
+  }
+}
+
+}  // namespace
+
+void writeFields(Component& c, json& out) {
+  if (!out.is_object()) out = json::object();
+  JsonFieldWriter w(out);
+  c.fields(w);
+}
+
+// ------------------------------------------------------------------ cloning
+
+GameObject& Scene::instantiate(const GameObject& original, GameObject* parent) {
+  return instantiate(original, parent, original.position(), original.rotation());
+}
+
+GameObject& Scene::instantiate(const GameObject& original, GameObject* parent, Vec3 position, Quat rotation) {
+  // 1. Mirror the subtree's objects, not yet live.
+  IdMap map;
+  std::vector<std::pair<const GameObject*, GameObject*>> pairs;
+  std::function<GameObject&(const GameObject&, GameObject*)> copy = [&](const GameObject& src,
+                                                                        GameObject* dstParent) -> GameObject& {
+    objects_.push_back(std::make_unique<GameObject>(*this, src.name_));
+    GameObject& g = *objects_.back();
+    g.tag_ = src.tag_;
+    g.activeSelf_ = src.activeSelf_;
+    g.localPosition_ = src.localPosition_;
+    g.localRotation_ = src.localRotation_;
+    g.localScale_ = src.localScale_;
+    g.template_ = true;  // keeps hooks off until the copy is complete
+    if (dstParent) {
+      g.parent_ = dstParent;
+      dstParent->children_.push_back(&g);
+    }
+    map[src.objectId().key()] = g.objectId();
+    pairs.push_back({&src, &g});
+    for (GameObject* c : src.children_) copy(*c, &g);
+    return g;
+  };
+  GameObject& root = copy(original, nullptr);
+  // 2. Components, created by type, then their fields copied with the
+  // references into the subtree remapped.
+  std::vector<std::pair<Component*, Component*>> comps;
+  for (auto& [src, dst] : pairs)
+    for (auto& c : src->components_) {
+      std::unique_ptr<Component> n = ComponentTypes::create(c->typeName());
+      if (!n) continue;  // unregistered types are not cloned
+      n->enabled_ = c->enabled_;
+      n->gameObject_ = dst;
+      map[c->objectId().key()] = n->objectId();
+      comps.push_back({c.get(), n.get()});
+      dst->components_.push_back(std::move(n));
+    }
+  for (auto& [s, d] : comps) copyFields(*s, *d, map);
+  // 3. Place it, make it live, run creation hooks.
+  for (auto& [src, dst] : pairs) dst->template_ = false;
+  if (parent) {
+    root.parent_ = parent;
+    parent->children_.push_back(&root);
+  }
+  root.setPosition(position);
+  root.setRotation(rotation);
+  for (auto& [s, d] : comps) live_.push_back(d);
+  createHooksFor(root);
+  return root;
+}
+
+// ------------------------------------------------------------------ loading
+
+void SceneLoader::fail(const std::string& jsonPath, const std::string& what) const {
+  throw SceneError(origin_ + ": " + jsonPath + ": " + what);
+}
+
+void SceneLoader::addId(const std::string& id, Object& o, const std::string& jsonPath) {
+  for (auto& [k, v] : scene_.ids_)
+    if (k == id && resolveObject(v)) fail(jsonPath, "duplicate id \"" + id + "\"");
+  scene_.ids_.push_back({id, o.objectId()});
+}
+
+void SceneLoader::loadSettings(const json& j, const std::string& p) {
+  if (!j.is_object()) fail(p, "expected an object");
+  SceneSettings& s = scene_.settings_;
+  for (auto it = j.begin(); it != j.end(); ++it) {
+    const std::string& k = it.key();
+    const json& v = *it;
+    auto number = [&]() {
+      if (!v.is_number()) fail(keyPath(p, k), "expected a number");
+      return v.get<float>();
+    };
+    auto vec3 = [&]() {
+      if (!v.is_array() || v.size() != 3) fail(keyPath(p, k), "expected [x, y, z]");
+      for (auto& x : v)
+        if (!x.is_number()) fail(keyPath(p, k), "expected [x, y, z]");
+      return Vec3{v[0].get<float>(), v[1].get<float>(), v[2].get<float>()};
+    };
+    auto color = [&]() {
+      if (!v.is_array() || (v.size() != 3 && v.size() != 4)) fail(keyPath(p, k), "expected [r, g, b, a]");
+      for (auto& x : v)
+        if (!x.is_number()) fail(keyPath(p, k), "expected [r, g, b, a]");
+      return Color{v[0].get<float>(), v[1].get<float>(), v[2].get<float>(), v.size() == 4 ? v[3].get<float>() : 1.0f};
+    };
+    if (k == "fixedStep") {
+      s.fixedStep = number();
+      if (!(s.fixedStep > 0.0f && s.fixedStep <= 1.0f)) fail(keyPath(p, k), "must be in (0, 1] seconds");
+    } else if (k == "gravity") {
+      s.gravity = vec3();
+    } else if (k == "ambient") {
+      s.ambient = color();
+    } else if (k == "fogColor") {
+      s.fogColor = color();
+    } else if (k == "fogStart") {
+      s.fogStart = number();
+    } else if (k == "fogEnd") {
+      s.fogEnd = number();
+    } else if (k == "lightDirection") {
+      s.lightDirection = vec3();
+    } else if (k == "skybox") {
+      if (!v.is_string()) fail(keyPath(p, k), "expected a material reference \"@name\"");
+      Object* o = resolveSceneReference(scene_, v.get<std::string>());
+      auto* m = dynamic_cast<Material*>(o);
+      if (!m) fail(keyPath(p, k), "no material \"" + v.get<std::string>() + "\"");
+      scene_.skybox_ = m;
+    } else {
+      fail(keyPath(p, k), "unknown setting");
+    }
+  }
+}
+
+void SceneLoader::loadMaterials(const json& j) {
+  if (!j.is_array()) fail("/materials", "expected an array");
+  for (std::size_t i = 0; i < j.size(); ++i) {
+    const json& m = j[i];
+    std::string p = "/materials/" + std::to_string(i);
+    if (!m.is_object()) fail(p, "expected an object");
+    if (!m.contains("name") || !m["name"].is_string()) fail(p + "/name", "a material needs a name");
+    Material& mat = scene_.createMaterial(m["name"].get<std::string>());
+    addId(mat.name, mat, p + "/name");
+    for (auto it = m.begin(); it != m.end(); ++it) {
+      const std::string& k = it.key();
+      const json& v = *it;
+      auto colorOf = [&](const json& c, const std::string& cp) {
+        if (!c.is_array() || (c.size() != 3 && c.size() != 4)) fail(cp, "expected [r, g, b, a]");
+        for (auto& x : c)
+          if (!x.is_number()) fail(cp, "expected [r, g, b, a]");
+        return Color{c[0].get<float>(), c[1].get<float>(), c[2].get<float>(), c.size() == 4 ? c[3].get<float>() : 1.0f};
+      };
+      if (k == "name") continue;
+      if (k == "shader" || k == "texture") {
+        if (!v.is_string()) fail(keyPath(p, k), "expected a text");
+        (k == "shader" ? mat.shader : mat.texture) = v.get<std::string>();
+      } else if (k == "color") {
+        mat.color = colorOf(v, keyPath(p, k));
+      } else if (k == "floats") {
+        if (!v.is_object()) fail(keyPath(p, k), "expected an object of numbers");
+        for (auto f = v.begin(); f != v.end(); ++f) {
+          if (!f->is_number()) fail(keyPath(keyPath(p, k), f.key()), "expected a number");
+          mat.setFloat(f.key(), f->get<float>());
+        }
+      } else if (k == "colors") {
+        if (!v.is_object()) fail(keyPath(p, k), "expected an object of colours");
+        for (auto f = v.begin(); f != v.end(); ++f) mat.setColor(f.key(), colorOf(*f, keyPath(keyPath(p, k), f.key())));
+      } else {
+        fail(keyPath(p, k), "unknown material key");
+      }
+    }
+  }
+}
+
+GameObject& SceneLoader::buildObject(const json& j, GameObject* parent, const std::string& p, bool isTemplate) {
+  if (!j.is_object()) fail(p, "expected an object");
+  std::string name = "GameObject";
+  if (auto it = j.find("name"); it != j.end()) {
+    if (!it->is_string()) fail(p + "/name", "expected a text");
+    name = it->get<std::string>();
+  }
+  GameObject& g = scene_.createObject(name, parent);
+  g.template_ = isTemplate;
+  auto vec3 = [&](const char* key, Vec3 fallback) {
+    auto it = j.find(key);
+    if (it == j.end()) return fallback;
+    if (!it->is_array() || it->size() != 3) fail(keyPath(p, key), "expected [x, y, z]");
+    for (auto& x : *it)
+      if (!x.is_number()) fail(keyPath(p, key), "expected [x, y, z]");
+    return Vec3{(*it)[0].get<float>(), (*it)[1].get<float>(), (*it)[2].get<float>()};
+  };
+  for (auto it = j.begin(); it != j.end(); ++it) {
+    const std::string& k = it.key();
+    static const char* known[] = {"name", "id", "tag", "active", "position", "euler", "scale",
+                                  "persistent", "components", "children"};
+    if (std::find_if(std::begin(known), std::end(known), [&](const char* s) { return k == s; }) == std::end(known))
+      fail(keyPath(p, k), "unknown object key");
+  }
+  if (auto it = j.find("tag"); it != j.end()) {
+    if (!it->is_string()) fail(p + "/tag", "expected a text");
+    g.tag_ = it->get<std::string>();
+  }
+  if (auto it = j.find("active"); it != j.end()) {
+    if (!it->is_boolean()) fail(p + "/active", "expected true or false");
+    g.activeSelf_ = it->get<bool>();
+  }
+  // Transforms in the file are local to the parent.
+  g.localPosition_ = vec3("position", {});
+  g.localRotation_ = Quat::fromEuler(vec3("euler", {}));
+  g.localScale_ = vec3("scale", {1, 1, 1});
+  if (auto it = j.find("id"); it != j.end()) {
+    if (!it->is_string()) fail(p + "/id", "expected a text");
+    addId(it->get<std::string>(), g, p + "/id");
+  }
+  if (auto it = j.find("persistent"); it != j.end()) {
+    if (!it->is_boolean()) fail(p + "/persistent", "expected true or false");
+    if (it->get<bool>() && !parent) g.persistent_ = true;
+  }
+  if (auto it = j.find("components"); it != j.end()) {
+    if (!it->is_array()) fail(p + "/components", "expected an array");
+    for (std::size_t i = 0; i < it->size(); ++i) {
+      const json& c = (*it)[i];
+      std::string cp = p + "/components/" + std::to_string(i);
+      if (!c.is_object()) fail(cp, "expected an object");
+      if (!c.contains("type") || !c["type"].is_string()) fail(cp + "/type", "a component needs a type");
+      std::string type = c["type"].get<std::string>();
+      std::unique_ptr<Component> comp = ComponentTypes::create(type);
+      if (!comp) fail(cp + "/type", "unknown component type \"" + type + "\"");
+      for (auto k = c.begin(); k != c.end(); ++k)
+        if (k.key() != "type" && k.key() != "id" && k.key() != "fields" && k.key() != "enabled")
+          fail(keyPath(cp, k.key()), "unknown component key");
+      if (auto e = c.find("enabled"); e != c.end()) {
+        if (!e->is_boolean()) fail(cp + "/enabled", "expected true or false");
+        comp->enabled_ = e->get<bool>();
+      }
+      comp->gameObject_ = &g;
+      Component* raw = comp.get();
+      g.components_.push_back(std::move(comp));
+      if (auto idIt = c.find("id"); idIt != c.end()) {
+        if (!idIt->is_string()) fail(cp + "/id", "expected a text");
+        addId(idIt->get<std::string>(), *raw, cp + "/id");
+      }
+      if (auto f = c.find("fields"); f != c.end()) pending_.push_back({raw, &*f, cp + "/fields"});
+    }
+  }
+  if (auto it = j.find("children"); it != j.end()) {
+    if (!it->is_array()) fail(p + "/children", "expected an array");
+    for (std::size_t i = 0; i < it->size(); ++i)
+      buildObject((*it)[i], &g, p + "/children/" + std::to_string(i), isTemplate);
+  }
+  return g;
+}
+
+void SceneLoader::load(const std::string& text) {
+  json doc;
+  try {
+    doc = json::parse(text);
+  } catch (const json::parse_error& e) {
+    throw SceneError(origin_ + ":" + lineOf(text, e.byte == 0 ? 0 : e.byte - 1) + ": malformed JSON: " + e.what());
+  }
+  if (!doc.is_object()) fail("", "a scene file is a JSON object");
+  for (auto it = doc.begin(); it != doc.end(); ++it)
+    if (it.key() != "name" && it.key() != "settings" && it.key() != "materials" && it.key() != "objects" &&
+        it.key() != "templates")
+      fail("/" + it.key(), "unknown scene key");
+  if (doc.contains("materials")) loadMaterials(doc["materials"]);
+  // Objects are built first, without hooks, so that references can point anywhere.
+  std::vector<GameObject*> roots;
+  if (doc.contains("templates")) {
+    const json& t = doc["templates"];
+    if (!t.is_array()) fail("/templates", "expected an array");
+    for (std::size_t i = 0; i < t.size(); ++i)
+      buildObject(t[i], nullptr, "/templates/" + std::to_string(i), true).persistent_ = false;
+  }
+  if (doc.contains("objects")) {
+    const json& o = doc["objects"];
+    if (!o.is_array()) fail("/objects", "expected an array");
+    // Hold creation hooks until everything is wired.
+    for (std::size_t i = 0; i < o.size(); ++i) {
+      GameObject& g = buildObject(o[i], nullptr, "/objects/" + std::to_string(i), true);
+      roots.push_back(&g);
+    }
+  }
+  if (doc.contains("settings")) loadSettings(doc["settings"], "/settings");
+  for (auto& pc : pending_) {
+    try {
+      readFields(*pc.component, *pc.fields, scene_, pc.jsonPath);
+    } catch (const SceneError& e) {
+      throw SceneError(origin_ + ": " + e.what());
+    }
+  }
+  // Make the scene's objects live: register components in file order, then
+  // run the creation hooks of everything active.
+  std::vector<GameObject*> order;
+  for (GameObject* r : roots) {
+    std::vector<GameObject*> stack{r};
+    while (!stack.empty()) {
+      GameObject* g = stack.back();
+      stack.pop_back();
+      g->template_ = false;
+      order.push_back(g);
+      for (auto it = g->children_.rbegin(); it != g->children_.rend(); ++it) stack.push_back(*it);
+    }
+  }
+  for (GameObject* g : order)
+    for (auto& c : g->components_) scene_.live_.push_back(c.get());
+  for (GameObject* r : roots)
+    if (r->activeSelf_) scene_.createHooksFor(*r);
+}
+
+}  // namespace sf

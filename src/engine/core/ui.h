@@ -1,0 +1,144 @@
+#pragma once
+// UI widgets as data. Drawing is the front end's; the game reads and writes
+// these fields. UI objects are laid out by UiRect: the position of an object
+// under a canvas is its transform's local position (x, y) from the anchor
+// point in its parent's rectangle, in canvas units (the canvas' reference
+// size, scaled to the screen by the shorter side's ratio).
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/core/scene.h"
+
+namespace sf {
+
+class Canvas final : public Component {
+ public:
+  enum class RenderMode { Overlay, Camera, World };
+  RenderMode renderMode = RenderMode::Overlay;
+  std::string renderModeName = "overlay";  // "overlay" | "camera" | "world"
+  Vec2 referenceSize{1080, 1920};
+  std::int32_t sortingOrder = 0;
+
+  void fields(FieldVisitor& v) override;
+  void onCreate() override;
+};
+
+class UiRect final : public Component {
+ public:
+  Vec2 anchorMin{0.5f, 0.5f};
+  Vec2 anchorMax{0.5f, 0.5f};
+  Vec2 pivot{0.5f, 0.5f};
+  Vec2 size{100, 100};
+  void fields(FieldVisitor& v) override;
+};
+
+class Text final : public Component {
+ public:
+  // May hold colour markup <color=#RRGGBB[AA]>...</color>, kept as written.
+  std::string text;
+  Color color{1, 1, 1, 1};
+  float fontSize = 48;
+  std::string alignment = "center";  // "left" | "center" | "right"
+  void fields(FieldVisitor& v) override;
+  void dumpState(nlohmann::json& out) const override;
+};
+
+class Image final : public Component {
+ public:
+  std::string sprite;
+  Color color{1, 1, 1, 1};
+  float fillAmount = 1.0f;
+  std::string fillMethod = "horizontal";  // "horizontal" | "vertical" | "radial"
+  void fields(FieldVisitor& v) override;
+  void dumpState(nlohmann::json& out) const override;
+};
+
+class Slider final : public Component {
+ public:
+  float value = 0.0f;
+  float minValue = 0.0f;
+  float maxValue = 1.0f;
+  void fields(FieldVisitor& v) override;
+  void dumpState(nlohmann::json& out) const override;
+};
+
+class Button final : public Component {
+ public:
+  bool interactable = true;
+  // Scene-bound calls: "target" objects' components by "method" name. Each
+  // entry is "@id.Method" or "Path/To/Object.Method"; resolved at load.
+  std::vector<std::string> onClick;
+
+  using Token = std::uint64_t;
+  // A listener added by code. With an owner, the listener is dropped as soon
+  // as the owner is gone, so a destroyed object is never called.
+  Token addListener(std::function<void()> fn, const Object* owner = nullptr);
+  void removeListener(Token token);
+  void removeAllListeners();
+  std::size_t listenerCount() const { return listeners_.size(); }
+
+  // A click: runs the bound calls then the listeners, only if interactable
+  // and active in the hierarchy. Returns whether it ran.
+  bool click();
+
+  void fields(FieldVisitor& v) override;
+  void dumpState(nlohmann::json& out) const override;
+
+ private:
+  struct Listener {
+    Token token;
+    std::function<void()> fn;
+    ObjectId owner;
+    bool hasOwner;
+  };
+  std::vector<Listener> listeners_;
+  Token next_ = 1;
+};
+
+// A lit mesh of a simple shape: "box", "sphere", "capsule", "cylinder",
+// "plane", "quad", "cone". Size comes from the object's scale.
+class MeshRenderer final : public Component {
+ public:
+  std::string mesh = "box";
+  Ref<Material> sharedMaterial;
+  Color color{1, 1, 1, 1};
+  bool castShadow = true;
+  // The renderer's own material: a copy of the shared one made on first use.
+  Material* material();
+  bool hasOwnMaterial() const { return static_cast<bool>(ownMaterial_); }
+  void fields(FieldVisitor& v) override;
+
+ private:
+  Ref<Material> ownMaterial_;
+};
+
+// A flat camera-facing picture in the world (the stars).
+class SpriteRenderer final : public Component {
+ public:
+  std::string sprite;
+  Color color{1, 1, 1, 1};
+  Vec2 size{1, 1};
+  void fields(FieldVisitor& v) override;
+  void dumpState(nlohmann::json& out) const override;
+};
+
+// The scene's main camera: what is drawn. The live virtual camera moves it.
+class Camera final : public Component {
+ public:
+  float fieldOfView = 60.0f;
+  float nearClip = 0.3f;
+  float farClip = 1000.0f;
+  Color background{0.5f, 0.7f, 0.9f, 1};
+  void fields(FieldVisitor& v) override;
+  void dumpState(nlohmann::json& out) const override;
+  // The first enabled camera on an active object tagged "MainCamera".
+  static Camera* main();
+};
+
+// Registers the widget and renderer types above with ComponentTypes.
+void registerCoreComponents();
+
+}  // namespace sf

@@ -1,0 +1,149 @@
+#include <nlohmann/json.hpp>
+
+#include "test_support.h"
+
+namespace sf::test {
+namespace {
+
+using Lifecycle = EngineTest;
+
+TEST_F(Lifecycle, HooksRunInOrderAcrossTheFirstFrames) {
+  load(R"({"objects": [
+    {"name": "A", "components": [{"type": "Recorder", "fields": {"label": "a"}}]},
+    {"name": "B", "components": [{"type": "Recorder", "fields": {"label": "b"}}]}
+  ]})");
+  EXPECT_EQ(hookLog(), (std::vector<std::string>{"a:create", "b:create"}));
+  frames(2);
+  EXPECT_EQ(hookLog(), (std::vector<std::string>{"a:create", "b:create", "a:first", "b:first", "a:frame", "b:frame",
+                                                 "a:after", "b:after", "a:frame", "b:frame", "a:after", "b:after"}));
+}
+
+TEST_F(Lifecycle, InactiveObjectIsCreatedWhenFirstActivated) {
+  load(R"({"objects": [{"name": "P", "active": false, "children": [
+    {"name": "C", "components": [{"type": "Recorder", "fields": {"label": "c"}}]}]}]})");
+  frames(1);
+  EXPECT_TRUE(hookLog().empty());
+  scene().find("P");  // inactive objects are not found by name
+  EXPECT_EQ(scene().find("P"), nullptr);
+  GameObject* p = scene().findByPath("P");
+  ASSERT_NE(p, nullptr);
+  p->setActive(true);
+  EXPECT_EQ(hookLog(), (std::vector<std::string>{"c:create"}));
+  frames(1);
+  EXPECT_EQ(hookLog(), (std::vector<std::string>{"c:create", "c:first", "c:frame", "c:after"}));
+  p->setActive(false);
+  frames(1);
+  EXPECT_EQ(hookLog().size(), 4u);  // no per-frame calls while inactive
+}
+
+TEST_F(Lifecycle, DestroyTakesEffectAtTheEndOfTheFrameAndHandlesGoEmpty) {
+  load(R"({"objects": [{"name": "A", "components": [{"type": "Recorder", "fields": {"label": "a"}}],
+                        "children": [{"name": "Kid"}]}]})");
+  frames(1);
+  GameObject* a = scene().find("A");
+  Ref<GameObject> ra = a;
+  Ref<GameObject> kid = a->child(0);
+  Ref<Recorder> rc = a->getComponent<Recorder>();
+  scene().destroy(*a);
+  EXPECT_TRUE(ra);  // still there until the frame ends
+  scene().flushDestroyed();
+  EXPECT_FALSE(ra);
+  EXPECT_FALSE(kid);
+  EXPECT_FALSE(rc);
+  EXPECT_EQ(hookLog().back(), "a:destroy");
+}
+
+TEST_F(Lifecycle, CloneCopiesFieldsAndRemapsInnerReferences) {
+  load(R"({
+    "objects": [{"name": "Outside", "id": "out"}],
+    "templates": [{"name": "T", "id": "t", "components": [
+        {"type": "Recorder", "fields": {"label": "t", "speed": 2.5, "other": "@kid", "peer": "@kidrec"}}],
+      "children": [{"name": "Kid", "id": "kid", "components": [
+        {"type": "Recorder", "id": "kidrec", "fields": {"label": "k", "other": "@out"}}]}]}]})");
+  EXPECT_TRUE(hookLog().empty());  // templates get no hooks
+  auto* tmpl = dynamic_cast<GameObject*>(scene().findById("t"));
+  ASSERT_NE(tmpl, nullptr);
+  tmpl->getComponent<Recorder>()->speed = 7.0f;  // current values are copied
+  GameObject& copy = scene().instantiate(*tmpl, nullptr, {1, 2, 3}, Quat::fromEuler({0, 0, 90}));
+  auto* rec = copy.getComponent<Recorder>();
+  ASSERT_NE(rec, nullptr);
+  EXPECT_FLOAT_EQ(rec->speed, 7.0f);
+  EXPECT_EQ(rec->other.get(), copy.child(0));
+  EXPECT_EQ(rec->peer.get(), copy.child(0)->getComponent<Recorder>());
+  EXPECT_EQ(copy.child(0)->getComponent<Recorder>()->other.get(), scene().find("Outside"));
+  EXPECT_EQ(copy.position(), (Vec3{1, 2, 3}));
+  EXPECT_NEAR(copy.eulerAngles().z, 90.0f, 1e-3);
+  EXPECT_EQ(hookLog(), (std::vector<std::string>{"t:create", "k:create"}));
+}
+
+TEST_F(Lifecycle, ReloadKeepsPersistentObjectsAndRebuildsTheRest) {
+  load(R"({"objects": [{"name": "Keep", "persistent": true}, {"name": "Go"}]})");
+  Ref<GameObject> keep = scene().find("Keep");
+  Ref<GameObject> go = scene().find("Go");
+  scene().requestReload();
+  frames(1);
+  EXPECT_TRUE(keep);
+  EXPECT_FALSE(go);
+  EXPECT_NE(scene().find("Go"), nullptr);
+  EXPECT_EQ(scene().findAllWithTag("Untagged").size(), 3u);  // the kept one, plus both from the file
+}
+
+TEST(Transform, EulerAnglesAreReportedInZeroTo360) {
+  Quat q = Quat::fromEuler({0, 0, -90});
+  EXPECT_NEAR(q.euler().z, 270.0f, 1e-3);
+  Vec3 e = Quat::fromEuler({10, 20, 30}).euler();
+  EXPECT_NEAR(e.x, 10, 1e-3);
+  EXPECT_NEAR(e.y, 20, 1e-3);
+  EXPECT_NEAR(e.z, 30, 1e-3);
+}
+
+TEST_F(Lifecycle, WorldTransformsFollowParents) {
+  load(R"({"objects": [{"name": "P", "position": [10, 0, 0], "euler": [0, 90, 0], "scale": [2, 2, 2],
+                        "children": [{"name": "C", "position": [1, 0, 0]}]}]})");
+  GameObject* c = scene().findByPath("P/C");
+  ASSERT_NE(c, nullptr);
+  Vec3 p = c->position();
+  EXPECT_NEAR(p.x, 10, 1e-4);
+  EXPECT_NEAR(p.z, -2, 1e-4);
+  c->setPosition({0, 5, 0});
+  EXPECT_NEAR(c->position().y, 5, 1e-4);
+  c->setParent(nullptr);
+  EXPECT_NEAR(c->position().x, 0, 1e-4);
+  EXPECT_NEAR(c->position().y, 5, 1e-4);
+}
+
+struct BadScene {
+  const char* json;
+  const char* expected;
+};
+
+class SceneErrors : public EngineTest, public ::testing::WithParamInterface<BadScene> {};
+
+TEST_P(SceneErrors, NameTheFileAndTheJsonPath) {
+  try {
+    load(GetParam().json);
+    FAIL() << "expected a SceneError";
+  } catch (const SceneError& e) {
+    EXPECT_THAT(std::string(e.what()), ::testing::HasSubstr(GetParam().expected));
+    EXPECT_THAT(std::string(e.what()), ::testing::StartsWith("test.json"));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SceneErrors,
+    ::testing::Values(
+        BadScene{"{\n\"objects\": [\n}", "test.json:3: malformed JSON"},
+        BadScene{R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})",
+                 "/objects/0/components/0/type: unknown component type \"Nope\""},
+        BadScene{R"({"objects": [{"components": [{"type": "Recorder", "fields": {"speed": "fast"}}]}]})",
+                 "/objects/0/components/0/fields/speed: expected a number"},
+        BadScene{R"({"objects": [{"components": [{"type": "Recorder", "fields": {"sped": 1}}]}]})",
+                 "/objects/0/components/0/fields/sped: unknown field"},
+        BadScene{R"({"objects": [{"components": [{"type": "Recorder", "fields": {"other": "@missing"}}]}]})",
+                 "fields/other: no object \"@missing\""},
+        BadScene{R"({"objects": [{"name": "A", "position": [1, 2]}]})", "/objects/0/position: expected [x, y, z]"},
+        BadScene{R"({"objects": [{"id": "x"}, {"id": "x"}]})", "/objects/1/id: duplicate id \"x\""},
+        BadScene{R"({"settings": {"fixedStep": 0}})", "/settings/fixedStep: must be in (0, 1] seconds"}));
+
+}  // namespace
+}  // namespace sf::test

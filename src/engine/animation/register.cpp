@@ -1,0 +1,7 @@
+#include "engine/animation/animator.h"
+
+namespace sf {
+
+void registerAnimationComponents() {}
+
+}  // namespace sf

@@ -1,0 +1,7 @@
+#include "engine/physics/ragdoll.h"
+
+namespace sf {
+
+void registerPhysicsComponents() {}
+
+}  // namespace sf

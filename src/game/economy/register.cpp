@@ -1,0 +1,8 @@
+#include "engine/core/scene.h"
+#include "game/common/register.h"
+
+namespace sf::game {
+
+void registerEconomyComponents() {}
+
+}  // namespace sf::game

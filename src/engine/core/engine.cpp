@@ -23,6 +23,8 @@ Engine::Engine() : tweens_(std::make_unique<TweenManager>()) {
 }
 
 Engine::~Engine() {
+  // Components go before the systems they registered with.
+  scene_.destroyEverything();
   scene_.onObjectDeleted = nullptr;
   scheduler_.clear();
   tweens_->killAll();
@@ -37,6 +39,13 @@ void Engine::deleteHook(Object& o) {
 
 void Engine::addSystem(EngineSystem* system) {
   if (std::find(systems_.begin(), systems_.end(), system) == systems_.end()) systems_.push_back(system);
+}
+
+EngineSystem& Engine::ownSystem(std::unique_ptr<EngineSystem> system) {
+  EngineSystem& ref = *system;
+  owned_.push_back(std::move(system));
+  addSystem(&ref);
+  return ref;
 }
 
 void Engine::removeSystem(EngineSystem* system) { std::erase(systems_, system); }

@@ -69,6 +69,8 @@ class Engine {
   AppInfo& app() { return app_; }
 
   void addSystem(EngineSystem* system);  // not owned
+  // Adds a system that the engine owns and deletes last.
+  EngineSystem& ownSystem(std::unique_ptr<EngineSystem> system);
   void removeSystem(EngineSystem* system);
   template <class T>
   T* findSystem() const {
@@ -107,6 +109,7 @@ class Engine {
   std::unique_ptr<TweenManager> tweens_;
   AppInfo app_;
   std::vector<EngineSystem*> systems_;
+  std::vector<std::unique_ptr<EngineSystem>> owned_;
   std::vector<std::function<void()>> queued_;
   ScreenCapture* capture_ = nullptr;
   Engine* previous_ = nullptr;

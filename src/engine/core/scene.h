@@ -319,6 +319,8 @@ class Scene {
   bool reloadRequested() const { return reloadRequested_; }
   // Destroys everything not persistent and builds the scene again from its file.
   void reload();
+  // Deletes every object, persistent ones included, with their destroy hooks.
+  void destroyEverything() { clearScene(false); }
   std::uint64_t loadCount() const { return loadCount_; }
 
   GameObject& createObject(std::string name, GameObject* parent = nullptr);

@@ -81,6 +81,11 @@ float mix(float a, float b, float e) {
   return a + (b - a) * e;
 }
 
+// Frame times in float seconds that add up to a duration in decimal often miss
+// it by a few binary digits (0.1 + 0.1 + 0.1 < 0.3 here); time this close to
+// the end of a play, relative to 1 + its duration, counts as having reached it.
+constexpr double kTimeSlack = 1e-6;
+
 // Treats zero, negative and non-finite deltas as no time at all.
 double usableDelta(float dt) { return std::isfinite(dt) && dt > 0.0f ? static_cast<double>(dt) : 0.0; }
 
@@ -205,7 +210,7 @@ void TweenManager::runUpdate(Tween* t) {
   std::function<void()> fn = std::move(t->onUpdate_);
   t->onUpdate_ = nullptr;
   fn();
-  if (t->onUpdateSerial_ == serial && !t->dead_) t->onUpdate_ = std::move(fn);
+  if (t->onUpdateSerial_ == serial && !t->ended_) t->onUpdate_ = std::move(fn);
 }
 
 void TweenManager::runComplete(Tween* t) {
@@ -216,12 +221,23 @@ void TweenManager::runComplete(Tween* t) {
 }
 
 void TweenManager::finish(Tween* t, bool runCallbacks) {
-  t->dead_ = true;
+  t->ended_ = true;
   --live_;
-  if (!runCallbacks) return;
-  if (t->write_) t->write_(t->finalProgress());
-  runUpdate(t);
-  runComplete(t);
+  if (runCallbacks) {
+    if (t->write_) t->write_(t->finalProgress());
+    runUpdate(t);
+    // The update callback may have killed it.
+    if (!t->dead_) runComplete(t);
+  }
+  t->dead_ = true;
+}
+
+void TweenManager::stop(Tween* t, bool complete) {
+  if (!t->ended_) {
+    finish(t, complete);
+  } else if (!complete) {
+    t->dead_ = true;  // completing now: cancel its completion callback
+  }
 }
 
 void TweenManager::advance(Tween* t, double dt) {
@@ -232,9 +248,11 @@ void TweenManager::advance(Tween* t, double dt) {
     return;
   }
   t->elapsed_ += dt;
-  if (t->elapsed_ >= d) {
+  const double slack = std::isfinite(d) ? kTimeSlack * (1.0 + d) : 0.0;
+  if (t->elapsed_ + slack >= d) {
     // One or more plays ended in this update; the rest carries over.
     double rem = std::fmod(t->elapsed_, d);
+    if (d - rem <= slack) rem = 0.0;  // a hair short of the next play end counts as on it
     double plays = std::max(1.0, std::round((t->elapsed_ - rem) / d));
     if (t->loops_ >= 0 && t->playsDone_ + plays >= static_cast<double>(t->loops_)) {
       finish(t, true);
@@ -262,7 +280,7 @@ void TweenManager::update(float scaledDelta, float unscaledDelta) {
     const std::uint64_t frame = updates_;
     for (std::size_t i = 0; i < n; ++i) {
       Tween* t = active_[i];
-      if (t->dead_ || t->bornAt_ >= frame) continue;
+      if (t->ended_ || t->bornAt_ >= frame) continue;
       advance(t, t->ignoreTimeScale_ ? unscaled : scaled);
     }
     ++updates_;
@@ -282,7 +300,7 @@ int TweenManager::kill(TweenTarget target, bool complete) {
       Tween* t = active_[i];
       if (t->dead_ || t->target_ != target) continue;
       ++count;
-      finish(t, complete);
+      stop(t, complete);
     }
   }
   return count;
@@ -292,16 +310,17 @@ bool TweenManager::kill(TweenId id, bool complete) {
   Tween* t = find(id);
   if (t == nullptr) return false;
   BusyScope busy(busy_);
-  finish(t, complete);
+  stop(t, complete);
   return true;
 }
 
 void TweenManager::killAll() {
   for (Tween* t : active_) {
-    if (!t->dead_) {
-      t->dead_ = true;
+    if (!t->ended_) {
+      t->ended_ = true;
       --live_;
     }
+    t->dead_ = true;
   }
   compact();
 }
@@ -313,13 +332,16 @@ Tween* TweenManager::find(TweenId id) const {
   return *it;
 }
 
-bool TweenManager::isActive(TweenId id) const { return find(id) != nullptr; }
+bool TweenManager::isActive(TweenId id) const {
+  const Tween* t = find(id);
+  return t != nullptr && !t->ended_;
+}
 
 int TweenManager::countForTarget(TweenTarget target) const {
   if (target == 0) return 0;
   int count = 0;
   for (const Tween* t : active_) {
-    if (!t->dead_ && t->target_ == target) ++count;
+    if (!t->ended_ && t->target_ == target) ++count;
   }
   return count;
 }
@@ -328,7 +350,7 @@ void TweenManager::compact() {
   if (busy_ > 0) return;
   std::size_t out = 0;
   for (Tween* t : active_) {
-    if (t->dead_) {
+    if (t->ended_) {
       // Let go of whatever the callbacks hold now rather than at reuse.
       t->write_ = nullptr;
       t->onUpdate_ = nullptr;

@@ -18,6 +18,9 @@
 //   chained in a completion callback counts from the frame that completed the
 //   first one. Tweens created before the first update() count as created in
 //   the first frame.
+// - Float frame times rarely add up exactly (three frames of 0.1 s fall a few
+//   binary digits short of 0.3 s): time within 1e-6 x (1 + duration) seconds
+//   of the end of a play counts as having reached it.
 // - A delta that is zero, negative or not finite counts as zero: the tween
 //   stays where it is and no value is written and no callback runs for it in
 //   that update (this is what freezes tweens at time scale 0).
@@ -63,6 +66,10 @@
 //   is deferred to the end of the update, so nothing is destroyed while it
 //   runs. A tween created inside a kill's completion callback is not killed by
 //   that same kill.
+// - A tween that is completing (its final update callback is running) is no
+//   longer active, but a kill from that callback still reaches it: without
+//   complete it cancels the pending completion callback; with complete it
+//   changes nothing (it is completing already). Either way it is counted.
 //
 // References
 // - to() and rotateTo() return the new tween by reference for setting it up in
@@ -146,7 +153,8 @@ class Tween {
   LoopType loopType_ = LoopType::Restart;
   bool backward_ = false;     // current play of a yoyo runs end -> start
   bool ignoreTimeScale_ = false;
-  bool dead_ = false;
+  bool ended_ = false;  // no longer running (finished, killed, or completing now)
+  bool dead_ = false;   // runs no further callback
   std::uint64_t bornAt_ = 0;  // updates finished when it was created
   std::uint32_t onUpdateSerial_ = 0;
   std::uint32_t onCompleteSerial_ = 0;
@@ -175,7 +183,8 @@ class TweenManager {
   // Kills every tween whose target is `target` (0 reaches none); returns how
   // many were killed.
   int kill(TweenTarget target, bool complete = false);
-  // Kills one tween; false when it is not running (finished, killed, unknown).
+  // Kills one tween; false when it has already finished or been killed (or the
+  // id is unknown).
   bool kill(TweenId id, bool complete = false);
   // Stops every tween where it stands, without callbacks.
   void killAll();
@@ -192,6 +201,8 @@ class TweenManager {
   // Marks a tween dead and, when completing, writes its final value and runs
   // its callbacks.
   void finish(Tween* t, bool runCallbacks);
+  // What a kill does to a tween that has not run its last callback yet.
+  void stop(Tween* t, bool complete);
   // Advances one tween by dt and runs its callbacks.
   void advance(Tween* t, double dt);
   void runUpdate(Tween* t);

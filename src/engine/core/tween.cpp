@@ -81,11 +81,6 @@ float mix(float a, float b, float e) {
   return a + (b - a) * e;
 }
 
-// Frame times in float seconds that add up to a duration in decimal often miss
-// it by a few binary digits (0.1 + 0.1 + 0.1 < 0.3 here); time this close to
-// the end of a play, relative to 1 + its duration, counts as having reached it.
-constexpr double kTimeSlack = 1e-6;
-
 // Treats zero, negative and non-finite deltas as no time at all.
 double usableDelta(float dt) { return std::isfinite(dt) && dt > 0.0f ? static_cast<double>(dt) : 0.0; }
 
@@ -247,12 +242,13 @@ void TweenManager::advance(Tween* t, double dt) {
     finish(t, true);
     return;
   }
+  // Elapsed time is summed in double from the float frame deltas, as the
+  // frame loop sums its clock, so a tween and a timed call of the same length
+  // started in the same frame end in the same frame.
   t->elapsed_ += dt;
-  const double slack = std::isfinite(d) ? kTimeSlack * (1.0 + d) : 0.0;
-  if (t->elapsed_ + slack >= d) {
+  if (t->elapsed_ >= d) {
     // One or more plays ended in this update; the rest carries over.
     double rem = std::fmod(t->elapsed_, d);
-    if (d - rem <= slack) rem = 0.0;  // a hair short of the next play end counts as on it
     double plays = std::max(1.0, std::round((t->elapsed_ - rem) / d));
     if (t->loops_ >= 0 && t->playsDone_ + plays >= static_cast<double>(t->loops_)) {
       finish(t, true);

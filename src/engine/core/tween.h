@@ -18,9 +18,9 @@
 //   chained in a completion callback counts from the frame that completed the
 //   first one. Tweens created before the first update() count as created in
 //   the first frame.
-// - Float frame times rarely add up exactly (three frames of 0.1 s fall a few
-//   binary digits short of 0.3 s): time within 1e-6 x (1 + duration) seconds
-//   of the end of a play counts as having reached it.
+// - The comparison is exact, as for timed calls: frame deltas are summed in
+//   double precision, so three frames of 0.1f s (0.30000000447) do not reach
+//   a duration of 0.3f s (0.30000001192) and the tween ends in the fourth.
 // - A delta that is zero, negative or not finite counts as zero: the tween
 //   stays where it is and no value is written and no callback runs for it in
 //   that update (this is what freezes tweens at time scale 0).

@@ -229,7 +229,9 @@ TEST_F(TweenManagerTest, CompletesAfterTheFramesThatAddUpToItsDuration) {
     int frames;
   };
   const Case cases[] = {
-      {0.3f, 0.1f, 3}, {0.2f, 1.0f / 60.0f, 12}, {70.0f, 1.0f / 60.0f, 4200}, {0.5f, 0.3f, 2}, {1.0f, 0.25f, 4},
+      // 3 x 0.1f sums to just under 0.3f: the end is reached in the fourth frame,
+      // exactly as a timed call of 0.3 s would be.
+      {0.3f, 0.1f, 4}, {0.2f, 1.0f / 60.0f, 12}, {70.0f, 1.0f / 60.0f, 4200}, {0.5f, 0.3f, 2}, {1.0f, 0.25f, 4},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.duration << " s at " << c.dt);

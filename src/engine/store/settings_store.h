@@ -17,6 +17,9 @@ namespace sf {
 
 using StoreValue = std::variant<std::int32_t, std::string>;
 
+// The database file's name in the game's data folder.
+constexpr const char* kSettingsFileName = "settings.db";
+
 class SettingsStore {
  public:
   // Opens (or creates) the database at `path`. A file that cannot be opened,
@@ -33,6 +36,8 @@ class SettingsStore {
   SettingsStore(const SettingsStore&) = delete;
   SettingsStore& operator=(const SettingsStore&) = delete;
 
+  // A key holds one type: reading an integer key as text, or a text key as
+  // an integer, gives the fallback.
   std::int32_t getInt(std::string_view key, std::int32_t fallback = 0) const;
   std::string getString(std::string_view key, std::string_view fallback = "") const;
   bool hasKey(std::string_view key) const;
@@ -51,6 +56,13 @@ class SettingsStore {
   // Commits at once, then checkpoints the write-ahead log into the main file.
   bool save();
 
+  // How long a commit waits for another process (the store tool, the game)
+  // that holds the write lock before it fails. Two seconds unless set.
+  void setBusyTimeout(int milliseconds);
+  // Keys written or deleted since the last commit (a clear counts as one).
+  std::size_t pendingWrites() const;
+
+  // The database file; empty for a store in memory.
   const std::string& path() const;
 
  private:
@@ -60,6 +72,8 @@ class SettingsStore {
 };
 
 // The store the game reads and writes. The frame loop owns it; tests set it.
+// With none set (or after setStore(nullptr)) it is a store in memory that
+// lives as long as the process.
 SettingsStore& store();
 void setStore(SettingsStore* s);
 

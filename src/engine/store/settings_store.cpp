@@ -1,0 +1,547 @@
+#include "engine/store/settings_store.h"
+
+#include <fmt/format.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <functional>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+#include "engine/base/log.h"
+
+namespace sf {
+
+namespace {
+
+// Marks a database file as ours ("SFL1"); a file with another id, or with
+// tables but no id, belongs to someone else.
+constexpr int kApplicationId = 0x53464C31;
+constexpr int kSchemaVersion = 1;
+constexpr int kDefaultBusyTimeoutMs = 2000;
+
+// One row per key; a key holds exactly one of an integer and a text.
+constexpr const char* kCreateTable =
+    "CREATE TABLE IF NOT EXISTS settings ("
+    " key TEXT PRIMARY KEY NOT NULL,"
+    " int_value INTEGER CHECK (int_value BETWEEN -2147483648 AND 2147483647),"
+    " text_value TEXT,"
+    " CHECK ((int_value IS NULL) <> (text_value IS NULL))"
+    ") STRICT, WITHOUT ROWID";
+
+constexpr const char* kUpsert =
+    "INSERT INTO settings (key, int_value, text_value) VALUES (?1, ?2, ?3)"
+    " ON CONFLICT (key) DO UPDATE SET int_value = excluded.int_value, text_value = excluded.text_value";
+constexpr const char* kDelete = "DELETE FROM settings WHERE key = ?1";
+constexpr const char* kDeleteAll = "DELETE FROM settings";
+constexpr const char* kSelectAll = "SELECT key, int_value, text_value FROM settings ORDER BY key";
+
+// The files SQLite may keep next to the database; they belong to it and move
+// with it.
+constexpr const char* kSideFiles[] = {"-wal", "-shm", "-journal"};
+
+bool fileExists(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0 || errno != ENOENT;
+}
+
+// True when the file is there, not empty and does not begin like an SQLite
+// database. Such a file is set aside before SQLite touches it or its side
+// files.
+bool hasForeignHeader(const std::string& path) {
+  static constexpr char kMagic[] = "SQLite format 3";  // 16 bytes with the NUL
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) return false;
+  char head[sizeof kMagic] = {};
+  const std::size_t n = std::fread(head, 1, sizeof head, f);
+  std::fclose(f);
+  return n > 0 && std::memcmp(head, kMagic, n) != 0;
+}
+
+std::string oneLine(std::string text) {
+  std::replace_if(text.begin(), text.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
+  return text;
+}
+
+// Renames without ever replacing an existing file. False with errno set.
+bool renameNoReplace(const std::string& from, const std::string& to) {
+#ifdef RENAME_NOREPLACE
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+#endif
+  // File systems without the flag: a hard link fails when the name is taken.
+  if (::link(from.c_str(), to.c_str()) == 0) {
+    ::unlink(from.c_str());
+    return true;
+  }
+  if (errno == EEXIST) return false;
+  // No hard links either (or a directory): check, then rename.
+  if (fileExists(to)) {
+    errno = EEXIST;
+    return false;
+  }
+  return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+// Moves `path` and its side files to "<path>.corrupt-N" (and "-wal", ...)
+// for the first N under which none of those names is taken. Returns the new
+// name of the database file, or nullopt with `error` set.
+std::optional<std::string> moveAside(const std::string& path, std::string& error) {
+  for (int n = 1; n < 1000000; ++n) {
+    const std::string target = fmt::format("{}.corrupt-{}", path, n);
+    bool taken = fileExists(target);
+    for (const char* side : kSideFiles) taken = taken || fileExists(target + side);
+    if (taken) continue;
+    if (fileExists(path) && !renameNoReplace(path, target)) {
+      if (errno == EEXIST) continue;  // someone took the name just now
+      error = fmt::format("cannot move {} to {}: {}", path, target, std::strerror(errno));
+      return std::nullopt;
+    }
+    for (const char* side : kSideFiles) {
+      if (!fileExists(path + side)) continue;
+      if (!renameNoReplace(path + side, target + side)) {
+        error = fmt::format("cannot move {}{} to {}{}: {}", path, side, target, side,
+                            std::strerror(errno));
+        return std::nullopt;
+      }
+    }
+    return target;
+  }
+  error = fmt::format("cannot move {} aside: no free name", path);
+  return std::nullopt;
+}
+
+class Statement {
+ public:
+  Statement() = default;
+  ~Statement() { sqlite3_finalize(stmt_); }
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+  Statement(Statement&& o) noexcept : stmt_(std::exchange(o.stmt_, nullptr)) {}
+  Statement& operator=(Statement&& o) noexcept {
+    std::swap(stmt_, o.stmt_);
+    return *this;
+  }
+
+  int prepare(sqlite3* db, const char* sql) {
+    sqlite3_finalize(stmt_);
+    stmt_ = nullptr;
+    return sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt_, nullptr);
+  }
+  sqlite3_stmt* get() const { return stmt_; }
+  void reset() {
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+  }
+
+ private:
+  sqlite3_stmt* stmt_ = nullptr;
+};
+
+// How opening a file went: usable, unusable (moved aside and replaced), or
+// failed for a reason that is not the file's fault (locked, out of memory,
+// I/O trouble), in which case the file is left alone.
+enum class Verdict { Ok, Unusable, Failed };
+
+bool codeMeansUnusableFile(int rc) {
+  switch (rc & 0xff) {
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT:
+    case SQLITE_CANTOPEN:
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_FORMAT:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+struct SettingsStore::Impl {
+  std::string path;
+  sqlite3* db = nullptr;
+  Statement upsert, remove, removeAll, begin, commit, rollback;
+
+  std::map<std::string, StoreValue, std::less<>> cache;
+  // Writes not yet committed: the value, or nullopt for a deletion, applied
+  // after a full clear when `pendingClear` is set.
+  std::map<std::string, std::optional<StoreValue>, std::less<>> pending;
+  bool pendingClear = false;
+  // The last commit error logged, so that a commit failing frame after frame
+  // for the same reason fills the log with one line, not sixty a second.
+  std::string lastCommitError;
+
+  ~Impl() { close(); }
+
+  void close() {
+    upsert = {};
+    remove = {};
+    removeAll = {};
+    begin = {};
+    commit = {};
+    rollback = {};
+    if (db != nullptr) sqlite3_close_v2(db);
+    db = nullptr;
+  }
+
+  std::string dbError(const char* what) const {
+    return oneLine(fmt::format("{}: {}", what, db != nullptr ? sqlite3_errmsg(db) : "out of memory"));
+  }
+
+  // Runs a statement without results; returns the SQLite code.
+  int exec(const char* sql) {
+    Statement s;
+    int rc = s.prepare(db, sql);
+    if (rc != SQLITE_OK) return rc;
+    while ((rc = sqlite3_step(s.get())) == SQLITE_ROW) {
+    }
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+  }
+
+  // Runs a query with one integer result.
+  int queryInt(const char* sql, int& out) {
+    Statement s;
+    int rc = s.prepare(db, sql);
+    if (rc != SQLITE_OK) return rc;
+    rc = sqlite3_step(s.get());
+    if (rc != SQLITE_ROW) return rc == SQLITE_DONE ? SQLITE_ERROR : rc;
+    out = sqlite3_column_int(s.get(), 0);
+    return SQLITE_OK;
+  }
+
+  int queryText(const char* sql, std::string& out) {
+    Statement s;
+    int rc = s.prepare(db, sql);
+    if (rc != SQLITE_OK) return rc;
+    rc = sqlite3_step(s.get());
+    if (rc != SQLITE_ROW) return rc == SQLITE_DONE ? SQLITE_ERROR : rc;
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0));
+    out = text != nullptr ? text : "";
+    return SQLITE_OK;
+  }
+
+  Verdict fail(int rc, const char* what, std::string& reason) {
+    reason = dbError(what);
+    return codeMeansUnusableFile(rc) ? Verdict::Unusable : Verdict::Failed;
+  }
+
+  Verdict openFile(const std::string& filePath, std::string& reason) {
+    path = filePath;
+    if (hasForeignHeader(path)) {
+      reason = "not an SQLite database";
+      return Verdict::Unusable;
+    }
+    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK) {
+      reason = dbError("cannot open");
+      // A missing folder is not the file's fault; an existing file that
+      // cannot be opened is.
+      return codeMeansUnusableFile(rc) && fileExists(path) ? Verdict::Unusable : Verdict::Failed;
+    }
+    sqlite3_extended_result_codes(db, 1);
+    // Until the file is known to be good, closing it must not write to it.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    sqlite3_busy_timeout(db, kDefaultBusyTimeoutMs);
+    if (sqlite3_db_readonly(db, "main") == 1) {
+      reason = "the file cannot be written";
+      return Verdict::Unusable;
+    }
+
+    std::string check;
+    if ((rc = queryText("PRAGMA quick_check(1)", check)) != SQLITE_OK) return fail(rc, "quick check", reason);
+    if (check != "ok") {
+      reason = oneLine("quick check failed: " + check);
+      return Verdict::Unusable;
+    }
+
+    int appId = 0, version = 0, objects = 0;
+    if ((rc = queryInt("PRAGMA application_id", appId)) != SQLITE_OK ||
+        (rc = queryInt("PRAGMA user_version", version)) != SQLITE_OK ||
+        (rc = queryInt("SELECT count(*) FROM sqlite_schema", objects)) != SQLITE_OK)
+      return fail(rc, "reading the header", reason);
+    const bool fresh = appId == 0 && version == 0 && objects == 0;
+    if (!fresh && (appId != kApplicationId || version != kSchemaVersion)) {
+      reason = fmt::format("not a settings database (application id {}, version {})", appId, version);
+      return Verdict::Unusable;
+    }
+
+    std::string mode;
+    if ((rc = queryText("PRAGMA journal_mode=WAL", mode)) != SQLITE_OK)
+      return fail(rc, "setting the journal mode", reason);
+    if (mode != "wal") {
+      reason = "the write-ahead log cannot be used (journal mode " + mode + ")";
+      return Verdict::Failed;
+    }
+    if ((rc = exec("PRAGMA synchronous=FULL")) != SQLITE_OK) return fail(rc, "setting synchronous", reason);
+
+    if (fresh) {
+      // Another process (the store tool, the game) may be creating it too:
+      // the write lock makes one of us do it, the other finds it done.
+      if ((rc = exec("BEGIN IMMEDIATE")) != SQLITE_OK) return fail(rc, "creating the table", reason);
+      int stillEmpty = 0;
+      rc = queryInt("SELECT count(*) = 0 FROM sqlite_schema", stillEmpty);
+      if (rc == SQLITE_OK && stillEmpty != 0) {
+        if ((rc = exec(kCreateTable)) == SQLITE_OK &&
+            (rc = exec(fmt::format("PRAGMA application_id={}", kApplicationId).c_str())) == SQLITE_OK)
+          rc = exec(fmt::format("PRAGMA user_version={}", kSchemaVersion).c_str());
+      }
+      if (rc == SQLITE_OK) rc = exec("COMMIT");
+      if (rc != SQLITE_OK) {
+        Verdict v = fail(rc, "creating the table", reason);
+        if (sqlite3_get_autocommit(db) == 0) exec("ROLLBACK");
+        return v;
+      }
+      if ((rc = queryInt("PRAGMA application_id", appId)) != SQLITE_OK) return fail(rc, "reading the header", reason);
+      if (appId != kApplicationId) {
+        reason = "not a settings database";
+        return Verdict::Unusable;
+      }
+    }
+
+    if ((rc = upsert.prepare(db, kUpsert)) != SQLITE_OK || (rc = remove.prepare(db, kDelete)) != SQLITE_OK ||
+        (rc = removeAll.prepare(db, kDeleteAll)) != SQLITE_OK ||
+        (rc = begin.prepare(db, "BEGIN IMMEDIATE")) != SQLITE_OK ||
+        (rc = commit.prepare(db, "COMMIT")) != SQLITE_OK || (rc = rollback.prepare(db, "ROLLBACK")) != SQLITE_OK) {
+      // Our id but not our table: a damaged file.
+      reason = dbError("unexpected table layout");
+      return (rc & 0xff) == SQLITE_ERROR || codeMeansUnusableFile(rc) ? Verdict::Unusable : Verdict::Failed;
+    }
+
+    if ((rc = load()) != SQLITE_OK) return fail(rc, "reading the settings", reason);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+    return Verdict::Ok;
+  }
+
+  int load() {
+    cache.clear();
+    Statement s;
+    int rc = s.prepare(db, kSelectAll);
+    if (rc != SQLITE_OK) return rc;
+    while ((rc = sqlite3_step(s.get())) == SQLITE_ROW) {
+      const auto* k = static_cast<const char*>(sqlite3_column_blob(s.get(), 0));
+      std::string key(k != nullptr ? k : "", static_cast<std::size_t>(sqlite3_column_bytes(s.get(), 0)));
+      if (sqlite3_column_type(s.get(), 1) == SQLITE_INTEGER) {
+        const sqlite3_int64 v = sqlite3_column_int64(s.get(), 1);
+        cache[std::move(key)] = static_cast<std::int32_t>(
+            std::clamp<sqlite3_int64>(v, INT32_MIN, INT32_MAX));
+      } else {
+        const auto* t = static_cast<const char*>(sqlite3_column_blob(s.get(), 2));
+        cache[std::move(key)] =
+            std::string(t != nullptr ? t : "", static_cast<std::size_t>(sqlite3_column_bytes(s.get(), 2)));
+      }
+    }
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+  }
+
+  static int stepOnce(Statement& s) {
+    const int rc = sqlite3_step(s.get());
+    s.reset();
+    return rc == SQLITE_DONE || rc == SQLITE_ROW ? SQLITE_OK : rc;
+  }
+
+  int writePending() {
+    int rc = SQLITE_OK;
+    if (pendingClear && (rc = stepOnce(removeAll)) != SQLITE_OK) return rc;
+    for (const auto& [key, value] : pending) {
+      if (!value) {
+        sqlite3_bind_text64(remove.get(), 1, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
+        rc = stepOnce(remove);
+      } else if (const auto* i = std::get_if<std::int32_t>(&*value)) {
+        sqlite3_bind_text64(upsert.get(), 1, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
+        sqlite3_bind_int(upsert.get(), 2, *i);
+        sqlite3_bind_null(upsert.get(), 3);
+        rc = stepOnce(upsert);
+      } else {
+        const auto& text = std::get<std::string>(*value);
+        sqlite3_bind_text64(upsert.get(), 1, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
+        sqlite3_bind_null(upsert.get(), 2);
+        sqlite3_bind_text64(upsert.get(), 3, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8);
+        rc = stepOnce(upsert);
+      }
+      if (rc != SQLITE_OK) return rc;
+    }
+    return SQLITE_OK;
+  }
+
+  bool commitPending() {
+    if (!pendingClear && pending.empty()) return true;
+    if (db == nullptr) {
+      pending.clear();
+      pendingClear = false;
+      return true;
+    }
+    int rc = stepOnce(begin);
+    if (rc == SQLITE_OK) rc = writePending();
+    if (rc == SQLITE_OK) rc = stepOnce(commit);
+    if (rc != SQLITE_OK) {
+      const std::string message = fmt::format("settings store: cannot commit {} write(s) to {}: {}",
+                                              pending.size() + (pendingClear ? 1 : 0), path,
+                                              oneLine(sqlite3_errmsg(db)));
+      if (sqlite3_get_autocommit(db) == 0) stepOnce(rollback);
+      if (message != lastCommitError) Log::error(message);
+      lastCommitError = message;
+      return false;
+    }
+    pending.clear();
+    pendingClear = false;
+    lastCommitError.clear();
+    return true;
+  }
+
+  template <typename T>
+  void write(std::string_view key, T&& value) {
+    auto it = cache.find(key);
+    if (it != cache.end() && it->second == StoreValue(value)) return;  // nothing changes
+    StoreValue v(std::forward<T>(value));
+    pending.insert_or_assign(std::string(key), v);
+    if (it != cache.end())
+      it->second = std::move(v);
+    else
+      cache.emplace(std::string(key), std::move(v));
+  }
+};
+
+SettingsStore::SettingsStore(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+SettingsStore::~SettingsStore() {
+  impl_->commitPending();
+  impl_->close();
+}
+
+std::unique_ptr<SettingsStore> SettingsStore::open(const std::string& path, std::string* error) {
+  auto setError = [&](const std::string& e) {
+    if (error != nullptr) *error = oneLine(e);
+  };
+
+  // Side files without their database would be taken for part of a new one.
+  if (!fileExists(path)) {
+    bool orphans = false;
+    for (const char* side : kSideFiles) orphans = orphans || fileExists(path + side);
+    if (orphans) {
+      std::string moveError;
+      auto moved = moveAside(path, moveError);
+      if (!moved) {
+        setError(fmt::format("settings store {}: {}", path, moveError));
+        return nullptr;
+      }
+      Log::warning(fmt::format("settings store: {} was missing but its journal files were there; moved them "
+                               "aside next to {}",
+                               path, *moved));
+    }
+  }
+
+  auto impl = std::make_unique<Impl>();
+  std::string reason;
+  Verdict v = impl->openFile(path, reason);
+  if (v == Verdict::Unusable) {
+    impl->close();
+    std::string moveError;
+    auto moved = moveAside(path, moveError);
+    if (!moved) {
+      setError(fmt::format("settings store {} is unusable ({}) and {}", path, reason, moveError));
+      return nullptr;
+    }
+    Log::warning(fmt::format("settings store: {} could not be used ({}); moved it aside to {} and started empty",
+                             path, reason, *moved));
+    impl = std::make_unique<Impl>();
+    v = impl->openFile(path, reason);
+  }
+  if (v != Verdict::Ok) {
+    setError(fmt::format("settings store {}: {}", path, reason));
+    return nullptr;
+  }
+  return std::unique_ptr<SettingsStore>(new SettingsStore(std::move(impl)));
+}
+
+std::unique_ptr<SettingsStore> SettingsStore::inMemory() {
+  return std::unique_ptr<SettingsStore>(new SettingsStore(std::make_unique<Impl>()));
+}
+
+std::int32_t SettingsStore::getInt(std::string_view key, std::int32_t fallback) const {
+  auto it = impl_->cache.find(key);
+  if (it == impl_->cache.end()) return fallback;
+  const auto* v = std::get_if<std::int32_t>(&it->second);
+  return v != nullptr ? *v : fallback;
+}
+
+std::string SettingsStore::getString(std::string_view key, std::string_view fallback) const {
+  auto it = impl_->cache.find(key);
+  if (it == impl_->cache.end()) return std::string(fallback);
+  const auto* v = std::get_if<std::string>(&it->second);
+  return v != nullptr ? *v : std::string(fallback);
+}
+
+bool SettingsStore::hasKey(std::string_view key) const { return impl_->cache.contains(key); }
+
+void SettingsStore::setInt(std::string_view key, std::int32_t value) { impl_->write(key, value); }
+
+void SettingsStore::setString(std::string_view key, std::string_view value) {
+  impl_->write(key, std::string(value));
+}
+
+void SettingsStore::deleteKey(std::string_view key) {
+  auto it = impl_->cache.find(key);
+  if (it == impl_->cache.end()) return;
+  impl_->cache.erase(it);
+  impl_->pending.insert_or_assign(std::string(key), std::nullopt);
+}
+
+void SettingsStore::deleteAll() {
+  impl_->cache.clear();
+  impl_->pending.clear();
+  impl_->pendingClear = true;
+}
+
+std::map<std::string, StoreValue> SettingsStore::all() const {
+  return {impl_->cache.begin(), impl_->cache.end()};
+}
+
+bool SettingsStore::commitFrame() { return impl_->commitPending(); }
+
+bool SettingsStore::save() {
+  if (!impl_->commitPending()) return false;
+  if (impl_->db != nullptr) {
+    // The writes are durable once committed; folding the log into the main
+    // file only keeps it small. A reader holding it open may make it wait.
+    const int rc = sqlite3_wal_checkpoint_v2(impl_->db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    if (rc != SQLITE_OK && (rc & 0xff) != SQLITE_BUSY && (rc & 0xff) != SQLITE_LOCKED)
+      Log::warning(fmt::format("settings store: checkpoint of {} failed: {}", impl_->path,
+                               oneLine(sqlite3_errmsg(impl_->db))));
+  }
+  return true;
+}
+
+void SettingsStore::setBusyTimeout(int milliseconds) {
+  if (impl_->db != nullptr) sqlite3_busy_timeout(impl_->db, milliseconds);
+}
+
+std::size_t SettingsStore::pendingWrites() const {
+  return impl_->pending.size() + (impl_->pendingClear ? 1 : 0);
+}
+
+const std::string& SettingsStore::path() const { return impl_->path; }
+
+namespace {
+SettingsStore* g_store = nullptr;
+}
+
+SettingsStore& store() {
+  if (g_store != nullptr) return *g_store;
+  // Game code never finds the store missing: without one set, writes go to a
+  // store in memory that lives as long as the process.
+  static const std::unique_ptr<SettingsStore> fallback = SettingsStore::inMemory();
+  return *fallback;
+}
+
+void setStore(SettingsStore* s) { g_store = s; }
+
+}  // namespace sf

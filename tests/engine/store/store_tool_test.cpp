@@ -1,0 +1,153 @@
+#include "engine/store/store_tool.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/store/settings_store.h"
+#include "store_test_support.h"
+
+namespace sf {
+namespace {
+
+struct ToolResult {
+  int code;
+  std::string out;
+  std::string err;
+};
+
+class StoreToolTest : public ::testing::Test {
+ protected:
+  ToolResult run(const std::vector<std::string>& args) {
+    std::ostringstream out, err;
+    const int code = runStoreTool(path, args, out, err);
+    return {code, out.str(), err.str()};
+  }
+
+  test::ScratchDir dir;
+  std::string path = dir.file(kSettingsFileName);
+};
+
+// An error is exactly one line.
+void expectOneLine(const std::string& err) {
+  ASSERT_FALSE(err.empty());
+  EXPECT_EQ(err.back(), '\n');
+  EXPECT_EQ(err.find('\n'), err.size() - 1) << err;
+}
+
+TEST_F(StoreToolTest, ListsAllKeysAsOneSortedJsonLine) {
+  EXPECT_EQ(run({"list"}).out, "{}\n");
+  EXPECT_EQ(run({"set", "TotalMoney", "1500"}).code, 0);
+  EXPECT_EQ(run({"set", "SoundOn", "-0"}).code, 0);
+  EXPECT_EQ(run({"set-text", "TheLastRunTime", "3/3/2024 14:5:9"}).code, 0);
+  EXPECT_EQ(run({"set-text", "EndTime", "say \"hi\"\n音量"}).code, 0);
+  EXPECT_EQ(run({"set", "Low", "-2147483648"}).code, 0);
+  const ToolResult r = run({"list"});
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.out,
+            "{\"EndTime\":\"say \\\"hi\\\"\\n音量\",\"Low\":-2147483648,\"SoundOn\":0,"
+            "\"TheLastRunTime\":\"3/3/2024 14:5:9\",\"TotalMoney\":1500}\n");
+  EXPECT_EQ(r.err, "");
+}
+
+TEST_F(StoreToolTest, ListReplacesBytesThatAreNotUtf8) {
+  {
+    auto s = SettingsStore::open(path);
+    ASSERT_NE(s, nullptr);
+    s->setString("Bad", "a\xff");
+  }
+  const ToolResult r = run({"list"});
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.out, "{\"Bad\":\"a\xEF\xBF\xBD\"}\n");
+}
+
+TEST_F(StoreToolTest, GetPrintsTheValueOrFailsForAMissingKey) {
+  run({"set", "SpringPenLevel", "12"});
+  run({"set-text", "EndTime", "2024/3/3 14:5:9"});
+  EXPECT_EQ(run({"get", "SpringPenLevel"}).out, "12\n");
+  EXPECT_EQ(run({"get", "EndTime"}).out, "2024/3/3 14:5:9\n");
+  const ToolResult missing = run({"get", "TotalMoney"});
+  EXPECT_EQ(missing.code, 2);
+  EXPECT_EQ(missing.out, "");
+  expectOneLine(missing.err);
+  EXPECT_NE(missing.err.find("TotalMoney"), std::string::npos);
+}
+
+TEST_F(StoreToolTest, WritesReachTheGameStore) {
+  EXPECT_EQ(run({"set", "TotalMoney", "2147483647"}).code, 0);
+  EXPECT_EQ(run({"set", "ElasticForceLevel", "3"}).code, 0);
+  EXPECT_EQ(run({"set", "ElasticForceLevel", "4"}).code, 0);
+  EXPECT_EQ(run({"set-text", "TheLastRunTime", ""}).code, 0);
+  EXPECT_EQ(run({"delete", "ElasticForceLevel"}).code, 0);
+  EXPECT_EQ(run({"delete", "NeverThere"}).code, 0);
+  {
+    auto s = SettingsStore::open(path);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->all(), (std::map<std::string, StoreValue>{{"TheLastRunTime", std::string()},
+                                                           {"TotalMoney", 2147483647}}));
+  }
+  EXPECT_EQ(run({"clear"}).code, 0);
+  auto s = SettingsStore::open(path);
+  ASSERT_NE(s, nullptr);
+  EXPECT_TRUE(s->all().empty());
+}
+
+TEST_F(StoreToolTest, BadIntegerIsRefusedNamingTheKey) {
+  run({"set", "TotalMoney", "7"});
+  for (const char* bad : {"", "abc", "12x", " 12", "12 ", "+5", "1.5", "2147483648", "-2147483649",
+                          "99999999999999999999", "0x10", "--1"}) {
+    SCOPED_TRACE(bad);
+    const ToolResult r = run({"set", "TotalMoney", bad});
+    EXPECT_EQ(r.code, 2);
+    expectOneLine(r.err);
+    EXPECT_NE(r.err.find("\"TotalMoney\""), std::string::npos) << r.err;
+  }
+  EXPECT_EQ(run({"get", "TotalMoney"}).out, "7\n");
+}
+
+TEST_F(StoreToolTest, WrongUsageIsOneLineAndExitCodeTwo) {
+  const std::vector<std::vector<std::string>> cases = {
+      {},
+      {"lsit"},
+      {"list", "extra"},
+      {"get"},
+      {"get", "a", "b"},
+      {"set", "TotalMoney"},
+      {"set", "TotalMoney", "1", "2"},
+      {"set-text", "EndTime"},
+      {"delete"},
+      {"clear", "now"},
+  };
+  for (const auto& args : cases) {
+    SCOPED_TRACE(args.empty() ? std::string("(none)") : args[0]);
+    const ToolResult r = run(args);
+    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(r.out, "");
+    expectOneLine(r.err);
+  }
+  // Wrong usage creates nothing.
+  EXPECT_FALSE(test::exists(path));
+}
+
+TEST_F(StoreToolTest, UnusableFileIsReportedAndMovedAside) {
+  test::writeFile(path, "definitely not a database");
+  const ToolResult r = run({"list"});
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.out, "{}\n");
+  expectOneLine(r.err);
+  EXPECT_NE(r.err.find(path + ".corrupt-1"), std::string::npos) << r.err;
+  EXPECT_EQ(test::readFile(path + ".corrupt-1"), "definitely not a database");
+}
+
+TEST_F(StoreToolTest, StoreThatCannotBeOpenedIsAnError) {
+  std::ostringstream out, err;
+  const int code = runStoreTool(dir.file("missing/folder/settings.db"), {"list"}, out, err);
+  EXPECT_EQ(code, 1);
+  EXPECT_EQ(out.str(), "");
+  expectOneLine(err.str());
+}
+
+}  // namespace
+}  // namespace sf

@@ -397,6 +397,18 @@ TEST_F(SettingsStoreTest, MovedAsideFilesTakeTheFirstFreeNumberWithTheirLogs) {
   EXPECT_EQ(readFile(path + ".corrupt-3"), "garbage, the first");
 }
 
+TEST_F(SettingsStoreTest, FolderInThePlaceOfTheFileIsMovedAside) {
+  std::filesystem::create_directory(path);
+  test::writeFile(path + "/keep.txt", "inside");
+  LogRecorder log;
+  auto s = openStore();
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(log.count(LogKind::Warning), 1u);
+  EXPECT_EQ(readFile(path + ".corrupt-1/keep.txt"), "inside");
+  s->setInt("TotalMoney", 4);
+  EXPECT_TRUE(s->commitFrame());
+}
+
 TEST_F(SettingsStoreTest, LeftOverLogWithoutItsDatabaseIsMovedAside) {
   writeFile(path + "-wal", "a log whose database is gone");
   LogRecorder log;

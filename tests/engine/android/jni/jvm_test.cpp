@@ -1,0 +1,214 @@
+#include "jvm_test.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+
+#include "engine/android/java_bridge.h"
+#include "engine/android/platform_info.h"
+#include "game/feedback/android_taptic.h"
+
+namespace sf::testing {
+
+namespace {
+
+JavaVM* g_vm = nullptr;
+JNIEnv* g_env = nullptr;
+JniJavaBridge* g_bridge = nullptr;
+
+[[noreturn]] void die(const std::string& what) {
+  std::fprintf(stderr, "JVM test set-up failed: %s\n", what.c_str());
+  std::abort();
+}
+
+// Any exception in a helper is the test's own fault: describe it and stop.
+void check(JNIEnv* env, const char* what) {
+  if (env->ExceptionCheck()) {
+    env->ExceptionDescribe();
+    env->ExceptionClear();
+    die(what);
+  }
+}
+
+class Frame {
+ public:
+  Frame() {
+    if (g_env->PushLocalFrame(16) != 0) die("PushLocalFrame");
+  }
+  ~Frame() { g_env->PopLocalFrame(nullptr); }
+  Frame(const Frame&) = delete;
+  Frame& operator=(const Frame&) = delete;
+};
+
+jclass classOf(const char* cls) {
+  jclass c = g_env->FindClass(cls);
+  check(g_env, cls);
+  return c;
+}
+
+class JvmEnvironment final : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    std::string classPath = std::string("-Djava.class.path=") + SF_ANDROID_TEST_CLASSES;
+    JavaVMOption options[] = {
+        {const_cast<char*>(classPath.c_str()), nullptr},
+        {const_cast<char*>("-Xcheck:jni"), nullptr},
+        {const_cast<char*>("-XX:+DisplayVMOutputToStderr"), nullptr},
+        {const_cast<char*>("-Xrs"), nullptr},
+    };
+    JavaVMInitArgs args{};
+    args.version = JNI_VERSION_1_8;
+    args.nOptions = static_cast<jint>(std::size(options));
+    args.options = options;
+    args.ignoreUnrecognized = JNI_FALSE;
+    if (JNI_CreateJavaVM(&g_vm, reinterpret_cast<void**>(&g_env), &args) != JNI_OK) {
+      die("JNI_CreateJavaVM");
+    }
+    g_bridge = new JniJavaBridge(g_vm);
+    setJavaBridge(g_bridge);
+  }
+  void TearDown() override {
+    // Handles hold global references: release them while the JVM still runs.
+    game::AndroidTaptic::ResetForTests();
+    setJavaBridge(nullptr);
+    delete g_bridge;
+    g_bridge = nullptr;
+    g_vm->DestroyJavaVM();
+    g_vm = nullptr;
+    g_env = nullptr;
+  }
+};
+
+[[maybe_unused]] ::testing::Environment* const g_environment =
+    ::testing::AddGlobalTestEnvironment(new JvmEnvironment);
+
+}  // namespace
+
+JavaVM* jvm() { return g_vm; }
+JNIEnv* jniEnv() { return g_env; }
+JniJavaBridge& jniBridge() { return *g_bridge; }
+
+void resetStandIns(bool activityPresent) {
+  Frame frame;
+  jclass c = classOf("org/springfling/test/TestControl");
+  jmethodID reset = g_env->GetStaticMethodID(c, "reset", "(Z)V");
+  check(g_env, "reset");
+  g_env->CallStaticVoidMethod(c, reset, activityPresent ? JNI_TRUE : JNI_FALSE);
+  check(g_env, "reset()");
+}
+
+void setStaticInt(const char* cls, const char* field, std::int32_t value) {
+  Frame frame;
+  jclass c = classOf(cls);
+  jfieldID f = g_env->GetStaticFieldID(c, field, "I");
+  check(g_env, field);
+  g_env->SetStaticIntField(c, f, value);
+}
+
+void setStaticBool(const char* cls, const char* field, bool value) {
+  Frame frame;
+  jclass c = classOf(cls);
+  jfieldID f = g_env->GetStaticFieldID(c, field, "Z");
+  check(g_env, field);
+  g_env->SetStaticBooleanField(c, f, value ? JNI_TRUE : JNI_FALSE);
+}
+
+std::int64_t staticLong(const char* cls, const char* field) {
+  Frame frame;
+  jclass c = classOf(cls);
+  jfieldID f = g_env->GetStaticFieldID(c, field, "J");
+  check(g_env, field);
+  return g_env->GetStaticLongField(c, f);
+}
+
+std::int32_t staticInt(const char* cls, const char* field) {
+  Frame frame;
+  jclass c = classOf(cls);
+  jfieldID f = g_env->GetStaticFieldID(c, field, "I");
+  check(g_env, field);
+  return g_env->GetStaticIntField(c, f);
+}
+
+namespace {
+std::string textOf(jstring s) {
+  if (!s) return "null";
+  const char* chars = g_env->GetStringUTFChars(s, nullptr);
+  if (!chars) die("GetStringUTFChars");
+  std::string text(chars);
+  g_env->ReleaseStringUTFChars(s, chars);
+  return text;
+}
+}  // namespace
+
+std::vector<std::string> takeCalls() {
+  Frame frame;
+  jclass c = classOf("org/springfling/test/TestControl");
+  jmethodID take = g_env->GetStaticMethodID(c, "takeCalls", "()Ljava/lang/String;");
+  check(g_env, "takeCalls");
+  auto joined = static_cast<jstring>(g_env->CallStaticObjectMethod(c, take));
+  check(g_env, "takeCalls()");
+  const std::string text = textOf(joined);
+  std::vector<std::string> lines;
+  if (text.empty()) return lines;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t end = text.find('\n', start);
+    lines.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return lines;
+}
+
+std::string stringOf(const JavaHandle& handle) {
+  jobject ref = JniJavaBridge::reference(handle);
+  if (!ref) return "null";
+  Frame frame;
+  jclass stringClass = classOf("java/lang/String");
+  if (g_env->IsInstanceOf(ref, stringClass) != JNI_TRUE) return "(not a String)";
+  return textOf(static_cast<jstring>(ref));
+}
+
+void JvmTest::SetUp() {
+  std::fflush(stderr);
+  std::FILE* file = std::tmpfile();
+  ASSERT_NE(file, nullptr);
+  captureFd_ = dup(fileno(file));
+  std::fclose(file);
+  savedStderr_ = dup(2);
+  ASSERT_GE(captureFd_, 0);
+  ASSERT_GE(savedStderr_, 0);
+  ASSERT_GE(dup2(captureFd_, 2), 0);
+  resetStandIns();
+  game::AndroidTaptic::ResetForTests();
+  clearPlatformInfoOverrides();
+}
+
+std::string JvmTest::capturedOutput() {
+  std::fflush(stderr);
+  std::string text;
+  char buffer[4096];
+  ssize_t n = 0;
+  off_t offset = 0;
+  while ((n = pread(captureFd_, buffer, sizeof buffer, offset)) > 0) {
+    text.append(buffer, static_cast<std::size_t>(n));
+    offset += n;
+  }
+  return text;
+}
+
+void JvmTest::TearDown() {
+  game::AndroidTaptic::ResetForTests();
+  clearPlatformInfoOverrides();
+  const std::string output = capturedOutput();
+  dup2(savedStderr_, 2);
+  close(savedStderr_);
+  close(captureFd_);
+  std::fwrite(output.data(), 1, output.size(), stderr);
+  EXPECT_EQ(output.find("WARNING"), std::string::npos)
+      << "the JVM complained:\n" << output.substr(0, 2000);
+}
+
+}  // namespace sf::testing

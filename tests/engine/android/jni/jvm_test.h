@@ -1,0 +1,46 @@
+#pragma once
+// One JVM per test process, created with -Xcheck:jni, with the stand-in Java
+// classes on its class path; and a fixture that fails a test whenever the JVM's
+// JNI checks complain while it runs.
+
+#include <gtest/gtest.h>
+#include <jni.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/android/jni/jni_java_bridge.h"
+
+namespace sf::testing {
+
+JavaVM* jvm();
+JNIEnv* jniEnv();
+JniJavaBridge& jniBridge();
+
+// Direct access to the stand-in platform's controls (org.springfling.test.TestControl).
+void resetStandIns(bool activityPresent = true);
+void setStaticInt(const char* cls, const char* field, std::int32_t value);
+void setStaticBool(const char* cls, const char* field, bool value);
+std::int64_t staticLong(const char* cls, const char* field);
+std::int32_t staticInt(const char* cls, const char* field);
+// The calls the stand-in platform recorded since the last take.
+std::vector<std::string> takeCalls();
+// The text of a java.lang.String handle.
+std::string stringOf(const JavaHandle& handle);
+
+// Captures what the JVM writes (its JNI warnings go to stderr) and fails the
+// test if any of it is a warning; the output is written back afterwards.
+class JvmTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  // Output so far, without ending the capture.
+  std::string capturedOutput();
+
+ private:
+  int savedStderr_ = -1;
+  int captureFd_ = -1;
+};
+
+}  // namespace sf::testing

@@ -81,10 +81,13 @@
 // frames an update allocates nothing. Only creating a tween may allocate (for
 // its callbacks).
 
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "engine/base/math.h"
@@ -113,6 +116,14 @@ using TweenTarget = std::uint64_t;
 enum class TweenId : std::uint64_t { None = 0 };
 
 class TweenManager;
+
+// A getter whose value a tween can animate: float, int, Vec3 or Color.
+template <class Get>
+concept TweenValueGetter =
+    std::invocable<Get&> && (std::same_as<std::remove_cvref_t<std::invoke_result_t<Get&>>, float> ||
+                             std::same_as<std::remove_cvref_t<std::invoke_result_t<Get&>>, int> ||
+                             std::same_as<std::remove_cvref_t<std::invoke_result_t<Get&>>, Vec3> ||
+                             std::same_as<std::remove_cvref_t<std::invoke_result_t<Get&>>, Color>);
 
 class Tween {
  public:
@@ -169,6 +180,15 @@ class TweenManager {
 
   // Generic tweens of a value reached through a getter and a setter: the start
   // value is read through `get` now; each update writes through `set`.
+  //
+  // The kind of tween follows what the getter returns, not how the end value
+  // is written: a float getter with the end written as 0, 255 or -20 makes a
+  // float tween (an integer tween would round every step). An integer getter
+  // needs a whole-number end value (a compile error otherwise).
+  template <class Get, class Set, class End>
+    requires TweenValueGetter<Get>
+  Tween& to(Get&& get, Set&& set, End end, float duration);
+
   Tween& to(std::function<float()> get, std::function<void(float)> set, float end, float duration);
   Tween& to(std::function<int()> get, std::function<void(int)> set, int end, float duration);
   Tween& to(std::function<Vec3()> get, std::function<void(Vec3)> set, Vec3 end, float duration);
@@ -219,6 +239,23 @@ class TweenManager {
   int busy_ = 0;  // > 0 while callbacks may be running
   bool updating_ = false;
 };
+
+template <class Get, class Set, class End>
+  requires TweenValueGetter<Get>
+Tween& TweenManager::to(Get&& get, Set&& set, End end, float duration) {
+  using V = std::remove_cvref_t<std::invoke_result_t<Get&>>;
+  static_assert(std::is_invocable_v<Set&, V> || std::is_null_pointer_v<std::remove_cvref_t<Set>>,
+                "the setter must take the getter's value type");
+  V endValue;
+  if constexpr (std::is_same_v<V, int>) {
+    static_assert(std::is_integral_v<End>, "an integer tween needs a whole-number end value");
+    endValue = static_cast<int>(end);
+  } else {
+    endValue = static_cast<V>(end);
+  }
+  return to(std::function<V()>(std::forward<Get>(get)), std::function<void(V)>(std::forward<Set>(set)), endValue,
+            duration);
+}
 
 // The manager the game's tweens use. setTweens installs another one (tests);
 // nullptr puts the built-in one back.

@@ -119,6 +119,27 @@ TEST_F(TweenManagerTest, IntegersRoundAndReachTheirEnds) {
   EXPECT_EQ(small, -1);  // 2 -> -3 halfway is -0.5, away from zero
 }
 
+TEST_F(TweenManagerTest, KindFollowsTheGetterNotTheEndLiteral) {
+  // End values written as integer literals must not turn float tweens into
+  // rounding integer ones.
+  float x = 0.0f;
+  int n = 0;
+  mgr.to([&] { return x; }, [&](float v) { x = v; }, 1, 1.0f).setEase(Ease::Linear);
+  mgr.to([&] { return n; }, [&](int v) { n = v; }, 4, 1.0f).setEase(Ease::Linear);
+  const std::function<float()> get = [&] { return value; };
+  const std::function<void(float)> set = [&](float v) { value = v; };
+  mgr.to(get, set, -20, 1.0f).setEase(Ease::Linear);
+  settle();
+  frame(0.3f);
+  EXPECT_FLOAT_EQ(x, 0.3f);
+  EXPECT_EQ(n, 1);  // 1.2 rounded
+  EXPECT_FLOAT_EQ(value, -6.0f);
+  frame(0.2f);
+  EXPECT_FLOAT_EQ(x, 0.5f);
+  EXPECT_EQ(n, 2);
+  EXPECT_FLOAT_EQ(value, -10.0f);
+}
+
 TEST_F(TweenManagerTest, VectorsAndColoursMoveEveryComponent) {
   Vec3 v{1, 2, 3};
   Color c{1, 1, 1, 0};

@@ -75,7 +75,8 @@
 // - to() and rotateTo() return the new tween by reference for setting it up in
 //   a chain (setEase, setLoops, setTarget, onUpdate, onComplete). The reference
 //   is valid until the next update() or killAll(); keep the TweenId to refer to
-//   a tween later.
+//   a tween later. (The storage behind an old reference is never freed while
+//   the manager lives, but it may by then hold another tween.)
 //
 // Memory: tweens live in storage that the manager reuses; after the first
 // frames an update allocates nothing. Only creating a tween may allocate (for

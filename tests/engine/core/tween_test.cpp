@@ -540,6 +540,18 @@ TEST_F(TweenManagerTest, CallbackCompletingItsOwnTargetRunsCompletionOnce) {
   frame(1.0f);
   EXPECT_EQ(value, 10.0f);
   EXPECT_EQ(completes, 1);
+
+  // The same from the final update callback of a tween that is ending anyway.
+  completes = 0;
+  int kills = -1;
+  floatTo(2.0f, 0.5f).setTarget(kSelf).onUpdate([&] { kills = mgr.kill(kSelf, true); }).onComplete([&] {
+    ++completes;
+  });
+  settle();
+  frame(1.0f);
+  EXPECT_EQ(kills, 1);
+  EXPECT_EQ(completes, 1);
+  EXPECT_EQ(value, 2.0f);
 }
 
 TEST_F(TweenManagerTest, KillAllInsideACallbackKeepsTweensStartedAfterIt) {

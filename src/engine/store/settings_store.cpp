@@ -176,8 +176,8 @@ struct SettingsStore::Impl {
   // after a full clear when `pendingClear` is set.
   std::map<std::string, std::optional<StoreValue>, std::less<>> pending;
   bool pendingClear = false;
-  // The last commit error logged, so that a commit failing frame after frame
-  // for the same reason fills the log with one line, not sixty a second.
+  // The cause of the last failed commit, so that a commit failing frame after
+  // frame for the same reason fills the log with one line, not sixty a second.
   std::string lastCommitError;
 
   ~Impl() { close(); }
@@ -383,12 +383,12 @@ struct SettingsStore::Impl {
     if (rc == SQLITE_OK) rc = writePending();
     if (rc == SQLITE_OK) rc = stepOnce(commit);
     if (rc != SQLITE_OK) {
-      const std::string message = fmt::format("settings store: cannot commit {} write(s) to {}: {}",
-                                              pending.size() + (pendingClear ? 1 : 0), path,
-                                              oneLine(sqlite3_errmsg(db)));
+      const std::string cause = oneLine(sqlite3_errmsg(db));
       if (sqlite3_get_autocommit(db) == 0) stepOnce(rollback);
-      if (message != lastCommitError) Log::error(message);
-      lastCommitError = message;
+      if (cause != lastCommitError)
+        Log::error(fmt::format("settings store: cannot commit {} write(s) to {}: {}",
+                               pending.size() + (pendingClear ? 1 : 0), path, cause));
+      lastCommitError = cause;
       return false;
     }
     pending.clear();

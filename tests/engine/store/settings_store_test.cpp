@@ -229,11 +229,12 @@ TEST_F(SettingsStoreTest, FailedCommitLogsOnceAndKeepsWritesPending) {
     s->setString("EndTime", "2024/3/3 14:5:9");
     EXPECT_FALSE(s->commitFrame());
     EXPECT_FALSE(s->commitFrame());
+    s->setInt("SpringPenLevel", 3);  // more writes, same cause: still one line
     EXPECT_FALSE(s->save());
     EXPECT_EQ(log.count(LogKind::Error), 1u);
     ASSERT_FALSE(log.lines.empty());
     EXPECT_NE(log.lines[0].second.find(path), std::string::npos) << log.lines[0].second;
-    EXPECT_EQ(s->pendingWrites(), 2u);
+    EXPECT_EQ(s->pendingWrites(), 3u);
     EXPECT_EQ(s->getInt("TotalMoney"), 500);
     other.exec("ROLLBACK");
   }
@@ -243,6 +244,7 @@ TEST_F(SettingsStoreTest, FailedCommitLogsOnceAndKeepsWritesPending) {
   auto again = openStore();
   ASSERT_NE(again, nullptr);
   EXPECT_EQ(again->getInt("TotalMoney"), 500);
+  EXPECT_EQ(again->getInt("SpringPenLevel"), 3);
   EXPECT_EQ(again->getString("EndTime"), "2024/3/3 14:5:9");
 }
 
@@ -318,6 +320,10 @@ const BadFile kBadFiles[] = {
     {"truncated", [](const std::string& p) {
        makeFilledStore(p);
        std::filesystem::resize_file(p, std::filesystem::file_size(p) / 2);
+     }},
+    {"cut inside the header", [](const std::string& p) {
+       makeFilledStore(p);
+       std::filesystem::resize_file(p, 60);
      }},
     {"damaged page", [](const std::string& p) {
        makeFilledStore(p);
@@ -417,6 +423,17 @@ TEST_F(SettingsStoreTest, LeftOverLogWithoutItsDatabaseIsMovedAside) {
   EXPECT_EQ(readFile(path + ".corrupt-1-wal"), "a log whose database is gone");
   EXPECT_EQ(log.count(LogKind::Warning), 1u);
   EXPECT_TRUE(s->all().empty());
+}
+
+TEST_F(SettingsStoreTest, EmptyFileIsTakenAsANewStore) {
+  writeFile(path, "");
+  LogRecorder log;
+  auto s = openStore();
+  ASSERT_NE(s, nullptr);
+  EXPECT_TRUE(log.lines.empty());
+  EXPECT_FALSE(exists(path + ".corrupt-1"));
+  s->setInt("TotalMoney", 8);
+  EXPECT_TRUE(s->commitFrame());
 }
 
 TEST_F(SettingsStoreTest, HealthyFileIsNeverMovedAside) {

@@ -94,6 +94,19 @@ TEST_F(StoreToolTest, WritesReachTheGameStore) {
   EXPECT_TRUE(s->all().empty());
 }
 
+TEST_F(StoreToolTest, RunsBesideAnOpenGameStore) {
+  auto game = SettingsStore::open(path);
+  ASSERT_NE(game, nullptr);
+  game->setInt("TotalMoney", 10);
+  ASSERT_TRUE(game->commitFrame());
+  EXPECT_EQ(run({"set", "SoundOn", "0"}).code, 0);
+  EXPECT_EQ(run({"get", "TotalMoney"}).out, "10\n");
+  game->setInt("SpringPenLevel", 2);
+  ASSERT_TRUE(game->save());
+  game.reset();
+  EXPECT_EQ(run({"list"}).out, "{\"SoundOn\":0,\"SpringPenLevel\":2,\"TotalMoney\":10}\n");
+}
+
 TEST_F(StoreToolTest, BadIntegerIsRefusedNamingTheKey) {
   run({"set", "TotalMoney", "7"});
   for (const char* bad : {"", "abc", "12x", " 12", "12 ", "+5", "1.5", "2147483648", "-2147483649",

@@ -1,10 +1,10 @@
 #pragma once
 
-namespace sf::app {
+namespace sf::cli {
 
 // Parses the command line and runs the game, the headless driver or the
 // store tool. Returns the process exit code: 0 normal end, 2 bad usage or bad
 // input, 1 an internal failure.
 int run(int argc, char** argv);
 
-}  // namespace sf::app
+}  // namespace sf::cli

@@ -1,3 +1,3 @@
 #include "app/app.h"
 
-int main(int argc, char** argv) { return sf::app::run(argc, argv); }
+int main(int argc, char** argv) { return sf::cli::run(argc, argv); }

@@ -88,7 +88,13 @@ void Engine::deliverQueued() {
   for (auto& fn : batch) fn();
 }
 
-void Engine::runFrame(float unscaledDelta) {
+void Engine::runFrameAt(double unscaledTime) {
+  double delta = unscaledTime - time_.unscaledTime;
+  runFrame(delta > 0.0 ? delta : 0.0);
+  time_.unscaledTime = unscaledTime;
+}
+
+void Engine::runFrame(double unscaledDelta) {
   if (scene_.reloadRequested()) {
     for (EngineSystem* s : systems_) s->sceneUnloading();
     scene_.reload();
@@ -96,14 +102,15 @@ void Engine::runFrame(float unscaledDelta) {
   }
   Time& t = time_;
   t.frameCount += 1;
-  t.unscaledDeltaTime = unscaledDelta;
+  t.unscaledDeltaTime = static_cast<float>(unscaledDelta);
   t.unscaledTime += unscaledDelta;
-  t.deltaTime = unscaledDelta * t.timeScale;
-  t.time += t.deltaTime;
+  const double scaled = unscaledDelta * static_cast<double>(t.timeScale);
+  t.deltaTime = static_cast<float>(scaled);
+  t.time += scaled;
 
   // 1. Physics steps, as many as the scaled time requires; each system
   // delivers its contact and trigger events after its step.
-  t.physicsBacklog += t.deltaTime;
+  t.physicsBacklog += scaled;
   const double step = t.fixedDeltaTime;
   // A small tolerance keeps 0.02 s steps aligned with 1/50 s frames despite rounding.
   while (t.physicsBacklog + 1e-9 >= step && step > 0.0) {

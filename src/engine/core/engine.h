@@ -96,7 +96,10 @@ class Engine {
   bool quitRequested() const { return quit_; }
 
   // Runs one frame of `unscaledDelta` seconds.
-  void runFrame(float unscaledDelta);
+  void runFrame(double unscaledDelta);
+  // Runs the frame that ends at `unscaledTime` seconds since the start (a
+  // fixed-rate driver passes k / fps, so times do not drift).
+  void runFrameAt(double unscaledTime);
 
  private:
   void deliverQueued();

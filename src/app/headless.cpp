@@ -1,0 +1,95 @@
+#include "app/headless.h"
+
+#include <cstdio>
+
+#include "app/dump.h"
+#include "app/session.h"
+#include "engine/core/ui.h"
+
+namespace sf::cli {
+
+namespace {
+
+void report(const ScriptCommand& c, const std::string& what) {
+  std::fprintf(stderr, "springfling: script line %d: %s\n", c.line, what.c_str());
+}
+
+// Queues one command into the next frame's input phase.
+void queueCommand(Session& s, const ScriptCommand& c) {
+  Engine& e = s.engine();
+  using K = ScriptCommand::Kind;
+  switch (c.kind) {
+    case K::Tap: {
+      Vec2 center{static_cast<float>(e.app().screenWidth) / 2, static_cast<float>(e.app().screenHeight) / 2};
+      e.queueInput([&e, center] { e.input().pressPointer(center); e.input().releasePointer(center); });
+      break;
+    }
+    case K::Key:
+      e.queueInput([&e, key = c.key] { e.input().pressKey(key); });
+      break;
+    case K::Click:
+      e.queueInput([&e, c] {
+        GameObject* g = e.scene().find(c.name);
+        Button* b = g ? g->getComponent<Button>() : nullptr;
+        if (!g) return report(c, "click " + c.name + ": no active object named \"" + c.name + "\"");
+        if (!b) return report(c, "click " + c.name + ": the object has no button");
+        if (!b->interactable) return report(c, "click " + c.name + ": the button is not interactable");
+        if (!b->enabled()) return report(c, "click " + c.name + ": the button is disabled");
+        b->click();
+      });
+      break;
+    case K::Pause:
+      e.queuePause(c.flag);
+      break;
+    case K::Focus:
+      e.queueFocus(c.flag);
+      break;
+    case K::Quit:
+      e.queueQuit();
+      break;
+    case K::Dump:
+      e.queueInput([&e, names = c.names] {
+        std::string line = dumpLine(e, names);
+        std::fwrite(line.data(), 1, line.size(), stdout);
+        std::fputc('\n', stdout);
+      });
+      break;
+    case K::Clock:
+      if (c.minutes) s.clock().moveMinutes(*c.minutes);
+      else if (c.moment) s.clock().setNow(*c.moment);
+      break;
+    case K::TimeScale:
+      e.time().timeScale = c.timeScale;
+      break;
+  }
+}
+
+}  // namespace
+
+int runHeadless(const Options& options, const std::vector<ScriptCommand>& script) {
+  try {
+    Session session(options);
+    Engine& e = session.engine();
+    std::size_t next = 0;
+    // Frame k ends at unscaled time k / fps; counting frames avoids drift.
+    for (std::uint64_t k = 1;; ++k) {
+      const double frameTime = static_cast<double>(k) / static_cast<double>(options.fps);
+      if (frameTime > options.seconds + 1e-9) break;
+      while (next < script.size() && script[next].seconds <= frameTime + 1e-9) queueCommand(session, script[next++]);
+      session.frame();
+      std::fflush(stdout);
+      if (e.quitRequested()) {
+        e.scene().flushDestroyed();
+        store().save();
+        return 0;
+      }
+    }
+    session.quit();
+    return 0;
+  } catch (const SessionError& err) {
+    std::fprintf(stderr, "springfling: %s\n", err.message.c_str());
+    return err.exitCode;
+  }
+}
+
+}  // namespace sf::cli

@@ -1,0 +1,38 @@
+#pragma once
+// The command line of springfling (docs/headless.md).
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "engine/base/datetime.h"
+
+namespace sf::cli {
+
+struct Options {
+  bool headless = false;
+  bool render = false;      // headless: draw every frame offscreen
+  bool fullscreen = false;  // window mode
+  std::string dataDir;
+  std::string scene;
+  std::string script;
+  int fps = 60;
+  double seconds = 600.0;
+  std::optional<std::uint64_t> seed;
+  std::optional<DateTime> now;
+  enum class LogFormat { None, Text, Jsonl } log = LogFormat::Text;
+  int screenWidth = 1080;
+  int screenHeight = 1920;
+  bool screenGiven = false;
+  // The auto-play bot.
+  int autoplay = 0;
+  std::string policy = "cheapest";
+  std::string report;
+};
+
+// $XDG_DATA_HOME/springfling, else ~/.local/share/springfling.
+std::string defaultDataDir();
+// The shipped main scene.
+std::string defaultScenePath();
+
+}  // namespace sf::cli

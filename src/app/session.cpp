@@ -1,0 +1,91 @@
+#include "app/session.h"
+
+#include <cstdio>
+#include <filesystem>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "engine/base/random.h"
+#include "engine/core/scene.h"
+#include "game/common/runtime.h"
+
+namespace sf::cli {
+
+DateTime SessionClock::now() const {
+  DateTime base = start_ ? start_->plusSeconds(static_cast<std::int64_t>(elapsed_ - startElapsed_))
+                         : SystemClock().now();
+  return base.plusSeconds(offsetSeconds_);
+}
+
+void SessionClock::setNow(DateTime t) {
+  start_ = t;
+  startElapsed_ = elapsed_;
+  offsetSeconds_ = 0;
+}
+
+Session::Session(const Options& options) : options_(options), clock_(options.now) {
+  setClock(&clock_);
+  random().reseed(options.seed.value_or(1));
+  if (options_.log != Options::LogFormat::None)
+    logToken_ = Log::subscribe([this](LogKind k, const std::string& m) { writeLog(k, m); });
+
+  std::error_code ec;
+  std::filesystem::create_directories(options_.dataDir, ec);
+  if (ec) throw SessionError{1, "cannot create the data folder " + options_.dataDir + ": " + ec.message()};
+  std::string why;
+  store_ = SettingsStore::open(options_.dataDir + "/" + kSettingsFileName, &why);
+  if (!store_) throw SessionError{1, why};
+  setStore(store_.get());
+
+  engine_ = std::make_unique<Engine>();
+  AppInfo& app = engine_->app();
+  app.dataDir = options_.dataDir;
+  app.screenWidth = options_.screenWidth;
+  app.screenHeight = options_.screenHeight;
+  game::installRuntime(*engine_);
+  try {
+    engine_->loadScene(options_.scene);
+  } catch (const SceneError& e) {
+    throw SessionError{2, e.what()};
+  }
+}
+
+Session::~Session() {
+  engine_.reset();
+  if (store_) store_->save();
+  setStore(nullptr);
+  store_.reset();
+  if (logToken_) Log::unsubscribe(logToken_);
+  setClock(nullptr);
+}
+
+void Session::frame() {
+  ++frames_;
+  engine_->runFrameAt(static_cast<double>(frames_) / static_cast<double>(options_.fps));
+  clock_.setElapsed(engine_->time().unscaledTime);
+}
+
+void Session::quit() {
+  engine_->scene().forEachLiveComponent([](Component& c) { c.onAppQuit(); });
+  engine_->scene().flushDestroyed();
+  store().save();
+}
+
+void Session::writeLog(LogKind kind, const std::string& message) {
+  if (options_.log == Options::LogFormat::Text) {
+    std::fwrite(message.data(), 1, message.size(), stdout);
+    std::fputc('\n', stdout);
+  } else {
+    nlohmann::ordered_json j;
+    j["frame"] = engine_ ? engine_->time().frameCount : 0;
+    j["time"] = engine_ ? engine_->time().unscaledTime : 0.0;
+    j["kind"] = logKindName(kind);
+    j["message"] = message;
+    std::string line = j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fputc('\n', stdout);
+  }
+}
+
+}  // namespace sf::cli

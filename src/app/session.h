@@ -1,0 +1,69 @@
+#pragma once
+// One running game: the settings store of the data folder, the clock, the
+// log sink, the engine with its systems and the loaded scene. The headless
+// driver, the window front end and the auto-play bot all run on it.
+
+#include <iosfwd>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/options.h"
+#include "engine/base/datetime.h"
+#include "engine/base/log.h"
+#include "engine/core/engine.h"
+#include "engine/store/settings_store.h"
+
+namespace sf::cli {
+
+// The wall clock the game reads: a start moment (or the machine's clock),
+// advanced by unscaled game time, moved by the script's clock commands.
+class SessionClock final : public Clock {
+ public:
+  explicit SessionClock(std::optional<DateTime> start) : start_(start) {}
+  DateTime now() const override;
+  void setElapsed(double seconds) { elapsed_ = seconds; }
+  void moveMinutes(double minutes) { offsetSeconds_ += static_cast<std::int64_t>(minutes * 60.0); }
+  void setNow(DateTime t);
+
+ private:
+  std::optional<DateTime> start_;
+  double elapsed_ = 0.0;
+  double startElapsed_ = 0.0;
+  std::int64_t offsetSeconds_ = 0;
+};
+
+class Session {
+ public:
+  // Opens the store and loads the scene. Throws SessionError with a one-line
+  // message and the exit code to use.
+  explicit Session(const Options& options);
+  ~Session();
+
+  Engine& engine() { return *engine_; }
+  SessionClock& clock() { return clock_; }
+  const Options& options() const { return options_; }
+  // Runs one frame of the fixed frame time and moves the clock along.
+  void frame();
+  std::uint64_t framesRun() const { return frames_; }
+  double frameTime() const { return 1.0 / static_cast<double>(options_.fps); }
+  // Delivers the quit notification outside a frame and saves the store.
+  void quit();
+
+ private:
+  void writeLog(LogKind kind, const std::string& message);
+
+  Options options_;
+  SessionClock clock_;
+  std::unique_ptr<SettingsStore> store_;
+  std::unique_ptr<Engine> engine_;
+  Log::Token logToken_ = 0;
+  std::uint64_t frames_ = 0;
+};
+
+struct SessionError {
+  int exitCode;
+  std::string message;
+};
+
+}  // namespace sf::cli

@@ -1,0 +1,143 @@
+// Runs the built executable the way a person or a script would and checks
+// its output, exit codes and determinism.
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace {
+
+const std::string kExe = std::string(SF_BINARY_DIR) + "/src/app/springfling";
+const std::string kData = std::string(SF_SOURCE_DIR) + "/tests/app/data";
+
+struct Result {
+  int exitCode;
+  std::string out;
+  std::string err;
+};
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+class TempDir {
+ public:
+  TempDir() {
+    path_ = std::filesystem::temp_directory_path() /
+            ("sf-driver-" + std::to_string(::getpid()) + "-" + std::to_string(counter_++));
+    std::filesystem::remove_all(path_);
+    std::filesystem::create_directories(path_);
+  }
+  ~TempDir() { std::filesystem::remove_all(path_); }
+  std::string str() const { return path_.string(); }
+
+ private:
+  std::filesystem::path path_;
+  static inline int counter_ = 0;
+};
+
+Result run(const std::string& args) {
+  TempDir scratch;
+  std::string errPath = scratch.str() + "/stderr.txt";
+  std::string cmd = kExe + " " + args + " 2>" + errPath;
+  Result r{-1, "", ""};
+  FILE* p = ::popen(cmd.c_str(), "r");
+  if (!p) return r;
+  char buf[4096];
+  std::size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+  int status = ::pclose(p);
+  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  r.err = readFile(errPath);
+  return r;
+}
+
+std::string scripted(const std::string& dataDir) {
+  return "--headless --data-dir " + dataDir + " --scene " + kData + "/driver_scene.json --script " + kData +
+         "/driver_script.txt --log jsonl --now \"2024-03-03 14:05:09\" --seed 7";
+}
+
+TEST(HeadlessDriver, ScriptedRunMatchesTheExpectedLogAndDumps) {
+  TempDir data;
+  Result r = run(scripted(data.str()));
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, readFile(kData + "/driver_expected.jsonl"));
+  // Clicks that cannot land are reported on standard error, never in the log stream.
+  EXPECT_THAT(r.err, ::testing::HasSubstr("script line 4: click Locked: the button is not interactable"));
+  EXPECT_THAT(r.err, ::testing::HasSubstr("script line 5: click Hidden: no active object named \"Hidden\""));
+}
+
+TEST(HeadlessDriver, SameSeedScriptAndClockGiveByteIdenticalOutput) {
+  TempDir a, b;
+  Result first = run(scripted(a.str()));
+  Result second = run(scripted(b.str()));
+  EXPECT_FALSE(first.out.empty());
+  EXPECT_EQ(first.out, second.out);
+}
+
+TEST(HeadlessDriver, SecondsStopsTheRunWithANormalEnd) {
+  TempDir data;
+  Result r = run("--headless --seconds 0.5 --data-dir " + data.str() + " --scene " + kData + "/driver_scene.json");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_TRUE(std::filesystem::exists(data.str() + "/settings.db"));
+}
+
+struct BadInput {
+  const char* args;
+  const char* message;
+};
+
+class HeadlessDriverErrors : public ::testing::TestWithParam<BadInput> {};
+
+TEST_P(HeadlessDriverErrors, FailWithExitCodeTwoAndOneClearLine) {
+  TempDir data;
+  std::filesystem::create_directories(data.str());
+  std::ofstream(data.str() + "/bad.txt") << "0 tap\n# fine\n\n1.5 tapp\n";
+  std::ofstream(data.str() + "/bad.json") << "{\"objects\": [{\"name\": \"A\",}]}";
+  std::string args = GetParam().args;
+  for (std::string key : {"@DATA", "@SCENE"}) {
+    auto at = args.find(key);
+    if (at == std::string::npos) continue;
+    args.replace(at, key.size(), key == "@DATA" ? data.str() : kData + "/driver_scene.json");
+  }
+  Result r = run("--headless --data-dir " + data.str() + " " + args);
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_THAT(r.err, ::testing::HasSubstr(GetParam().message));
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HeadlessDriverErrors,
+    ::testing::Values(BadInput{"--scene @SCENE --script @DATA/bad.txt", "bad.txt:4: unknown command \"tapp\""},
+                      BadInput{"--scene @DATA/bad.json", "bad.json:1: malformed JSON"},
+                      BadInput{"--scene @SCENE --now 2024-13-01", "--now: expected \"YYYY-MM-DD HH:MM:SS\""},
+                      BadInput{"--scene @SCENE --screen 100", "--screen: expected WxH"},
+                      BadInput{"--scene @SCENE --seed -4", "--seed: expected a whole number"},
+                      BadInput{"--scene @SCENE --frobnicate", "frobnicate"},
+                      BadInput{"--scene @SCENE --fps 0", "--fps"}));
+
+TEST(StoreTool, EditsTheStoreOfTheDataFolder) {
+  TempDir data;
+  std::string store = "store --data-dir " + data.str() + " ";
+  EXPECT_EQ(run(store + "set TotalMoney 990").exitCode, 0);
+  EXPECT_EQ(run(store + "set-text TheLastRunTime \"3/3/2024 14:5:9\"").exitCode, 0);
+  Result list = run(store + "list");
+  EXPECT_EQ(list.exitCode, 0);
+  EXPECT_EQ(list.out, "{\"TheLastRunTime\":\"3/3/2024 14:5:9\",\"TotalMoney\":990}\n");
+  Result bad = run(store + "set TotalMoney lots");
+  EXPECT_EQ(bad.exitCode, 2);
+  EXPECT_THAT(bad.err, ::testing::HasSubstr("TotalMoney"));
+  EXPECT_EQ(run(store + "get TotalMoney").out, "990\n");
+}
+
+}  // namespace

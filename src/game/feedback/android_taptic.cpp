@@ -147,6 +147,9 @@ void AndroidTaptic::AndroidVibrate(std::int64_t milliseconds) {
 
 void AndroidTaptic::AndroidVibrate(std::int64_t milliseconds, std::int32_t amplitude) {
   EnsureInitialized();
+  // Without a vibrator nothing can be sent: stop before the API level is read,
+  // so that a platform without one (the desktop) never fails on its text.
+  if (!AndroidVibrator) return;
   if (AndroidSDKVersion() <= 25) {
     AndroidVibrate(milliseconds);
     return;
@@ -168,10 +171,9 @@ void AndroidTaptic::AndroidVibrate(std::int64_t milliseconds, std::int32_t ampli
 void AndroidTaptic::AndroidVibrate(const std::vector<std::int64_t>& pattern,
                                    std::int32_t repeat) {
   EnsureInitialized();
+  if (!AndroidVibrator) return;  // nothing can be sent
   if (AndroidSDKVersion() <= 25) {
-    if (AndroidVibrator) {
-      javaBridge().callVoidMethod(AndroidVibrator, "vibrate", kVibratePattern, {pattern, repeat});
-    }
+    javaBridge().callVoidMethod(AndroidVibrator, "vibrate", kVibratePattern, {pattern, repeat});
     return;
   }
   VibrationEffectClassInitialization();
@@ -187,10 +189,9 @@ void AndroidTaptic::AndroidVibrate(const std::vector<std::int64_t>& pattern,
                                    const std::vector<std::int32_t>& amplitudes,
                                    std::int32_t repeat) {
   EnsureInitialized();
+  if (!AndroidVibrator) return;  // nothing can be sent
   if (AndroidSDKVersion() <= 25) {
-    if (AndroidVibrator) {
-      javaBridge().callVoidMethod(AndroidVibrator, "vibrate", kVibratePattern, {pattern, repeat});
-    }
+    javaBridge().callVoidMethod(AndroidVibrator, "vibrate", kVibratePattern, {pattern, repeat});
     return;
   }
   VibrationEffectClassInitialization();

@@ -242,15 +242,20 @@ TEST_F(AndroidTapticTest, NullEffectFallsBackForOneShotAndDropsPatterns) {
   EXPECT_NE(bridge.calls[3].find("createWaveform"), std::string::npos);
 }
 
-TEST_F(AndroidTapticTest, MissingVibratorSendsNothing) {
+TEST_F(AndroidTapticTest, MissingVibratorSendsNothingWhateverTheApiLevelText) {
   bridge.hasVibrator = false;
-  for (std::int32_t type = 0; type <= 6; ++type) {
-    AndroidTaptic::Haptic(static_cast<HapticTypes>(type));
-  }
-  AndroidTaptic::Vibrate();
-  AndroidTaptic::AndroidCancelVibrations();
-  for (const std::string& call : bridge.calls) {
-    EXPECT_EQ(call.find("vibrator."), std::string::npos) << call;
+  for (const char* description : {kApi25, kApi26, "no level here"}) {
+    SCOPED_TRACE(description);
+    AndroidTaptic::ResetForTests();
+    setOperatingSystemDescription(description);
+    initialise();
+    for (std::int32_t type = 0; type <= 6; ++type) {
+      EXPECT_NO_THROW(AndroidTaptic::Haptic(static_cast<HapticTypes>(type)));
+    }
+    EXPECT_NO_THROW(AndroidTaptic::AndroidVibrate({0, 10}, -1));
+    EXPECT_NO_THROW(AndroidTaptic::Vibrate());
+    EXPECT_NO_THROW(AndroidTaptic::AndroidCancelVibrations());
+    EXPECT_TRUE(bridge.calls.empty());
   }
   EXPECT_TRUE(logLines.empty());
 }
@@ -273,9 +278,13 @@ TEST_F(AndroidTapticTest, MissingPlayerClassOrActivityLeavesEveryHandleEmpty) {
 
 TEST_F(AndroidTapticTest, EmptyBridgeOfTheDesktopSendsNothingAndLogsNothing) {
   setJavaBridge(nullptr);
-  for (const char* description : {kApi25, kApi26}) {
+  for (const char* description : {kApi25, kApi26, ""}) {
     AndroidTaptic::ResetForTests();
-    setOperatingSystemDescription(description);
+    if (*description) {
+      setOperatingSystemDescription(description);
+    } else {
+      clearPlatformInfoOverrides();  // the machine's own text
+    }
     for (std::int32_t type = -1; type <= 7; ++type) {
       EXPECT_NO_THROW(AndroidTaptic::Haptic(static_cast<HapticTypes>(type)));
     }

@@ -444,7 +444,8 @@ JavaHandle JniJavaBridge::call(const JavaHandle& targetHandle, bool isStatic,
   JNIEnv* e = env(call);
   JniObject& owner = target(targetHandle, vm_, call);
   if (isStatic && !owner.isClass()) fail(call, "the handle is not a class");
-  if (!isPlainName(name)) fail(call, "not a method name");
+  // Constructors and class initialisers are not methods to call on a handle.
+  if (!isPlainName(name) || name.front() == '<') fail(call, "not a method name");
 
   LocalFrame frame(e, static_cast<jint>(args.size() + 8));
   if (!frame.pushed()) fail(call, takeException(e, toString_));

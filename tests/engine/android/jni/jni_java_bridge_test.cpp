@@ -213,6 +213,8 @@ TEST_F(JniJavaBridgeTest, MismatchedCallsFailWithoutReachingJava) {
        [&] { jniBridge().callStaticObjectMethod(cls, "make", "(Ljava/lang/String)X", {}); }},
       {"a missing method",
        [&] { jniBridge().callVoidMethod(echo, "noSuchMethod", "()V", {}); }},
+      {"a constructor run again on an object",
+       [&] { jniBridge().callVoidMethod(echo, "<init>", "(Ljava/lang/String;)V", {std::string("x")}); }},
       {"a method name with a space",
        [&] { jniBridge().callVoidMethod(echo, "no such", "()V", {}); }},
       {"a target of another bridge",

@@ -2,7 +2,8 @@
 // The game's access to Android's vibrator service through the platform's Java
 // bridge. Everything is static and lives for the whole process; the Java
 // handles are obtained at the first use of the class. Where the Java side is
-// missing (the desktop), every handle stays empty and pulses do nothing.
+// missing (the desktop), every handle stays empty and pulses do nothing: with
+// no vibrator a pulse stops before it reads the API level.
 //
 // Main thread only.
 

@@ -10,11 +10,14 @@ Quat Quat::axisAngle(const Vec3& axis, float degrees) {
 }
 
 Quat Quat::fromEuler(const Vec3& d) {
-  // q = qy * qx * qz: Z is applied first, then X, then Y.
-  Quat qx = axisAngle({1, 0, 0}, d.x);
-  Quat qy = axisAngle({0, 1, 0}, d.y);
-  Quat qz = axisAngle({0, 0, 1}, d.z);
-  return (qy * qx * qz).normalized();
+  // q = qy * qx * qz: Z is applied first, then X, then Y. Written out so that a
+  // rotation costs three sine/cosine pairs and no normalisation.
+  const float hx = d.x * kDeg2Rad * 0.5f, hy = d.y * kDeg2Rad * 0.5f, hz = d.z * kDeg2Rad * 0.5f;
+  const float sx = std::sin(hx), cx = std::cos(hx);
+  const float sy = std::sin(hy), cy = std::cos(hy);
+  const float sz = std::sin(hz), cz = std::cos(hz);
+  const float ax = cy * sx, ay = cx * sy, az = -sy * sx, aw = cy * cx;  // qy * qx
+  return {ax * cz + ay * sz, ay * cz - ax * sz, aw * sz + az * cz, aw * cz - az * sz};
 }
 
 Vec3 Quat::euler() const {

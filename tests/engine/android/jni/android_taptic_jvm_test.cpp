@@ -191,7 +191,7 @@ TEST_F(AndroidTapticOnJvm, NoLocalReferenceLeakOverTenThousandPulses) {
   }
   env->PopLocalFrame(nullptr);
   EXPECT_EQ(staticLong(kControl, "callCount") - before, kPulses);
-  const std::string output = capturedOutput();
+  const std::string output = finishCapture();
   EXPECT_EQ(output.find("JNI local refs"), std::string::npos) << output.substr(0, 2000);
 }
 

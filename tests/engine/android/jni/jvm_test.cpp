@@ -57,6 +57,9 @@ class JvmEnvironment final : public ::testing::Environment {
         {const_cast<char*>("-Xcheck:jni"), nullptr},
         {const_cast<char*>("-XX:+DisplayVMOutputToStderr"), nullptr},
         {const_cast<char*>("-Xrs"), nullptr},
+        // Small and single-threaded where it can be: ctest runs many at once.
+        {const_cast<char*>("-Xmx64m"), nullptr},
+        {const_cast<char*>("-XX:+UseSerialGC"), nullptr},
     };
     JavaVMInitArgs args{};
     args.version = JNI_VERSION_1_8;
@@ -172,41 +175,50 @@ std::string stringOf(const JavaHandle& handle) {
 }
 
 void JvmTest::SetUp() {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
   std::fflush(stderr);
-  std::FILE* file = std::tmpfile();
-  ASSERT_NE(file, nullptr);
-  captureFd_ = dup(fileno(file));
-  std::fclose(file);
   savedStderr_ = dup(2);
-  ASSERT_GE(captureFd_, 0);
   ASSERT_GE(savedStderr_, 0);
-  ASSERT_GE(dup2(captureFd_, 2), 0);
+  ASSERT_GE(dup2(fds[1], 2), 0);
+  close(fds[1]);
+  readFd_ = fds[0];
+  capturing_ = true;
+  // Copies everything to the real stderr at once and keeps it; ends when the
+  // pipe's last writer (our fd 2) is closed.
+  tee_ = std::thread([this] {
+    char buffer[4096];
+    ssize_t n = 0;
+    while ((n = read(readFd_, buffer, sizeof buffer)) > 0) {
+      output_.append(buffer, static_cast<std::size_t>(n));
+      for (ssize_t done = 0; done < n;) {
+        const ssize_t w = write(savedStderr_, buffer + done, static_cast<std::size_t>(n - done));
+        if (w <= 0) break;
+        done += w;
+      }
+    }
+  });
   resetStandIns();
   game::AndroidTaptic::ResetForTests();
   clearPlatformInfoOverrides();
 }
 
-std::string JvmTest::capturedOutput() {
-  std::fflush(stderr);
-  std::string text;
-  char buffer[4096];
-  ssize_t n = 0;
-  off_t offset = 0;
-  while ((n = pread(captureFd_, buffer, sizeof buffer, offset)) > 0) {
-    text.append(buffer, static_cast<std::size_t>(n));
-    offset += n;
+std::string JvmTest::finishCapture() {
+  if (capturing_) {
+    capturing_ = false;
+    std::fflush(stderr);
+    dup2(savedStderr_, 2);  // closes the pipe's write end
+    tee_.join();
+    close(readFd_);
+    close(savedStderr_);
   }
-  return text;
+  return output_;
 }
 
 void JvmTest::TearDown() {
   game::AndroidTaptic::ResetForTests();
   clearPlatformInfoOverrides();
-  const std::string output = capturedOutput();
-  dup2(savedStderr_, 2);
-  close(savedStderr_);
-  close(captureFd_);
-  std::fwrite(output.data(), 1, output.size(), stderr);
+  const std::string output = finishCapture();
   EXPECT_EQ(output.find("WARNING"), std::string::npos)
       << "the JVM complained:\n" << output.substr(0, 2000);
 }

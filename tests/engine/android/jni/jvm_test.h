@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/android/jni/jni_java_bridge.h"
@@ -29,18 +30,22 @@ std::vector<std::string> takeCalls();
 // The text of a java.lang.String handle.
 std::string stringOf(const JavaHandle& handle);
 
-// Captures what the JVM writes (its JNI warnings go to stderr) and fails the
-// test if any of it is a warning; the output is written back afterwards.
+// Captures what the JVM writes while a test runs (its JNI warnings go to
+// stderr) and fails the test if any of it is a warning. The output still
+// reaches the real stderr as it comes, so nothing is lost if the test dies.
 class JvmTest : public ::testing::Test {
  protected:
   void SetUp() override;
   void TearDown() override;
-  // Output so far, without ending the capture.
-  std::string capturedOutput();
+  // Ends the capture (once) and returns everything captured.
+  std::string finishCapture();
 
  private:
   int savedStderr_ = -1;
-  int captureFd_ = -1;
+  int readFd_ = -1;
+  std::thread tee_;
+  std::string output_;
+  bool capturing_ = false;
 };
 
 }  // namespace sf::testing

@@ -447,7 +447,10 @@ JavaHandle JniJavaBridge::call(const JavaHandle& targetHandle, bool isStatic,
   // Constructors and class initialisers are not methods to call on a handle.
   if (!isPlainName(name) || name.front() == '<') fail(call, "not a method name");
 
-  LocalFrame frame(e, static_cast<jint>(args.size() + 8));
+  // Room for the class, one array or text and one parameter class per
+  // argument, the result, and an exception with its description.
+  if (args.size() > 255) fail(call, "too many arguments");
+  LocalFrame frame(e, static_cast<jint>(2 * args.size() + 8));
   if (!frame.pushed()) fail(call, takeException(e, toString_));
 
   Method* method = owner.find(name, signature, isStatic);

@@ -219,8 +219,13 @@ void JvmTest::TearDown() {
   game::AndroidTaptic::ResetForTests();
   clearPlatformInfoOverrides();
   const std::string output = finishCapture();
-  EXPECT_EQ(output.find("WARNING"), std::string::npos)
-      << "the JVM complained:\n" << output.substr(0, 2000);
+  std::size_t warnings = 0;
+  for (std::size_t at = output.find("WARNING"); at != std::string::npos;
+       at = output.find("WARNING", at + 1)) {
+    ++warnings;
+  }
+  const bool expected = !expectedWarning.empty() && output.find(expectedWarning) != std::string::npos;
+  EXPECT_EQ(warnings, expected ? 1u : 0u) << "the JVM complained:\n" << output.substr(0, 2000);
 }
 
 }  // namespace sf::testing

@@ -39,6 +39,8 @@ class JvmTest : public ::testing::Test {
   void TearDown() override;
   // Ends the capture (once) and returns everything captured.
   std::string finishCapture();
+  // A JVM warning line the test provokes on purpose: allowed once.
+  std::string expectedWarning;
 
  private:
   int savedStderr_ = -1;

@@ -94,6 +94,27 @@ void BM_Frame(benchmark::State& state) {
 }
 BENCHMARK(BM_Frame)->Unit(benchmark::kMicrosecond);
 
+// A scene reload of 1,000 objects: every object destroyed and built again
+// from the file, as after every run.
+void BM_Reload(benchmark::State& state) {
+  std::string text = R"({"objects": [)";
+  for (int r = 0; r < 100; ++r) {
+    text += r ? "," : "";
+    text += R"({"name": "Root", "children": [)";
+    for (int c = 0; c < 9; ++c) text += std::string(c ? "," : "") + R"({"name": "Child", "position": [1, 2, 3]})";
+    text += "]}";
+  }
+  text += "]}";
+  World w;
+  w.engine->scene().loadText(text, "bench.json");
+  for (auto _ : state) {
+    w.engine->scene().reload();
+    benchmark::DoNotOptimize(w.engine->scene().objectCount());
+  }
+  state.counters["objects"] = static_cast<double>(w.engine->scene().objectCount());
+}
+BENCHMARK(BM_Reload)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

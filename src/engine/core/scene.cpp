@@ -397,14 +397,19 @@ void Scene::destroyNow(GameObject& object) {
     for (auto& c : object.components_) onObjectDeleted(*c);
     onObjectDeleted(object);
   }
-  for (auto& c : object.components_) std::replace(live_.begin(), live_.end(), c.get(), static_cast<Component*>(nullptr));
-  std::erase_if(pendingStart_, [&](Component* c) { return &c->gameObject() == &object; });
-  dirtyLive_ = true;
+  for (auto& c : object.components_) c->detached_ = true;
+  if (!pendingStart_.empty())
+    std::erase_if(pendingStart_, [&](Component* c) { return &c->gameObject() == &object; });
   if (object.parent_) std::erase(object.parent_->children_, &object);
   object.parent_ = nullptr;
-  object.components_.clear();
-  auto it = std::find_if(objects_.begin(), objects_.end(), [&](auto& p) { return p.get() == &object; });
-  if (it != objects_.end()) objects_.erase(it);
+  object.dead_ = true;
+  dirtyLive_ = true;
+}
+
+void Scene::reap() {
+  // The live list lets go first: it must never hold a deleted component.
+  std::erase_if(live_, [](Component* c) { return c == nullptr || c->detached_; });
+  std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return o->dead_; });
 }
 
 void Scene::flushDestroyed() {
@@ -434,7 +439,7 @@ void Scene::flushDestroyed() {
     }
   }
   if (dirtyLive_) {
-    std::erase(live_, nullptr);
+    reap();
     dirtyLive_ = false;
   }
 }
@@ -442,13 +447,14 @@ void Scene::flushDestroyed() {
 void Scene::clearScene(bool keepPersistent) {
   std::vector<GameObject*> rootsToGo;
   for (auto& o : objects_)
-    if (!o->parent_ && !(keepPersistent && o->persistent_)) rootsToGo.push_back(o.get());
+    if (!o->parent_ && !o->dead_ && !(keepPersistent && o->persistent_)) rootsToGo.push_back(o.get());
   std::vector<ObjectId> ids;
   for (GameObject* g : rootsToGo) ids.push_back(g->objectId());
   for (ObjectId id : ids)
     if (auto* g = static_cast<GameObject*>(resolveObject(id))) destroyNow(*g);
   // Destroy hooks may have queued more.
   flushDestroyed();
+  reap();
   if (onObjectDeleted)
     for (auto& m : materials_) onObjectDeleted(*m);
   materials_.clear();
@@ -485,9 +491,9 @@ void Scene::reload() {
 std::vector<GameObject*> Scene::roots() const {
   std::vector<GameObject*> out;
   for (auto& o : objects_)
-    if (!o->parent_ && !o->template_ && o->persistent_) out.push_back(o.get());
+    if (!o->parent_ && !o->template_ && !o->dead_ && o->persistent_) out.push_back(o.get());
   for (auto& o : objects_)
-    if (!o->parent_ && !o->template_ && !o->persistent_) out.push_back(o.get());
+    if (!o->parent_ && !o->template_ && !o->dead_ && !o->persistent_) out.push_back(o.get());
   return out;
 }
 

@@ -117,6 +117,7 @@ class GameObject final : public Object {
   bool activeSelf_ = true;
   bool template_ = false;
   bool persistent_ = false;
+  bool dead_ = false;  // hooks done, deleted at the next reap
   GameObject* parent_ = nullptr;
   std::vector<GameObject*> children_;
   std::vector<std::unique_ptr<Component>> components_;
@@ -192,6 +193,7 @@ class Component : public Object {
   bool enabled_ = true;
   bool created_ = false;
   bool started_ = false;
+  bool detached_ = false;  // leaves the live list at the next reap
 };
 
 template <class T, class... Args>
@@ -378,6 +380,8 @@ class Scene {
   void destroyNow(GameObject& object);
   void clearScene(bool keepPersistent);
   void createHooksFor(GameObject& object);
+  // Deletes the objects destroyNow finished with, in one pass.
+  void reap();
 
   std::vector<std::unique_ptr<GameObject>> objects_;  // owns every object
   std::vector<Component*> live_;                      // creation order

@@ -1,8 +1,13 @@
 #include "engine/core/scene.h"
 #include "game/common/register.h"
+#include "game/devtools/debug_text.h"
+#include "game/devtools/update_frame.h"
 
 namespace sf::game {
 
-void registerDevtoolsComponents() {}
+void registerDevtoolsComponents() {
+  ComponentTypes::add<UpdateFrame>("UpdateFrame");
+  ComponentTypes::add<DebugText>("DebugText");
+}
 
 }  // namespace sf::game

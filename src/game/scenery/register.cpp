@@ -1,8 +1,17 @@
 #include "engine/core/scene.h"
 #include "game/common/register.h"
+#include "game/scenery/float_on_sea.h"
+#include "game/scenery/sky_background.h"
+#include "game/scenery/star_rotate.h"
+#include "game/scenery/windmill_rotate.h"
 
 namespace sf::game {
 
-void registerSceneryComponents() {}
+void registerSceneryComponents() {
+  ComponentTypes::add<FloatOnSea>("FloatOnSea");
+  ComponentTypes::add<SkyBackground>("SkyBackground");
+  ComponentTypes::add<StarRotate>("StarRotate");
+  ComponentTypes::add<WindmillRotate>("WindmillRotate");
+}
 
 }  // namespace sf::game

@@ -47,20 +47,20 @@ void startTweens(sf::TweenManager& mgr, Values& v) {
     switch (i % 3) {
       case 0:
         mgr.to([&v, i] { return v.floats[i]; }, [&v, i](float x) { v.floats[i] = x; }, 1.0f, duration)
-            .setLoops(-1, sf::LoopType::Yoyo)
+            .setLoopCount(-1, sf::LoopType::Yoyo)
             .onUpdate([&v] { ++v.updates; });
         break;
       case 1:
         mgr.to([&v, i] { return v.vectors[i]; }, [&v, i](sf::Vec3 x) { v.vectors[i] = x; }, sf::Vec3{1.2f, 1.2f, 1.2f},
                duration)
-            .setLoops(-1)
+            .setLoopCount(-1)
             .setTarget(static_cast<sf::TweenTarget>(i + 1));
         break;
       default:
         mgr.rotateTo([&v, i] { return v.rotations[i]; }, [&v, i](sf::Quat q) { v.rotations[i] = q; },
                      sf::Vec3{0, 0, -140}, duration)
-            .setEase(sf::Ease::Linear)
-            .setLoops(-1, sf::LoopType::Yoyo)
+            .setEasing(sf::Ease::Linear)
+            .setLoopCount(-1, sf::LoopType::Yoyo)
             .setTarget(static_cast<sf::TweenTarget>(i + 1));
         break;
     }

@@ -150,15 +150,15 @@ const std::string& Component::typeName() const {
   return typeName_ ? *typeName_ : none;
 }
 
-void Component::invoke(std::string_view method, float delay) {
-  scheduler().invoke(*this, method, delay, -1.0);
+void Component::callLater(std::string_view method, float delay) {
+  scheduler().schedule(*this, method, delay, -1.0);
 }
-void Component::invokeRepeating(std::string_view method, float delay, float interval) {
-  scheduler().invoke(*this, method, delay, interval);
+void Component::callRepeating(std::string_view method, float delay, float interval) {
+  scheduler().schedule(*this, method, delay, interval);
 }
-void Component::cancelInvoke(std::string_view method) { scheduler().cancelInvoke(*this, method); }
-void Component::cancelInvoke() { scheduler().cancelInvoke(*this, ""); }
-bool Component::isInvoking(std::string_view method) const { return scheduler().isInvoking(*this, method); }
+void Component::cancelCall(std::string_view method) { scheduler().cancelCall(*this, method); }
+void Component::cancelCalls() { scheduler().cancelCall(*this, ""); }
+bool Component::isCallPending(std::string_view method) const { return scheduler().isCallPending(*this, method); }
 void Component::startRoutine(Routine routine) { scheduler().start(*this, "", std::move(routine)); }
 void Component::startRoutine(std::string_view name, Routine routine) {
   scheduler().start(*this, name, std::move(routine));

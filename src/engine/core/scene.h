@@ -166,12 +166,12 @@ class Component : public Object {
 
   // --- Timed steps on this component ---
   // Calls invokeMethod(name) once, `delay` seconds of scaled time from now.
-  void invoke(std::string_view method, float delay);
+  void callLater(std::string_view method, float delay);
   // Calls invokeMethod(name) after `delay`, then every `interval` seconds.
-  void invokeRepeating(std::string_view method, float delay, float interval);
-  void cancelInvoke(std::string_view method);
-  void cancelInvoke();
-  bool isInvoking(std::string_view method) const;
+  void callRepeating(std::string_view method, float delay, float interval);
+  void cancelCall(std::string_view method);
+  void cancelCalls();
+  bool isCallPending(std::string_view method) const;
   // Starts a routine; it runs at once up to its first wait.
   void startRoutine(Routine routine);
   // Starts a routine under a name so that stopRoutine(name) can end it.

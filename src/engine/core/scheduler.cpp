@@ -14,17 +14,17 @@ void Wait::await_suspend(Routine::Handle h) const noexcept {
 
 Scheduler::~Scheduler() { clear(); }
 
-void Scheduler::invoke(Component& owner, std::string_view method, double delay, double interval) {
+void Scheduler::schedule(Component& owner, std::string_view method, double delay, double interval) {
   invokes_.push_back({owner.objectId(), std::string(method), time().time + delay, interval, time().frameCount});
 }
 
-void Scheduler::cancelInvoke(const Component& owner, std::string_view method) {
+void Scheduler::cancelCall(const Component& owner, std::string_view method) {
   for (auto& i : invokes_)
     if (i.owner == owner.objectId() && (method.empty() || i.method == method)) i.dead = true;
   if (depth_ == 0) compact();
 }
 
-bool Scheduler::isInvoking(const Component& owner, std::string_view method) const {
+bool Scheduler::isCallPending(const Component& owner, std::string_view method) const {
   return std::any_of(invokes_.begin(), invokes_.end(), [&](const Invoke& i) {
     return !i.dead && i.owner == owner.objectId() && (method.empty() || i.method == method);
   });
@@ -114,7 +114,7 @@ void Scheduler::update() {
       invokes_[i].scheduledFrame = frame;
     }
     if (!owner->invokeMethod(method))
-      Log::warning("Trying to invoke method " + owner->typeName() + "." + method + " couldn't be called.");
+      Log::warning("Timed call " + owner->typeName() + "." + method + ": the component has no such operation");
   }
   n = routines_.size();
   for (std::size_t i = 0; i < n; ++i) {

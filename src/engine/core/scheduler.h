@@ -18,9 +18,9 @@ class Scheduler {
  public:
   ~Scheduler();
 
-  void invoke(Component& owner, std::string_view method, double delay, double interval);
-  void cancelInvoke(const Component& owner, std::string_view method);  // "" = all
-  bool isInvoking(const Component& owner, std::string_view method) const;
+  void schedule(Component& owner, std::string_view method, double delay, double interval);
+  void cancelCall(const Component& owner, std::string_view method);  // "" = all
+  bool isCallPending(const Component& owner, std::string_view method) const;
 
   void start(Component& owner, std::string_view name, Routine routine);
   void stop(const Component& owner, std::string_view name);  // "" = all of owner
@@ -34,7 +34,7 @@ class Scheduler {
   void clear();
 
   std::size_t routineCount() const;
-  std::size_t invokeCount() const { return invokes_.size(); }
+  std::size_t callCount() const { return invokes_.size(); }
 
  private:
   struct Invoke {

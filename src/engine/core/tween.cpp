@@ -27,12 +27,12 @@ float applyEase(Ease e, float t) {
 
 // ---------------------------------------------------------------- Tween
 
-Tween& Tween::setEase(Ease e) {
+Tween& Tween::setEasing(Ease e) {
   ease_ = e;
   return *this;
 }
 
-Tween& Tween::setLoops(int count, LoopType type) {
+Tween& Tween::setLoopCount(int count, LoopType type) {
   loops_ = count < 0 ? -1 : std::max(count, 1);
   loopType_ = type;
   return *this;

@@ -44,7 +44,7 @@
 //   callback runs once, then the completion callback once.
 //
 // Loops
-// - setLoops(count, type): count is the total number of plays (1 = no
+// - setLoopCount(count, type): count is the total number of plays (1 = no
 //   repeat, 0 counts as 1); -1 (any negative count) plays forever.
 //   Restart jumps back to the start value at the start of each play; Yoyo
 //   plays forwards and backwards in turn. The easing applies to each play on
@@ -73,7 +73,7 @@
 //
 // References
 // - to() and rotateTo() return the new tween by reference for setting it up in
-//   a chain (setEase, setLoops, setTarget, onUpdate, onComplete). The reference
+//   a chain (setEasing, setLoopCount, setTarget, onUpdate, onComplete). The reference
 //   is valid until the next update() or killAll(); keep the TweenId to refer to
 //   a tween later. (The storage behind an old reference is never freed while
 //   the manager lives, but it may by then hold another tween.)
@@ -128,9 +128,9 @@ concept TweenValueGetter =
 
 class Tween {
  public:
-  Tween& setEase(Ease e);
+  Tween& setEasing(Ease e);
   // count = total plays; -1 = forever.
-  Tween& setLoops(int count, LoopType type = LoopType::Restart);
+  Tween& setLoopCount(int count, LoopType type = LoopType::Restart);
   Tween& setTarget(TweenTarget target);
   // Advance by the unscaled delta, so that the tween keeps running at time
   // scale 0.

@@ -10,7 +10,7 @@
 
 namespace sf {
 
-enum class ForceMode {
+enum class ForceKind {
   Force,           // continuous force: velocity changes by F * step / mass at the next step, once
   Impulse,         // velocity changes by F / mass at once
   VelocityChange,  // velocity changes by F at once
@@ -32,7 +32,7 @@ class RigidBody : public Component {
   void setVelocity(Vec3 v);
   Vec3 angularVelocity() const;
   void setAngularVelocity(Vec3 w);
-  void addForce(Vec3 force, ForceMode mode = ForceMode::Force);
+  void addForce(Vec3 force, ForceKind mode = ForceKind::Force);
   void setUseGravity(bool on);
   void setKinematic(bool kinematic);
   bool isSleeping() const;

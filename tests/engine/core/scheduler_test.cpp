@@ -66,30 +66,30 @@ TEST_F(SchedulerTest, StopByNameEndsOnlyThatRoutine) {
 
 TEST_F(SchedulerTest, RoutinesOfADestroyedComponentNeverResume) {
   t->startRoutine(t->waitThen(0.05f, "late"));
-  t->invoke("Once", 0.05f);
+  t->callLater("Once", 0.05f);
   Ref<Timed> ref = t;
   scene().destroy(t->gameObject());
   frames(3, 0.1f);
   EXPECT_FALSE(ref);
   EXPECT_EQ(engine_->scheduler().routineCount(), 0u);
-  EXPECT_EQ(engine_->scheduler().invokeCount(), 0u);
+  EXPECT_EQ(engine_->scheduler().callCount(), 0u);
 }
 
 TEST_F(SchedulerTest, DeactivationStopsRoutinesButNotTimedCalls) {
   t->startRoutine("ticker", t->everyFrame());
-  t->invoke("Once", 0.15f);
+  t->callLater("Once", 0.15f);
   t->gameObject().setActive(false);
   frames(3, 0.1f);
   EXPECT_EQ(t->log, (std::vector<std::string>{"frame@0", "Once@2"}));
 }
 
 TEST_F(SchedulerTest, RepeatingCallsRunAtTheirIntervalUntilCancelled) {
-  t->invokeRepeating("Tick", 0.1f, 0.2f);
+  t->callRepeating("Tick", 0.1f, 0.2f);
   frames(6, 0.1f);  // times 0.1 .. 0.6
   EXPECT_EQ(t->log, (std::vector<std::string>{"Tick@1", "Tick@3", "Tick@5"}));
-  EXPECT_TRUE(t->isInvoking("Tick"));
-  t->cancelInvoke("Tick");
-  EXPECT_FALSE(t->isInvoking("Tick"));
+  EXPECT_TRUE(t->isCallPending("Tick"));
+  t->cancelCall("Tick");
+  EXPECT_FALSE(t->isCallPending("Tick"));
   frames(4, 0.1f);
   EXPECT_EQ(t->log.size(), 3u);
 }
@@ -98,7 +98,7 @@ TEST_F(SchedulerTest, FrozenTimeFreezesWaitsTimedCallsAndTweens) {
   float value = 0.0f;
   tweens().to([&] { return value; }, [&](float v) { value = v; }, 1.0f, 0.2f);
   t->startRoutine(t->waitThen(0.1f, "wait"));
-  t->invoke("Once", 0.1f);
+  t->callLater("Once", 0.1f);
   engine_->time().timeScale = 0.0f;
   frames(10, 0.1f);
   EXPECT_TRUE(t->log.empty());

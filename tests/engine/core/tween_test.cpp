@@ -72,7 +72,7 @@ TEST_F(TweenManagerTest, DefaultEasingIsOutQuad) {
 TEST_F(TweenManagerTest, ReadsTheStartValueOnceWhenCreated) {
   int reads = 0;
   value = 2.0f;
-  mgr.to([&] { ++reads; return value; }, [&](float v) { value = v; }, 4.0f, 1.0f).setEase(Ease::Linear);
+  mgr.to([&] { ++reads; return value; }, [&](float v) { value = v; }, 4.0f, 1.0f).setEasing(Ease::Linear);
   value = 100.0f;  // changed after the start: the tween does not care
   settle();
   frame(0.5f);
@@ -83,7 +83,7 @@ TEST_F(TweenManagerTest, ReadsTheStartValueOnceWhenCreated) {
 TEST_F(TweenManagerTest, CompletionWritesTheExactEndThenUpdateThenComplete) {
   value = 3.3f;
   floatTo(0.3f, 0.5f)
-      .setEase(Ease::Linear)
+      .setEasing(Ease::Linear)
       .onUpdate([&] { events.push_back("update " + std::to_string(value)); })
       .onComplete([&] { events.push_back("complete " + std::to_string(value)); });
   settle();
@@ -101,7 +101,7 @@ TEST_F(TweenManagerTest, IntegersRoundAndReachTheirEnds) {
   int money = 2'000'000'000;
   std::vector<int> seen;
   mgr.to([&] { return money; }, [&](int v) { money = v; seen.push_back(v); }, std::numeric_limits<int>::max(), 1.0f)
-      .setEase(Ease::Linear);
+      .setEasing(Ease::Linear);
   settle();
   frame(0.5f);
   EXPECT_EQ(money, 2'073'741'824);  // halfway between the two, exactly
@@ -109,11 +109,11 @@ TEST_F(TweenManagerTest, IntegersRoundAndReachTheirEnds) {
   EXPECT_EQ(money, std::numeric_limits<int>::max());
 
   int small = 0;
-  mgr.to([&] { return small; }, [&](int v) { small = v; }, 3, 1.0f).setEase(Ease::Linear);
+  mgr.to([&] { return small; }, [&](int v) { small = v; }, 3, 1.0f).setEasing(Ease::Linear);
   settle();
   frame(0.5f);
   EXPECT_EQ(small, 2);  // 1.5 rounds away from zero
-  mgr.to([&] { return small; }, [&](int v) { small = v; }, -3, 1.0f).setEase(Ease::Linear);
+  mgr.to([&] { return small; }, [&](int v) { small = v; }, -3, 1.0f).setEasing(Ease::Linear);
   settle();
   frame(0.5f);
   EXPECT_EQ(small, -1);  // 2 -> -3 halfway is -0.5, away from zero
@@ -124,11 +124,11 @@ TEST_F(TweenManagerTest, KindFollowsTheGetterNotTheEndLiteral) {
   // rounding integer ones.
   float x = 0.0f;
   int n = 0;
-  mgr.to([&] { return x; }, [&](float v) { x = v; }, 1, 1.0f).setEase(Ease::Linear);
-  mgr.to([&] { return n; }, [&](int v) { n = v; }, 4, 1.0f).setEase(Ease::Linear);
+  mgr.to([&] { return x; }, [&](float v) { x = v; }, 1, 1.0f).setEasing(Ease::Linear);
+  mgr.to([&] { return n; }, [&](int v) { n = v; }, 4, 1.0f).setEasing(Ease::Linear);
   const std::function<float()> get = [&] { return value; };
   const std::function<void(float)> set = [&](float v) { value = v; };
-  mgr.to(get, set, -20, 1.0f).setEase(Ease::Linear);
+  mgr.to(get, set, -20, 1.0f).setEasing(Ease::Linear);
   settle();
   frame(0.3f);
   EXPECT_FLOAT_EQ(x, 0.3f);
@@ -143,8 +143,8 @@ TEST_F(TweenManagerTest, KindFollowsTheGetterNotTheEndLiteral) {
 TEST_F(TweenManagerTest, VectorsAndColoursMoveEveryComponent) {
   Vec3 v{1, 2, 3};
   Color c{1, 1, 1, 0};
-  mgr.to([&] { return v; }, [&](Vec3 x) { v = x; }, Vec3{3, 0, 3}, 1.0f).setEase(Ease::Linear);
-  mgr.to([&] { return c; }, [&](Color x) { c = x; }, Color{0, 0.5f, 1, 1}, 1.0f).setEase(Ease::Linear);
+  mgr.to([&] { return v; }, [&](Vec3 x) { v = x; }, Vec3{3, 0, 3}, 1.0f).setEasing(Ease::Linear);
+  mgr.to([&] { return c; }, [&](Color x) { c = x; }, Color{0, 0.5f, 1, 1}, 1.0f).setEasing(Ease::Linear);
   settle();
   frame(0.5f);
   EXPECT_EQ(v, (Vec3{2, 1, 3}));
@@ -155,7 +155,7 @@ TEST_F(TweenManagerTest, VectorsAndColoursMoveEveryComponent) {
 }
 
 TEST_F(TweenManagerTest, MissingGetterOrSetterIsHarmless) {
-  mgr.to(nullptr, [&](float v) { value = v; }, 8.0f, 1.0f).setEase(Ease::Linear);
+  mgr.to(nullptr, [&](float v) { value = v; }, 8.0f, 1.0f).setEasing(Ease::Linear);
   mgr.to([&] { return value; }, nullptr, 8.0f, 1.0f).onComplete([&] { events.push_back("done"); });
   settle();
   frame(0.5f);
@@ -171,7 +171,7 @@ class TweenRotationTest : public TweenManagerTest {
  protected:
   Tween& rotate(Vec3 from, Vec3 to, float duration) {
     rot = Quat::fromEuler(from);
-    return mgr.rotateTo([this] { return rot; }, [this](Quat q) { rot = q; }, to, duration).setEase(Ease::Linear);
+    return mgr.rotateTo([this] { return rot; }, [this](Quat q) { rot = q; }, to, duration).setEasing(Ease::Linear);
   }
   Quat rot;
 };
@@ -276,7 +276,7 @@ TEST_F(TweenManagerTest, TweenStartedInACallbackWaitsForTheNextUpdate) {
     if (!started) {
       started = true;
       mgr.to([&] { return other; }, [&](float v) { other = v; }, 1.0f, 1.0f)
-          .setEase(Ease::Linear)
+          .setEasing(Ease::Linear)
           .onUpdate([&] { ++otherUpdates; });
     }
   });
@@ -291,8 +291,8 @@ TEST_F(TweenManagerTest, TweenStartedInACallbackWaitsForTheNextUpdate) {
 
 TEST_F(TweenManagerTest, ZeroTimeScaleFreezesOnlyScaledTweens) {
   float ui = 0.0f;
-  floatTo(10.0f, 1.0f).setEase(Ease::Linear).onUpdate([&] { events.push_back("scaled"); });
-  mgr.to([&] { return ui; }, [&](float v) { ui = v; }, 10.0f, 1.0f).setEase(Ease::Linear).setIgnoreTimeScale();
+  floatTo(10.0f, 1.0f).setEasing(Ease::Linear).onUpdate([&] { events.push_back("scaled"); });
+  mgr.to([&] { return ui; }, [&](float v) { ui = v; }, 10.0f, 1.0f).setEasing(Ease::Linear).setIgnoreTimeScale();
   settle();
   mgr.update(0.0f, 0.5f);
   EXPECT_EQ(value, 0.0f);
@@ -315,7 +315,7 @@ TEST_F(TweenManagerTest, ZeroOrNegativeDurationCompletesAtTheFirstUpdate) {
     value = 0.0f;
     // Even endless loops end: a play of no length cannot repeat.
     floatTo(5.0f, duration)
-        .setLoops(-1, LoopType::Yoyo)
+        .setLoopCount(-1, LoopType::Yoyo)
         .onUpdate([&] { events.push_back("update " + std::to_string(value)); })
         .onComplete([&] { events.push_back("complete"); });
     EXPECT_EQ(value, 0.0f);
@@ -335,8 +335,8 @@ TEST_F(TweenManagerTest, YoyoPlaysBackAndForthAndCompletesAfterTheLastPlay) {
   std::vector<float> seen;
   int completes = 0;
   floatTo(10.0f, 1.0f)
-      .setEase(Ease::Linear)
-      .setLoops(3, LoopType::Yoyo)
+      .setEasing(Ease::Linear)
+      .setLoopCount(3, LoopType::Yoyo)
       .onUpdate([&] { seen.push_back(value); })
       .onComplete([&] { ++completes; });
   settle();
@@ -348,7 +348,7 @@ TEST_F(TweenManagerTest, YoyoPlaysBackAndForthAndCompletesAfterTheLastPlay) {
 
 TEST_F(TweenManagerTest, YoyoWithAnEvenCountEndsAtTheStart) {
   value = 2.0f;
-  floatTo(10.0f, 1.0f).setLoops(2, LoopType::Yoyo);
+  floatTo(10.0f, 1.0f).setLoopCount(2, LoopType::Yoyo);
   settle();
   frame(1.5f);
   frame(1.0f);
@@ -375,7 +375,7 @@ TEST_F(TweenManagerTest, LoopsCarryOvershootAndEaseEachPlay) {
     SCOPED_TRACE(testing::Message() << "dt=" << c.dt);
     mgr.killAll();
     value = 0.0f;
-    floatTo(10.0f, 1.0f).setEase(c.ease).setLoops(-1, c.type);
+    floatTo(10.0f, 1.0f).setEasing(c.ease).setLoopCount(-1, c.type);
     settle();
     frame(c.dt);
     EXPECT_FLOAT_EQ(value, c.expected);
@@ -385,7 +385,7 @@ TEST_F(TweenManagerTest, LoopsCarryOvershootAndEaseEachPlay) {
 
 TEST_F(TweenManagerTest, RestartLoopsCountTotalPlays) {
   int completes = 0;
-  floatTo(10.0f, 1.0f).setEase(Ease::Linear).setLoops(2).onComplete([&] { ++completes; });
+  floatTo(10.0f, 1.0f).setEasing(Ease::Linear).setLoopCount(2).onComplete([&] { ++completes; });
   settle();
   frame(0.75f);
   EXPECT_FLOAT_EQ(value, 7.5f);
@@ -399,7 +399,7 @@ TEST_F(TweenManagerTest, RestartLoopsCountTotalPlays) {
 
 TEST_F(TweenManagerTest, ForeverLoopsRunUntilKilled) {
   int completes = 0;
-  Tween& t = floatTo(1.0f, 0.3f).setLoops(-1, LoopType::Yoyo).onComplete([&] { ++completes; });
+  Tween& t = floatTo(1.0f, 0.3f).setLoopCount(-1, LoopType::Yoyo).onComplete([&] { ++completes; });
   TweenId id = t.id();
   settle();
   for (int i = 0; i < 1000; ++i) {
@@ -422,7 +422,7 @@ TEST_F(TweenManagerTest, ForeverLoopsRunUntilKilled) {
 TEST_F(TweenManagerTest, KillByTargetStopsWhereItStandsWithoutCallbacks) {
   constexpr TweenTarget kCharacter = 42;
   float free = 0.0f;
-  floatTo(10.0f, 1.0f).setEase(Ease::Linear).setTarget(kCharacter).onUpdate([&] { events.push_back("u"); })
+  floatTo(10.0f, 1.0f).setEasing(Ease::Linear).setTarget(kCharacter).onUpdate([&] { events.push_back("u"); })
       .onComplete([&] { events.push_back("c"); });
   Vec3 scale{1, 1, 1};
   mgr.to([&] { return scale; }, [&](Vec3 v) { scale = v; }, Vec3{}, 1.0f).setTarget(kCharacter);
@@ -448,7 +448,7 @@ TEST_F(TweenManagerTest, KillWithCompleteJumpsToTheEndAndRunsCallbacks) {
   constexpr TweenTarget kPanel = 9;
   floatTo(10.0f, 1.0f)
       .setTarget(kPanel)
-      .setLoops(3, LoopType::Yoyo)
+      .setLoopCount(3, LoopType::Yoyo)
       .onUpdate([&] { events.push_back("update " + std::to_string(value)); })
       .onComplete([&] { events.push_back("complete"); });
   settle();
@@ -572,7 +572,7 @@ TEST_F(TweenManagerTest, KillAllInsideACallbackKeepsTweensStartedAfterIt) {
 
 TEST_F(TweenManagerTest, CallbackMayReplaceItsOwnCallbacksAndNestedUpdatesDoNothing) {
   Tween* self = nullptr;
-  Tween& t = floatTo(1.0f, 1.0f).setEase(Ease::Linear);
+  Tween& t = floatTo(1.0f, 1.0f).setEasing(Ease::Linear);
   self = &t;
   t.onUpdate([&] {
     events.push_back("old");
@@ -592,7 +592,7 @@ TEST_F(TweenManagerTest, SetUpReferencesStayValidWhileManyAreCreated) {
   for (std::size_t i = 0; i < values.size(); ++i) {
     made.push_back(&mgr.to([&values, i] { return values[i]; }, [&values, i](float v) { values[i] = v; }, 1.0f, 1.0f));
   }
-  for (Tween* t : made) t->setEase(Ease::Linear).setTarget(11);
+  for (Tween* t : made) t->setEasing(Ease::Linear).setTarget(11);
   EXPECT_EQ(mgr.countForTarget(11), 200);
   settle();
   frame(0.5f);

@@ -512,10 +512,28 @@ std::vector<GameObject*> Scene::allObjects(bool includeInactive) const {
   return out;
 }
 
-GameObject* Scene::find(std::string_view name) const {
-  for (GameObject* g : allObjects(false))
-    if (g->name_ == name && !g->destroyRequested()) return g;
+namespace {
+// Depth first over active objects in root order, stopping when fn says so.
+template <class F>
+GameObject* firstActive(const std::vector<GameObject*>& roots, F&& fn) {
+  struct Walk {
+    F& fn;
+    GameObject* visit(GameObject* g) {
+      if (!g->activeSelf() || g->destroyRequested()) return nullptr;
+      if (fn(*g)) return g;
+      for (GameObject* c : g->children())
+        if (GameObject* hit = visit(c)) return hit;
+      return nullptr;
+    }
+  } walk{fn};
+  for (GameObject* r : roots)
+    if (GameObject* hit = walk.visit(r)) return hit;
   return nullptr;
+}
+}  // namespace
+
+GameObject* Scene::find(std::string_view name) const {
+  return firstActive(roots(), [&](const GameObject& g) { return g.name() == name; });
 }
 
 GameObject* Scene::findByPath(std::string_view path) const {
@@ -530,9 +548,7 @@ GameObject* Scene::findByPath(std::string_view path) const {
 }
 
 GameObject* Scene::findWithTag(std::string_view tag) const {
-  for (GameObject* g : allObjects(false))
-    if (g->tag_ == tag && !g->destroyRequested()) return g;
-  return nullptr;
+  return firstActive(roots(), [&](const GameObject& g) { return g.tag() == tag; });
 }
 
 std::vector<GameObject*> Scene::findAllWithTag(std::string_view tag) const {

@@ -1,0 +1,104 @@
+#pragma once
+// The window front end: an SDL2 window with a GL context, the renderer, the
+// mixer sound output and screen captures, with window events turned into the
+// engine's input.
+//
+// Use (window mode):
+//   sf::Engine engine;  ... install the runtime, load the scene ...
+//   sf::frontend::WindowOptions w;            // 540x960 portrait by default
+//   w.width = 540; w.height = 960; w.fullscreen = false;
+//   return sf::frontend::runWindow(w, engine);  // until the window closes or the game quits
+//
+// Use (headless driver drawing every frame, so captures work):
+//   sf::frontend::Frontend fe;
+//   WindowOptions w; w.offscreen = true; w.width = 1080; w.height = 1920; w.audio = false;
+//   std::string err;
+//   if (!fe.init(w, engine, &err)) { report err; }
+//   ... engine.runFrame(dt) as scripted; each frame's render phase draws ...
+//   fe.shutdown();  // or let it go out of scope, before the engine
+//
+// init() installs into the engine: the renderer as an engine system (its
+// render phase draws), the renderer as the screen capture, the mixer as the
+// audio output (when w.audio), and sets the engine's screen size to the
+// window's size in pixels (kept up to date on resizes). shutdown() removes all
+// of them again. The Frontend must not outlive the Engine.
+
+#include <memory>
+#include <string>
+
+#include "engine/core/engine.h"
+#include "engine/core/object.h"
+
+struct SDL_Window;
+
+namespace sf::frontend {
+
+class Renderer;
+class MixerOutput;
+
+struct WindowOptions {
+  int width = 540;   // window size in pixels (portrait by default)
+  int height = 960;
+  bool fullscreen = false;  // desktop fullscreen
+  // No window on screen: SDL's "offscreen" video driver (EGL), for tests and
+  // the headless driver; set before SDL starts video.
+  bool offscreen = false;
+  bool audio = true;   // open the sound device (SDL_AUDIODRIVER=dummy works headless)
+  bool vsync = true;   // window mode: frames on the display's refresh
+  std::string title = "springfling";
+  std::string fontPath;  // "" = the system CJK font (Renderer::kDefaultFont)
+};
+
+class Frontend {
+ public:
+  Frontend();
+  ~Frontend();
+  Frontend(const Frontend&) = delete;
+  Frontend& operator=(const Frontend&) = delete;
+
+  // Opens the window and GL context (GL 3.3 core, else GLES 3). False with a
+  // one-line reason (no display, no GL); nothing is installed then.
+  bool init(const WindowOptions& options, Engine& engine, std::string* error);
+  void shutdown();
+  bool initialised() const { return engine_ != nullptr; }
+
+  // Handles the window's events: pointer, keys, resizes, focus, background,
+  // quit. Returns false once the window was closed (the caller then queues
+  // the engine's quit and ends).
+  bool pumpEvents();
+  // Shows the frame the renderer drew in the engine's render phase.
+  void present();
+
+  Renderer& renderer() { return *renderer_; }
+  int pixelWidth() const { return pixelWidth_; }
+  int pixelHeight() const { return pixelHeight_; }
+  bool gles() const { return gles_; }
+
+  // Pointer handling as the window does it, in pixels from the top-left of
+  // the drawable: press, release (a press and release on the same button
+  // queues its click). For tests and scripted input.
+  void pointerPressed(float x, float y);
+  void pointerReleased(float x, float y);
+
+ private:
+  void updateSize();
+
+  Engine* engine_ = nullptr;
+  SDL_Window* window_ = nullptr;
+  void* context_ = nullptr;
+  std::unique_ptr<Renderer> renderer_;
+  std::unique_ptr<MixerOutput> mixer_;
+  int pixelWidth_ = 0, pixelHeight_ = 0;
+  int windowWidth_ = 0, windowHeight_ = 0;
+  bool gles_ = false;
+  bool paused_ = false;
+  ObjectId pressedButton_{};
+  bool pressedOnButton_ = false;
+};
+
+// Plays in a window until it is closed or the game quits: events, one engine
+// frame of the real elapsed time (at most 0.1 s), present. Returns the
+// process exit code (0, or 1 when the window cannot be opened).
+int runWindow(const WindowOptions& options, Engine& engine);
+
+}  // namespace sf::frontend

@@ -1,0 +1,122 @@
+#include "engine/frontend/mixer_output.h"
+
+#include <algorithm>
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_mixer.h>
+
+#include "engine/frontend/clips.h"
+
+namespace sf::frontend {
+
+namespace {
+constexpr int kChannels = 32;
+}
+
+MixerOutput::~MixerOutput() { close(); }
+
+bool MixerOutput::open(std::string* error) {
+  if (open_) return true;
+  if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+    if (error) *error = std::string("audio: cannot open the device: ") + Mix_GetError();
+    return false;
+  }
+  Mix_AllocateChannels(kChannels);
+  voices_.assign(kChannels, Voice{});
+  open_ = true;
+  return true;
+}
+
+void MixerOutput::close() {
+  if (!open_) return;
+  Mix_HaltChannel(-1);
+  for (auto& [name, c] : chunks_) Mix_FreeChunk(c);
+  chunks_.clear();
+  Mix_CloseAudio();
+  open_ = false;
+}
+
+Mix_Chunk* MixerOutput::chunk(const std::string& clip, bool looping) {
+  std::string name(canonicalClipName(clip));
+  if (name.empty()) name = looping ? "music" : "click";
+  auto it = chunks_.find(name);
+  if (it != chunks_.end()) return it->second;
+  std::vector<std::uint8_t> wav = synthesizeClip(name);
+  SDL_RWops* rw = SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size()));
+  Mix_Chunk* c = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
+  chunks_[name] = c;  // a failed load is remembered as silence
+  return c;
+}
+
+void MixerOutput::setChannelVolume(int channel, const Voice& v, float sourceVolume) {
+  float vol = std::clamp(sourceVolume * v.scale, 0.0f, 1.0f);
+  Mix_Volume(channel, static_cast<int>(vol * MIX_MAX_VOLUME + 0.5f));
+}
+
+void MixerOutput::reapFinished() {
+  for (int ch = 0; ch < kChannels; ++ch)
+    if (voices_[static_cast<std::size_t>(ch)].source && !Mix_Playing(ch)) voices_[static_cast<std::size_t>(ch)] = {};
+}
+
+void MixerOutput::play(AudioSource& source) {
+  if (!open_) return;
+  stop(source);
+  Mix_Chunk* c = chunk(source.clip, source.loop);
+  if (!c) return;
+  reapFinished();
+  int ch = Mix_PlayChannel(-1, c, source.loop ? -1 : 0);
+  if (ch < 0 || ch >= kChannels) return;
+  Voice v{&source, 1.0f, true};
+  voices_[static_cast<std::size_t>(ch)] = v;
+  setChannelVolume(ch, v, source.volume);
+}
+
+void MixerOutput::stop(AudioSource& source) {
+  if (!open_) return;
+  for (int ch = 0; ch < kChannels; ++ch) {
+    Voice& v = voices_[static_cast<std::size_t>(ch)];
+    if (v.source == &source && v.main) {
+      Mix_HaltChannel(ch);
+      v = {};
+    }
+  }
+}
+
+void MixerOutput::playOneShot(AudioSource& source, const std::string& clip, float volumeScale) {
+  if (!open_) return;
+  Mix_Chunk* c = chunk(clip, false);
+  if (!c) return;
+  reapFinished();
+  int ch = Mix_PlayChannel(-1, c, 0);
+  if (ch < 0 || ch >= kChannels) return;
+  Voice v{&source, volumeScale, false};
+  voices_[static_cast<std::size_t>(ch)] = v;
+  setChannelVolume(ch, v, source.volume);
+}
+
+void MixerOutput::update(AudioSource& source) {
+  if (!open_) return;
+  for (int ch = 0; ch < kChannels; ++ch) {
+    Voice& v = voices_[static_cast<std::size_t>(ch)];
+    if (v.source != &source) continue;
+    setChannelVolume(ch, v, source.volume);
+  }
+}
+
+void MixerOutput::forget(AudioSource& source) {
+  if (!open_) return;
+  for (int ch = 0; ch < kChannels; ++ch) {
+    Voice& v = voices_[static_cast<std::size_t>(ch)];
+    if (v.source == &source) {
+      Mix_HaltChannel(ch);
+      v = {};
+    }
+  }
+}
+
+int MixerOutput::playingChannels() const {
+  if (!open_) return 0;
+  return Mix_Playing(-1);
+}
+
+}  // namespace sf::frontend

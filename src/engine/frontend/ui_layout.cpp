@@ -1,0 +1,153 @@
+#include "engine/frontend/ui_layout.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace sf::frontend {
+
+Affine2 Affine2::operator*(const Affine2& o) const {
+  Affine2 r;
+  r.a = a * o.a + c * o.b;
+  r.b = b * o.a + d * o.b;
+  r.c = a * o.c + c * o.d;
+  r.d = b * o.c + d * o.d;
+  r.tx = a * o.tx + c * o.ty + tx;
+  r.ty = b * o.tx + d * o.ty + ty;
+  return r;
+}
+
+bool Affine2::inverse(Affine2& out) const {
+  float det = a * d - b * c;
+  if (!(std::fabs(det) > 1e-12f)) return false;
+  float inv = 1.0f / det;
+  out.a = d * inv;
+  out.b = -b * inv;
+  out.c = -c * inv;
+  out.d = a * inv;
+  out.tx = -(out.a * tx + out.c * ty);
+  out.ty = -(out.b * tx + out.d * ty);
+  return true;
+}
+
+float Affine2::meanScale() const { return std::sqrt(std::fabs(a * d - b * c)); }
+
+namespace {
+
+Affine2 localTransform(const GameObject& g, Vec2 translation) {
+  Quat q = g.localRotation();
+  Vec3 xAxis = q.rotate({1, 0, 0});
+  float angle = std::atan2(xAxis.y, xAxis.x);
+  Vec3 s = g.localScale();
+  float cs = std::cos(angle), sn = std::sin(angle);
+  Affine2 m;
+  m.a = cs * s.x;
+  m.b = sn * s.x;
+  m.c = -sn * s.y;
+  m.d = cs * s.y;
+  m.tx = translation.x;
+  m.ty = translation.y;
+  return m;
+}
+
+void layoutChildren(GameObject& parent, const UiNode& parentNode, CanvasLayout& out) {
+  for (GameObject* child : parent.children()) {
+    if (!child->activeSelf() || child->isTemplate()) continue;
+    UiNode node;
+    node.object = child;
+    Vec3 lp = child->localPosition();
+    if (const UiRect* r = child->getComponent<UiRect>()) {
+      Vec2 pmin = parentNode.rectMin, psize = parentNode.rectSize;
+      Vec2 boxMin{pmin.x + r->anchorMin.x * psize.x, pmin.y + r->anchorMin.y * psize.y};
+      Vec2 boxMax{pmin.x + r->anchorMax.x * psize.x, pmin.y + r->anchorMax.y * psize.y};
+      Vec2 size{boxMax.x - boxMin.x + r->size.x, boxMax.y - boxMin.y + r->size.y};
+      Vec2 ref{boxMin.x + r->pivot.x * (boxMax.x - boxMin.x), boxMin.y + r->pivot.y * (boxMax.y - boxMin.y)};
+      node.toCanvas = parentNode.toCanvas * localTransform(*child, {ref.x + lp.x, ref.y + lp.y});
+      node.rectSize = size;
+      node.rectMin = {-r->pivot.x * size.x, -r->pivot.y * size.y};
+    } else {
+      node.toCanvas = parentNode.toCanvas * localTransform(*child, {lp.x, lp.y});
+      node.rectMin = parentNode.rectMin;
+      node.rectSize = parentNode.rectSize;
+    }
+    out.nodes.push_back(node);
+    UiNode copy = node;  // the vector may grow below
+    layoutChildren(*child, copy, out);
+  }
+}
+
+bool inCanvasTree(const GameObject& g) {
+  for (const GameObject* p = g.parent(); p; p = p->parent())
+    if (p->getComponent<Canvas>()) return true;
+  return false;
+}
+
+}  // namespace
+
+UiLayout layoutUi(const Scene& scene, int screenWidth, int screenHeight) {
+  UiLayout layout;
+  layout.screenWidth = screenWidth;
+  layout.screenHeight = screenHeight;
+  for (Canvas* canvas : scene.findComponents<Canvas>(false)) {
+    GameObject& root = canvas->gameObject();
+    if (!canvas->enabled() || !root.activeInHierarchy() || inCanvasTree(root)) continue;
+    CanvasLayout cl;
+    cl.canvas = canvas;
+    UiNode rootNode;
+    rootNode.object = &root;
+    if (canvas->renderMode == Canvas::RenderMode::World) {
+      // A world canvas is its reference size, centred on its object; one
+      // canvas unit is one world unit before the object's own scale.
+      cl.size = canvas->referenceSize;
+      rootNode.rectMin = {-cl.size.x / 2, -cl.size.y / 2};
+      rootNode.rectSize = cl.size;
+    } else {
+      float refShort = std::min(canvas->referenceSize.x, canvas->referenceSize.y);
+      float screenShort = static_cast<float>(std::min(screenWidth, screenHeight));
+      cl.pixelsPerUnit = refShort > 0 && screenShort > 0 ? screenShort / refShort : 1.0f;
+      cl.size = {static_cast<float>(screenWidth) / cl.pixelsPerUnit,
+                 static_cast<float>(screenHeight) / cl.pixelsPerUnit};
+      rootNode.rectMin = {0, 0};
+      rootNode.rectSize = cl.size;
+    }
+    cl.nodes.push_back(rootNode);
+    layoutChildren(root, rootNode, cl);
+    (canvas->renderMode == Canvas::RenderMode::World ? layout.worldCanvases : layout.canvases)
+        .push_back(std::move(cl));
+  }
+  std::stable_sort(layout.canvases.begin(), layout.canvases.end(), [](const CanvasLayout& x, const CanvasLayout& y) {
+    return x.canvas->sortingOrder < y.canvas->sortingOrder;
+  });
+  return layout;
+}
+
+Vec2 screenToCanvas(const CanvasLayout& canvas, int screenHeight, Vec2 pixel) {
+  return {pixel.x / canvas.pixelsPerUnit, (static_cast<float>(screenHeight) - pixel.y) / canvas.pixelsPerUnit};
+}
+
+Button* hitTestButton(const UiLayout& layout, Vec2 pixel) {
+  for (auto c = layout.canvases.rbegin(); c != layout.canvases.rend(); ++c) {
+    Vec2 u = screenToCanvas(*c, layout.screenHeight, pixel);
+    for (auto n = c->nodes.rbegin(); n != c->nodes.rend(); ++n) {
+      GameObject& g = *n->object;
+      if (n == std::prev(c->nodes.rend())) break;  // the canvas itself takes no clicks
+      auto* button = g.getComponent<Button>();
+      auto* image = g.getComponent<Image>();
+      bool target = (button && button->enabled()) || (image && image->enabled() && image->color.a > 0.0f);
+      if (!target) continue;
+      Affine2 inv;
+      if (!n->toCanvas.inverse(inv)) continue;
+      Vec2 p = inv.apply(u);
+      if (p.x < n->rectMin.x || p.y < n->rectMin.y || p.x > n->rectMin.x + n->rectSize.x ||
+          p.y > n->rectMin.y + n->rectSize.y)
+        continue;
+      for (GameObject* o = &g; o; o = o->parent()) {
+        if (auto* b = o->getComponent<Button>(); b && b->enabled()) return b;
+        if (o == &c->canvas->gameObject()) break;
+      }
+      return nullptr;
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace sf::frontend

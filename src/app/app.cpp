@@ -115,6 +115,7 @@ int run(int argc, char** argv) {
     o.screenGiven = true;
   }
   if (o.render && !o.headless) return usageError("--render goes with --headless");
+  if (!o.script.empty() && !o.headless) return usageError("--script goes with --headless");
 
   std::vector<ScriptCommand> script;
   if (!o.script.empty()) {

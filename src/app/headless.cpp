@@ -5,6 +5,9 @@
 #include "app/dump.h"
 #include "app/session.h"
 #include "engine/core/ui.h"
+#if SF_HAVE_FRONTEND
+#include "engine/frontend/frontend.h"
+#endif
 
 namespace sf::cli {
 
@@ -70,6 +73,22 @@ int runHeadless(const Options& options, const std::vector<ScriptCommand>& script
   try {
     Session session(options);
     Engine& e = session.engine();
+#if SF_HAVE_FRONTEND
+    // Drawn offscreen every frame, so that captures work without a display.
+    frontend::Frontend fe;
+    if (options.render) {
+      frontend::WindowOptions w;
+      w.offscreen = true;
+      w.audio = false;
+      w.vsync = false;
+      w.width = options.screenWidth;
+      w.height = options.screenHeight;
+      std::string why;
+      if (!fe.init(w, e, &why)) throw SessionError{1, "--render: " + why};
+    }
+#else
+    if (options.render) throw SessionError{1, "--render: this build has no front end"};
+#endif
     std::size_t next = 0;
     // Frame k ends at unscaled time k / fps; counting frames avoids drift.
     for (std::uint64_t k = 1;; ++k) {

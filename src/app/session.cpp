@@ -13,14 +13,14 @@
 namespace sf::cli {
 
 DateTime SessionClock::now() const {
-  DateTime base = start_ ? start_->plusSeconds(static_cast<std::int64_t>(elapsed_ - startElapsed_))
+  DateTime base = start_ ? start_->plusSeconds(static_cast<std::int64_t>(elapsed() - startElapsed_))
                          : SystemClock().now();
   return base.plusSeconds(offsetSeconds_);
 }
 
 void SessionClock::setNow(DateTime t) {
   start_ = t;
-  startElapsed_ = elapsed_;
+  startElapsed_ = elapsed();
   offsetSeconds_ = 0;
 }
 
@@ -39,6 +39,9 @@ Session::Session(const Options& options) : options_(options), clock_(options.now
   setStore(store_.get());
 
   engine_ = std::make_unique<Engine>();
+  clock_.follow(&engine_->time());
+  // Without rendering there is no frame to capture; a front end replaces this.
+  engine_->setScreenCapture(&headlessCapture_);
   AppInfo& app = engine_->app();
   app.dataDir = options_.dataDir;
   app.screenWidth = options_.screenWidth;
@@ -52,6 +55,7 @@ Session::Session(const Options& options) : options_(options), clock_(options.now
 }
 
 Session::~Session() {
+  clock_.follow(nullptr);
   engine_.reset();
   if (store_) store_->save();
   setStore(nullptr);
@@ -63,7 +67,6 @@ Session::~Session() {
 void Session::frame() {
   ++frames_;
   engine_->runFrameAt(static_cast<double>(frames_) / static_cast<double>(options_.fps));
-  clock_.setElapsed(engine_->time().unscaledTime);
 }
 
 void Session::quit() {

@@ -12,6 +12,7 @@
 #include "engine/base/datetime.h"
 #include "engine/base/log.h"
 #include "engine/core/engine.h"
+#include "engine/core/headless_capture.h"
 #include "engine/store/settings_store.h"
 
 namespace sf::cli {
@@ -22,13 +23,15 @@ class SessionClock final : public Clock {
  public:
   explicit SessionClock(std::optional<DateTime> start) : start_(start) {}
   DateTime now() const override;
-  void setElapsed(double seconds) { elapsed_ = seconds; }
+  // The unscaled game time the clock advances with.
+  void follow(const Time* time) { time_ = time; }
   void moveMinutes(double minutes) { offsetSeconds_ += static_cast<std::int64_t>(minutes * 60.0); }
   void setNow(DateTime t);
 
  private:
+  double elapsed() const { return time_ ? time_->unscaledTime : 0.0; }
   std::optional<DateTime> start_;
-  double elapsed_ = 0.0;
+  const Time* time_ = nullptr;
   double startElapsed_ = 0.0;
   std::int64_t offsetSeconds_ = 0;
 };
@@ -57,6 +60,7 @@ class Session {
   SessionClock clock_;
   std::unique_ptr<SettingsStore> store_;
   std::unique_ptr<Engine> engine_;
+  HeadlessCapture headlessCapture_;
   Log::Token logToken_ = 0;
   std::uint64_t frames_ = 0;
 };

@@ -1,16 +1,43 @@
 #include "app/window.h"
 
 #include <cstdio>
+#include <random>
 
 #include "app/headless.h"
+#include "app/session.h"
+#if SF_HAVE_FRONTEND
+#include "engine/frontend/frontend.h"
+#endif
 
 namespace sf::cli {
 
 int runWindow(const Options& options, const std::vector<ScriptCommand>& script) {
-  std::fprintf(stderr, "springfling: this build has no window front end yet; running headless\n");
+#if SF_HAVE_FRONTEND
+  (void)script;
+  Options o = options;
+  if (!o.seed) o.seed = std::random_device{}();  // a new course every session
+  if (!o.screenGiven) {
+    o.screenWidth = 540;
+    o.screenHeight = 960;
+  }
+  try {
+    Session session(o);
+    frontend::WindowOptions w;
+    w.width = o.screenWidth;
+    w.height = o.screenHeight;
+    w.fullscreen = o.fullscreen;
+    // The window delivers the quit notification itself; the session saves the store.
+    return frontend::runWindow(w, session.engine());
+  } catch (const SessionError& err) {
+    std::fprintf(stderr, "springfling: %s\n", err.message.c_str());
+    return err.exitCode;
+  }
+#else
+  std::fprintf(stderr, "springfling: this build has no window front end; running headless\n");
   Options o = options;
   o.headless = true;
   return runHeadless(o, script);
+#endif
 }
 
 int runAutoplay(const Options&) {

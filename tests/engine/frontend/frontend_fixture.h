@@ -42,11 +42,14 @@ class FrontendTest : public ::testing::Test {
     WindowOptions w;
     w.offscreen = true;
     w.audio = false;
-    w.width = kWidth;
-    w.height = kHeight;
+    w.width = width();
+    w.height = height();
     std::string error;
     if (!frontend_->init(w, *engine_, &error)) GTEST_SKIP() << "no offscreen GL here: " << error;
   }
+  // The screen size; fixtures may ask for a larger one.
+  virtual int width() const { return kWidth; }
+  virtual int height() const { return kHeight; }
   void TearDown() override {
     frontend_.reset();
     engine_.reset();

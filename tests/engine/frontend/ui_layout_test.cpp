@@ -1,0 +1,116 @@
+#include "engine/frontend/ui_layout.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/core/engine.h"
+#include "engine/store/settings_store.h"
+
+namespace sf::frontend {
+namespace {
+
+class UiLayoutTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    registerCoreComponents();
+    store_ = SettingsStore::inMemory();
+    setStore(store_.get());
+    engine_ = std::make_unique<Engine>();
+    engine_->scene().loadText(R"({"objects": [
+      {"name": "Canvas", "components": [{"type": "Canvas", "fields": {"referenceSize": [1080, 1920]}}],
+       "children": [
+         {"name": "Play", "position": [0, 200, 0],
+          "components": [{"type": "UiRect", "fields": {"size": [400, 200]}},
+                         {"type": "Image", "fields": {"sprite": "button"}},
+                         {"type": "Button"}],
+          "children": [
+            {"name": "Label", "components": [{"type": "UiRect", "fields": {"anchorMin": [0, 0], "anchorMax": [1, 1], "size": [0, 0]}},
+                                            {"type": "Text", "fields": {"text": "GO"}}]}]},
+         {"name": "Corner", "position": [20, -20, 0],
+          "components": [{"type": "UiRect", "fields": {"anchorMin": [0, 1], "anchorMax": [0, 1], "pivot": [0, 1], "size": [100, 100]}},
+                         {"type": "Image"}, {"type": "Button"}]},
+         {"name": "Cover", "active": false,
+          "components": [{"type": "UiRect", "fields": {"anchorMin": [0, 0], "anchorMax": [1, 1], "size": [0, 0]}},
+                         {"type": "Image", "fields": {"color": [0, 0, 0, 0.5]}}]}
+       ]}]})", "ui.json");
+  }
+  void TearDown() override {
+    engine_.reset();
+    setStore(nullptr);
+  }
+  Button* buttonOf(const char* path) { return engine_->scene().findByPath(path)->getComponent<Button>(); }
+  Button* hit(int w, int h, float x, float y) { return hitTestButton(layoutUi(engine_->scene(), w, h), {x, y}); }
+
+  std::unique_ptr<SettingsStore> store_;
+  std::unique_ptr<Engine> engine_;
+};
+
+TEST_F(UiLayoutTest, CanvasScalesByTheShorterSide) {
+  UiLayout l = layoutUi(engine_->scene(), 540, 960);
+  ASSERT_EQ(l.canvases.size(), 1u);
+  EXPECT_FLOAT_EQ(l.canvases[0].pixelsPerUnit, 0.5f);
+  EXPECT_FLOAT_EQ(l.canvases[0].size.y, 1920);
+  // A taller phone keeps the width in units and gains height.
+  UiLayout tall = layoutUi(engine_->scene(), 1080, 2340);
+  EXPECT_FLOAT_EQ(tall.canvases[0].pixelsPerUnit, 1.0f);
+  EXPECT_FLOAT_EQ(tall.canvases[0].size.y, 2340);
+}
+
+TEST_F(UiLayoutTest, AnchorsPivotAndPositionPlaceTheRect) {
+  UiLayout l = layoutUi(engine_->scene(), 1080, 1920);
+  const CanvasLayout& c = l.canvases[0];
+  auto node = [&](const char* name) {
+    for (const UiNode& n : c.nodes)
+      if (n.object->name() == name) return n;
+    ADD_FAILURE() << name;
+    return UiNode{};
+  };
+  // Centre anchor, moved 200 up: the rect's centre is at (540, 1160).
+  UiNode play = node("Play");
+  Vec2 centre = play.toCanvas.apply({play.rectMin.x + play.rectSize.x / 2, play.rectMin.y + play.rectSize.y / 2});
+  EXPECT_FLOAT_EQ(centre.x, 540);
+  EXPECT_FLOAT_EQ(centre.y, 1160);
+  // Stretched label fills its parent.
+  UiNode label = node("Label");
+  EXPECT_FLOAT_EQ(label.rectSize.x, 400);
+  EXPECT_FLOAT_EQ(label.rectSize.y, 200);
+  // Top-left anchor with a top-left pivot: its top-left corner is 20 in and 20 down.
+  UiNode corner = node("Corner");
+  Vec2 tl = corner.toCanvas.apply({corner.rectMin.x, corner.rectMin.y + corner.rectSize.y});
+  EXPECT_FLOAT_EQ(tl.x, 20);
+  EXPECT_FLOAT_EQ(tl.y, 1900);
+  // Inactive objects are not laid out.
+  for (const UiNode& n : c.nodes) EXPECT_NE(n.object->name(), "Cover");
+}
+
+TEST_F(UiLayoutTest, HitTestFindsTheTopmostButtonUnderThePointer) {
+  // 540x960 screen: half a unit per pixel. Play spans x 170..370, y 330..430 px from the top.
+  EXPECT_EQ(hit(540, 960, 270, 380), buttonOf("Canvas/Play"));
+  // On its label (a child without a button), the click still reaches the button.
+  EXPECT_EQ(hit(540, 960, 180, 340), buttonOf("Canvas/Play"));
+  EXPECT_EQ(hit(540, 960, 160, 380), nullptr);
+  EXPECT_EQ(hit(540, 960, 15, 15), buttonOf("Canvas/Corner"));
+  EXPECT_EQ(hit(540, 960, 5, 5), nullptr);
+}
+
+TEST_F(UiLayoutTest, PanelOnTopBlocksTheButtonsUnderIt) {
+  engine_->scene().findByPath("Canvas/Cover")->setActive(true);
+  EXPECT_EQ(hit(540, 960, 270, 380), nullptr);
+  engine_->scene().findByPath("Canvas/Cover")->getComponent<Image>()->color.a = 0;
+  EXPECT_EQ(hit(540, 960, 270, 380), buttonOf("Canvas/Play"));
+}
+
+TEST_F(UiLayoutTest, ScaledAndTurnedButtonsAreHitWhereTheyAreDrawn) {
+  GameObject* play = engine_->scene().findByPath("Canvas/Play");
+  play->setLocalScale({0.5f, 0.5f, 1});
+  EXPECT_EQ(hit(540, 960, 180, 380), nullptr);  // inside the unscaled rect only
+  EXPECT_EQ(hit(540, 960, 260, 380), buttonOf("Canvas/Play"));
+  play->setLocalScale({1, 1, 1});
+  play->setLocalEulerAngles({0, 0, 90});  // now 200 wide, 400 tall in units
+  EXPECT_EQ(hit(540, 960, 180, 380), nullptr);
+  EXPECT_EQ(hit(540, 960, 270, 300), buttonOf("Canvas/Play"));
+  play->setLocalScale({0, 0, 1});  // degenerate: never hit, never a division by zero
+  EXPECT_EQ(hit(540, 960, 270, 380), nullptr);
+}
+
+}  // namespace
+}  // namespace sf::frontend

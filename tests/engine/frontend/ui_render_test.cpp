@@ -1,0 +1,119 @@
+#include <string>
+
+#include "frontend_fixture.h"
+
+namespace sf::frontend::test {
+namespace {
+
+class UiRenderTest : public FrontendTest {
+ protected:
+  int width() const override { return 270; }
+  int height() const override { return 480; }
+  void SetUp() override {
+    FrontendTest::SetUp();
+    if (IsSkipped()) return;
+    // Units: 1080x1920 on 270x480 pixels, a quarter pixel per unit.
+    load(R"({"objects": [
+      {"name": "Main Camera", "tag": "MainCamera", "components": [{"type": "Camera", "fields": {"background": [0, 0, 0, 1]}}]},
+      {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+        {"name": "Panel", "position": [0, 400, 0],
+         "components": [{"type": "UiRect", "fields": {"size": [800, 400]}},
+                        {"type": "Image", "fields": {"sprite": "panel", "color": [0.1, 0.3, 0.9, 1]}}]},
+        {"name": "Title", "position": [0, -200, 0],
+         "components": [{"type": "UiRect", "fields": {"size": [1000, 200]}},
+                        {"type": "Text", "fields": {"text": "<color=#FF0000>截图成功</color>存放路径", "fontSize": 80}}]},
+        {"name": "Buy", "position": [0, -600, 0],
+         "components": [{"type": "UiRect", "fields": {"size": [400, 160]}},
+                        {"type": "Image", "fields": {"sprite": "button", "color": [0.2, 0.9, 0.3, 1]}},
+                        {"type": "Button"}]},
+        {"name": "Meter", "position": [0, -850, 0],
+         "components": [{"type": "UiRect", "fields": {"size": [800, 60]}},
+                        {"type": "Image", "fields": {"color": [1, 1, 0, 1], "fillAmount": 0.5}}]}
+      ]}]})");
+    frame();
+  }
+};
+
+TEST_F(UiRenderTest, PanelColourAppearsWhereThePanelStands) {
+  keepPicture("ui");
+  // Panel centre: (540, 1360) units -> (135, 140) pixels from the top.
+  Pixel p = at(135, 140);
+  EXPECT_LT(p.r, 60);
+  EXPECT_GT(p.b, 180);
+  // Outside the panel the background shows.
+  Pixel out = at(10, 140);
+  EXPECT_LT(out.b, 30);
+}
+
+TEST_F(UiRenderTest, CjkTextIsRasterisedAndColouredByItsMarkup) {
+  ASSERT_TRUE(renderer().fontLoaded());
+  // Eight distinct characters went into the atlas.
+  EXPECT_GE(renderer().glyphCount(), 8u);
+  // The label spans y 270..320 px; the red run is on its left half, the
+  // white run on its right half.
+  std::vector<std::uint8_t> px = renderer().readPixels();
+  int red = 0, white = 0;
+  for (int y = 270; y < 320; ++y)
+    for (int x = 0; x < 270; ++x) {
+      const std::uint8_t* p = &px[static_cast<std::size_t>(y * 270 + x) * 4];
+      if (x < 135 && p[0] > 150 && p[1] < 60 && p[2] < 60) ++red;
+      if (x > 135 && p[0] > 150 && p[1] > 150 && p[2] > 150) ++white;
+    }
+  EXPECT_GT(red, 30);
+  EXPECT_GT(white, 30);
+}
+
+TEST_F(UiRenderTest, FillAmountDrawsPartOfTheImage) {
+  // Meter: x 35..235 px, y 442..458; half filled from the left.
+  Pixel left = at(80, 450), right = at(200, 450);
+  EXPECT_GT(left.r, 200);
+  EXPECT_GT(left.g, 200);
+  EXPECT_LT(right.r, 30);
+}
+
+TEST_F(UiRenderTest, DisabledAndPressedButtonsLookDifferent) {
+  Pixel normal = at(135, 390);
+  Button* b = scene().find("Buy")->getComponent<Button>();
+  frontend_->pointerPressed(135, 390);
+  frame();
+  Pixel pressed = at(135, 390);
+  frontend_->pointerReleased(135, 390);
+  b->interactable = false;
+  frame();
+  Pixel disabled = at(135, 390);
+  EXPECT_LT(pressed.g, normal.g - 20);
+  EXPECT_LT(disabled.g, pressed.g);
+}
+
+TEST_F(UiRenderTest, PressAndReleaseOnTheSameButtonClicksIt) {
+  Button* b = scene().find("Buy")->getComponent<Button>();
+  int clicks = 0;
+  b->addListener([&] { ++clicks; });
+  frontend_->pointerPressed(135, 390);
+  EXPECT_TRUE(engine_->input().pointerHeld());
+  frontend_->pointerReleased(135, 390);
+  frame();
+  EXPECT_EQ(clicks, 1);
+  // Pressed on the button, released away from it: no click.
+  frontend_->pointerPressed(135, 390);
+  frontend_->pointerReleased(20, 20);
+  frame();
+  // Pressed elsewhere, released on it: no click either.
+  frontend_->pointerPressed(20, 20);
+  frontend_->pointerReleased(135, 390);
+  frame();
+  EXPECT_EQ(clicks, 1);
+  // A press on a button is still the primary pointer going down.
+  frontend_->pointerPressed(135, 390);
+  bool down = false;
+  engine_->queueInput([&] { down = engine_->input().pointerDown(); });
+  frame();
+  EXPECT_TRUE(down);
+  frontend_->pointerReleased(135, 390);
+  b->interactable = false;
+  frame();
+  EXPECT_EQ(clicks, 1);
+}
+
+}  // namespace
+}  // namespace sf::frontend::test

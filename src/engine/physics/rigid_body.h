@@ -2,7 +2,9 @@
 // Rigid bodies and colliders as components, on Bullet. Units: metres,
 // kilograms, seconds; +Y is up. The body of an object is created when the
 // object is first active; game code that moves the object's transform moves
-// the body (the physics notices at the next step).
+// the body (the physics notices at the next step). docs/physics.md tells the
+// whole story: the step, sleeping, which collider belongs to which body, and
+// the order of contact and trigger events.
 
 #include <string>
 
@@ -27,7 +29,12 @@ class RigidBody : public Component {
   bool isKinematic = false;
   bool freezeRotation = false;
   bool continuousCollision = false;
+  // A body slower than these (metres and radians per second) for two seconds
+  // goes to sleep; a sleeping body reports a velocity of exactly zero.
+  float sleepVelocity = 0.8f;
+  float sleepAngularVelocity = 1.0f;
 
+  // Exactly (0, 0, 0) while the body sleeps.
   Vec3 velocity() const;
   void setVelocity(Vec3 v);
   Vec3 angularVelocity() const;
@@ -43,34 +50,42 @@ class RigidBody : public Component {
   void onCreate() override;
   void onDestroy() override;
 
-  // Engine side: the body behind this component (nullptr before creation).
+  // Engine side: the Bullet body behind this component (a btRigidBody;
+  // nullptr while no physics world holds the component).
   void* nativeBody() const { return body_; }
+  // The continuous force (and acceleration times mass) waiting for the next step.
+  Vec3 pendingForce() const { return pendingForce_; }
 
  private:
   friend class PhysicsWorld;
-  void* body_ = nullptr;
+  void* body_ = nullptr;    // btRigidBody
+  void* record_ = nullptr;  // the world's bookkeeping for this body
   Vec3 pendingForce_{};
-  Vec3 pendingVelocity_{};
-  bool hasPendingVelocity_ = false;
+  // Values kept while no world holds the body.
+  Vec3 looseVelocity_{};
+  Vec3 looseAngularVelocity_{};
 };
 
+// A collider belongs to the nearest rigid body on its own object or above it;
+// with none it is static. Switching the component off (setEnabled(false)) or
+// its object off takes it out of the world at the next step.
 class Collider : public Component {
  public:
   bool isTrigger = false;
-  float friction = 0.6f;
-  float bounciness = 0.0f;
-  Vec3 center{};
+  float friction = 0.6f;    // combined with the other side's by the average
+  float bounciness = 0.0f;  // combined with the other side's by the average
+  Vec3 center{};            // in the object's own axes, scaled with it
 
   void onCreate() override;
   void onDestroy() override;
+  void dumpState(nlohmann::json& out) const override;
 
  protected:
   void baseFields(FieldVisitor& v);
 
  private:
   friend class PhysicsWorld;
-  void* shape_ = nullptr;
-  void* object_ = nullptr;
+  void* record_ = nullptr;  // the world's bookkeeping for this collider
 };
 
 class BoxCollider final : public Collider {

@@ -1,13 +1,15 @@
 #include "game/common/runtime.h"
 
+#include "engine/physics/physics_world.h"
 #include "game/common/register.h"
 
 namespace sf::game {
 
-void installRuntime(Engine& /*engine*/) {
+void installRuntime(Engine& engine) {
   registerAllComponents();
-  // The engine systems are installed here as they come: physics, cameras,
-  // animators and particles.
+  // The engine systems, in frame order: physics, then cameras, animators and
+  // particles as they come.
+  installPhysics(engine);
 }
 
 }  // namespace sf::game

@@ -1,0 +1,1109 @@
+#include "engine/physics/physics_world.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <set>
+#include <string>
+
+#include <btBulletDynamicsCommon.h>
+
+#include "engine/base/log.h"
+#include "engine/physics/physics_internal.h"
+
+namespace sf {
+
+namespace {
+
+using physics_detail::RecordHead;
+
+// Collision groups. Bullet's default filters put kinematic and static objects
+// in one group that never meets itself, so kinematic bodies would pass static
+// triggers unseen: we use our own.
+enum Group : int {
+  kDynamic = 1 << 0,
+  kStatic = 1 << 1,
+  kKinematic = 1 << 2,
+  kStaticTrigger = 1 << 3,
+  kMovingTrigger = 1 << 4,  // a trigger that belongs to a rigid body
+};
+
+int maskOf(int group) {
+  switch (group) {
+    case kDynamic: return kStatic | kDynamic | kKinematic | kStaticTrigger | kMovingTrigger;
+    case kKinematic: return kDynamic | kStaticTrigger | kMovingTrigger;
+    case kStatic: return kDynamic | kMovingTrigger;
+    case kStaticTrigger: return kDynamic | kKinematic;
+    case kMovingTrigger: return kDynamic | kKinematic | kStatic;
+    default: return 0;
+  }
+}
+
+// A pair that touched in the last step stays touching while its closest
+// point is within this distance, so that a resting contact whose distance
+// hovers about zero does not begin again and again.
+constexpr float kStaySlack = 0.01f;
+
+btVector3 bt(Vec3 v) { return {v.x, v.y, v.z}; }
+btQuaternion bt(Quat q) { return {q.x, q.y, q.z, q.w}; }
+Vec3 fromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+Quat fromBt(const btQuaternion& q) { return Quat{q.x(), q.y(), q.z(), q.w()}; }
+
+bool finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+// A length from designer data, made safe for Bullet: finite, positive.
+float safeLength(float v, float minimum = 0.001f) {
+  if (!std::isfinite(v)) return minimum;
+  v = std::fabs(v);
+  return v < minimum ? minimum : v;
+}
+
+float maxAbs(float a, float b) { return std::max(std::fabs(a), std::fabs(b)); }
+
+enum class Kind { None, Child, Static, StaticTrigger, MovingTrigger };
+
+enum class ShapeType { Box, Sphere, Capsule, Mesh };
+
+struct BodyRec;
+
+// What a collider's Bullet shape and placement were built from; a change
+// rebuilds it.
+struct Signature {
+  ShapeType type = ShapeType::Box;
+  Vec3 a{};  // box size / (radius, height, direction)
+  std::string mesh;
+  Vec3 scale{};
+  Vec3 center{};
+  bool trigger = false;
+  const BodyRec* owner = nullptr;
+  Vec3 relPos{};  // pose relative to the owner body (children and moving triggers)
+  Quat relRot{};
+  friend bool operator==(const Signature&, const Signature&) = default;
+};
+
+struct ColliderRec : RecordHead {
+  Collider* comp = nullptr;
+  std::uint64_t seq = 0;
+  Kind kind = Kind::None;
+  BodyRec* owner = nullptr;
+  Signature sig;
+  std::unique_ptr<btCollisionShape> shape;
+  std::unique_ptr<btCollisionObject> object;  // static or trigger colliders
+  bool inWorld = false;
+  std::uint64_t version = 0;
+  const GameObject* parent = nullptr;
+  bool warnedMesh = false;
+};
+
+struct BodyRec : RecordHead {
+  RigidBody* comp = nullptr;
+  std::uint64_t seq = 0;
+  std::unique_ptr<btRigidBody> body;
+  std::unique_ptr<btCompoundShape> compound;
+  std::vector<ColliderRec*> children;  // in creation order, as in the compound
+  bool inWorld = false;
+  bool wanted = false;
+  bool shapeDirty = true;
+  bool placed = false;  // the pose was pushed from the object since it entered the world
+  // Settings as applied to the Bullet body.
+  bool kinematic = false;
+  float mass = -1.0f;
+  float drag = -1.0f;
+  float angularDrag = -1.0f;
+  float dampingStep = 0.0f;
+  float sleepLinear = -1.0f;
+  float sleepAngular = -1.0f;
+  bool freeze = false;
+  bool ccd = false;
+  bool gravity = true;
+  Vec3 gravityApplied{};
+  bool warnedMass = false;
+  // Change detection of the object's transform.
+  std::uint64_t version = 0;
+  const GameObject* parent = nullptr;
+  btTransform written;  // the pose last written to the object
+  bool hasWritten = false;
+  int depth = 0;
+};
+
+struct JointRec {
+  std::uint64_t id = 0;
+  BodyRec* a = nullptr;
+  BodyRec* b = nullptr;
+  std::unique_ptr<btConeTwistConstraint> constraint;
+  bool inWorld = false;
+};
+
+// The Bullet objects of one world. A fresh one per scene load: a reused world
+// carries solver and cache state from the previous run.
+struct Bullet {
+  btDefaultCollisionConfiguration config;
+  btCollisionDispatcher dispatcher{&config};
+  btDbvtBroadphase broadphase;
+  btSequentialImpulseConstraintSolver solver;
+  btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+};
+
+const BodyRec* ownerBody(const void* p) {
+  if (!p) return nullptr;
+  auto* h = static_cast<const RecordHead*>(p);
+  if (h->isBody) return static_cast<const BodyRec*>(h);
+  return static_cast<const ColliderRec*>(h)->owner;
+}
+
+// The collider behind a contact point of a Bullet object.
+ColliderRec* colliderAt(const btCollisionObject* o, int index) {
+  if (!o || !o->getUserPointer()) return nullptr;
+  auto* h = static_cast<RecordHead*>(o->getUserPointer());
+  if (!h->isBody) return static_cast<ColliderRec*>(h);
+  auto* b = static_cast<BodyRec*>(h);
+  if (index >= 0 && static_cast<std::size_t>(index) < b->children.size()) return b->children[index];
+  if (b->children.size() == 1) return b->children[0];
+  return nullptr;
+}
+
+// Friction and bounciness of two touching colliders: the averages.
+bool combineMaterials(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
+                      const btCollisionObjectWrapper* w1, int, int index1) {
+  ColliderRec* c0 = colliderAt(w0->getCollisionObject(), index0);
+  ColliderRec* c1 = colliderAt(w1->getCollisionObject(), index1);
+  if (c0 && c1 && c0->comp && c1->comp) {
+    float f = 0.5f * (c0->comp->friction + c1->comp->friction);
+    float r = 0.5f * (c0->comp->bounciness + c1->comp->bounciness);
+    cp.m_combinedFriction = std::isfinite(f) ? std::clamp(f, 0.0f, 10.0f) : 0.0f;
+    cp.m_combinedRestitution = std::isfinite(r) ? std::clamp(r, 0.0f, 1.0f) : 0.0f;
+  }
+  return false;
+}
+
+bool isAncestor(const GameObject* a, const GameObject* b) {
+  for (const GameObject* g = b ? b->parent() : nullptr; g; g = g->parent())
+    if (g == a) return true;
+  return false;
+}
+
+}  // namespace
+
+struct PhysicsWorld::Impl {
+  // Group and mask, plus: no pairs inside one body, and no collisions between
+  // a body and the bodies of its parents or children (a character's rag-dolls
+  // sit inside its own capsule). Once seen related, two bodies never collide.
+  struct Filter final : btOverlapFilterCallback {
+    Impl* impl = nullptr;
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+      if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) ||
+          !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))
+        return false;
+      auto* o0 = static_cast<btCollisionObject*>(p0->m_clientObject);
+      auto* o1 = static_cast<btCollisionObject*>(p1->m_clientObject);
+      const BodyRec* b0 = ownerBody(o0->getUserPointer());
+      const BodyRec* b1 = ownerBody(o1->getUserPointer());
+      if (!b0 || !b1) return true;
+      if (b0 == b1) return false;
+      auto key = std::minmax(b0->seq, b1->seq);
+      if (impl->related.count(key)) return false;
+      const GameObject* g0 = &b0->comp->gameObject();
+      const GameObject* g1 = &b1->comp->gameObject();
+      if (isAncestor(g0, g1) || isAncestor(g1, g0)) {
+        impl->related.insert(key);
+        return false;
+      }
+      return true;
+    }
+  };
+
+  PhysicsWorld* self = nullptr;
+  Engine* engine = nullptr;
+  std::unique_ptr<Bullet> bullet;
+  Filter filter;
+  std::vector<std::unique_ptr<BodyRec>> bodies;        // creation order
+  std::vector<std::unique_ptr<ColliderRec>> colliders;  // creation order
+  std::vector<std::unique_ptr<JointRec>> joints;
+  std::vector<std::unique_ptr<btCollisionShape>> graveyard;
+  mutable std::set<std::pair<std::uint64_t, std::uint64_t>> related;
+  std::map<std::pair<std::uint64_t, std::uint64_t>, bool> touching;  // pair -> is a trigger pair
+  std::uint64_t nextSeq = 1;
+  std::uint64_t nextJoint = 1;
+  std::uint64_t steps = 0;
+  std::uint64_t loadCount = ~std::uint64_t{0};
+  bool resetPending = false;
+  Vec3 gravity{0, -9.81f, 0};
+  float step = 0.02f;
+
+  Scene& scene() { return engine ? engine->scene() : sf::scene(); }
+
+  void newWorld() {
+    bullet = std::make_unique<Bullet>();
+    filter.impl = this;
+    bullet->world.getPairCache()->setOverlapFilterCallback(&filter);
+    bullet->world.setGravity(bt(gravity));
+    bullet->world.getSolverInfo().m_splitImpulse = 1;
+  }
+
+  // ------------------------------------------------------------ world membership
+
+  void removeJointsOf(BodyRec& b) {
+    for (auto& j : joints)
+      if (j->inWorld && (j->a == &b || j->b == &b)) {
+        bullet->world.removeConstraint(j->constraint.get());
+        j->inWorld = false;
+      }
+  }
+
+  void removeFromWorld(BodyRec& b) {
+    if (!b.inWorld) return;
+    removeJointsOf(b);
+    bullet->world.removeRigidBody(b.body.get());
+    b.inWorld = false;
+    // Moving triggers of the body go out with it.
+    for (auto& c : colliders)
+      if (c->kind == Kind::MovingTrigger && c->owner == &b) removeFromWorld(*c);
+  }
+
+  void removeFromWorld(ColliderRec& c) {
+    if (!c.inWorld) return;
+    bullet->world.removeCollisionObject(c.object.get());
+    c.inWorld = false;
+  }
+
+  void addToWorld(BodyRec& b) {
+    if (b.inWorld) return;
+    int group = b.kinematic ? kKinematic : kDynamic;
+    bullet->world.addRigidBody(b.body.get(), group, maskOf(group));
+    b.inWorld = true;
+    b.placed = false;
+    if (b.kinematic) {
+      b.body->forceActivationState(DISABLE_DEACTIVATION);
+    } else {
+      b.body->forceActivationState(ACTIVE_TAG);
+      b.body->setDeactivationTime(0);
+    }
+    applyBodyGravity(b);
+  }
+
+  void addToWorld(ColliderRec& c) {
+    if (c.inWorld || !c.object) return;
+    int group = c.kind == Kind::Static ? kStatic : c.kind == Kind::StaticTrigger ? kStaticTrigger : kMovingTrigger;
+    bullet->world.addCollisionObject(c.object.get(), group, maskOf(group));
+    c.inWorld = true;
+    if (c.kind == Kind::Static) c.object->setActivationState(ISLAND_SLEEPING);
+  }
+
+  void applyBodyGravity(BodyRec& b) {
+    RigidBody& rb = *b.comp;
+    b.gravity = rb.useGravity;
+    b.gravityApplied = gravity;
+    if (!b.inWorld) return;
+    b.body->setGravity(rb.useGravity && !b.kinematic ? bt(gravity) : btVector3(0, 0, 0));
+  }
+
+  // Drops every Bullet object from the world and starts a fresh world; the
+  // records stay and are added again at the next step, in creation order.
+  void resetWorld() {
+    for (auto& j : joints)
+      if (j->inWorld) {
+        bullet->world.removeConstraint(j->constraint.get());
+        j->inWorld = false;
+      }
+    for (auto& b : bodies) removeFromWorld(*b);
+    for (auto& c : colliders) removeFromWorld(*c);
+    // Colliders attach again at the next step, statics first, in creation order.
+    for (auto& c : colliders) detach(*c);
+    newWorld();
+    touching.clear();
+    for (auto& b : bodies) {
+      b->placed = false;
+      b->hasWritten = false;
+    }
+    for (auto& c : colliders) c->version = ~std::uint64_t{0};
+  }
+
+  // ------------------------------------------------------------------- shapes
+
+  std::unique_ptr<btCollisionShape> makeShape(ColliderRec& rec, const Signature& s) {
+    Vec3 sc{safeLength(s.scale.x, 1e-4f), safeLength(s.scale.y, 1e-4f), safeLength(s.scale.z, 1e-4f)};
+    auto box = [&](Vec3 size) -> std::unique_ptr<btCollisionShape> {
+      btVector3 half(safeLength(size.x * sc.x * 0.5f), safeLength(size.y * sc.y * 0.5f),
+                     safeLength(size.z * sc.z * 0.5f));
+      auto shape = std::make_unique<btBoxShape>(half);
+      float smallest = std::min({half.x(), half.y(), half.z()});
+      shape->setMargin(std::min(0.04f, smallest * 0.2f));
+      return shape;
+    };
+    auto sphere = [&](float r) -> std::unique_ptr<btCollisionShape> {
+      return std::make_unique<btSphereShape>(safeLength(r * std::max({sc.x, sc.y, sc.z})));
+    };
+    auto capsule = [&](float r, float h, int dir) -> std::unique_ptr<btCollisionShape> {
+      if (dir < 0 || dir > 2) dir = 1;
+      float axisScale = dir == 0 ? sc.x : dir == 1 ? sc.y : sc.z;
+      float radialScale = dir == 0 ? maxAbs(sc.y, sc.z) : dir == 1 ? maxAbs(sc.x, sc.z) : maxAbs(sc.x, sc.y);
+      float radius = safeLength(r * radialScale);
+      float height = std::isfinite(h) ? std::fabs(h) * axisScale : 0.0f;
+      float cylinder = std::max(0.0f, height - 2.0f * radius);
+      if (dir == 0) return std::make_unique<btCapsuleShapeX>(radius, cylinder);
+      if (dir == 2) return std::make_unique<btCapsuleShapeZ>(radius, cylinder);
+      return std::make_unique<btCapsuleShape>(radius, cylinder);
+    };
+    switch (s.type) {
+      case ShapeType::Box: return box(s.a);
+      case ShapeType::Sphere: return sphere(s.a.x);
+      case ShapeType::Capsule: return capsule(s.a.x, s.a.y, static_cast<int>(s.a.z));
+      case ShapeType::Mesh: break;
+    }
+    // Unit meshes of the simple shapes, as convex hulls.
+    const std::string& m = s.mesh;
+    if (m == "box") return box({1, 1, 1});
+    if (m == "sphere") return sphere(0.5f);
+    if (m == "capsule") return capsule(0.5f, 2.0f, 1);
+    if (m == "cylinder")
+      return std::make_unique<btCylinderShape>(
+          btVector3(safeLength(0.5f * sc.x), safeLength(1.0f * sc.y), safeLength(0.5f * sc.z)));
+    if (m == "cone") return std::make_unique<btConeShape>(safeLength(0.5f * maxAbs(sc.x, sc.z)), safeLength(sc.y));
+    if (m == "plane") return box({10, 0.01f, 10});
+    if (m == "quad") return box({1, 1, 0.01f});
+    if (!rec.warnedMesh) {
+      rec.warnedMesh = true;
+      Log::error("MeshCollider on \"" + rec.comp->gameObject().path() + "\": unknown mesh \"" + m +
+                 "\", using a unit box");
+    }
+    return box({1, 1, 1});
+  }
+
+  // The pose of `obj` relative to the object of `owner`, from local
+  // transforms only, so that it stays the same while neither moves.
+  static void relativePose(const GameObject& obj, const GameObject& ownerObj, Vec3& pos, Quat& rot) {
+    std::vector<const GameObject*> chain;
+    for (const GameObject* g = &obj; g && g != &ownerObj; g = g->parent()) chain.push_back(g);
+    pos = {};
+    rot = {};
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+      const GameObject* g = *it;
+      const GameObject* p = g->parent();
+      Vec3 ps = p ? p->lossyScale() : Vec3{1, 1, 1};
+      pos = pos + rot.rotate(g->localPosition() * ps);
+      rot = (rot * g->localRotation()).normalized();
+    }
+  }
+
+  Signature signatureOf(const ColliderRec& rec, Kind kind, const BodyRec* owner) {
+    Collider& c = *rec.comp;
+    Signature s;
+    if (auto* b = dynamic_cast<BoxCollider*>(&c)) {
+      s.type = ShapeType::Box;
+      s.a = b->size;
+    } else if (auto* sp = dynamic_cast<SphereCollider*>(&c)) {
+      s.type = ShapeType::Sphere;
+      s.a = {sp->radius, 0, 0};
+    } else if (auto* cap = dynamic_cast<CapsuleCollider*>(&c)) {
+      s.type = ShapeType::Capsule;
+      s.a = {cap->radius, cap->height, static_cast<float>(cap->direction)};
+    } else if (auto* mc = dynamic_cast<MeshCollider*>(&c)) {
+      s.type = ShapeType::Mesh;
+      s.mesh = mc->mesh;
+    }
+    s.scale = c.gameObject().lossyScale();
+    s.center = c.center;
+    s.trigger = c.isTrigger;
+    s.owner = owner;
+    if (owner && (kind == Kind::Child || kind == Kind::MovingTrigger)) {
+      relativePose(c.gameObject(), owner->comp->gameObject(), s.relPos, s.relRot);
+    }
+    return s;
+  }
+
+  // The centre offset of a collider in its own object's axes, scaled.
+  static Vec3 scaledCenter(const Signature& s) { return s.center * s.scale; }
+
+  BodyRec* findOwner(const Collider& c) {
+    for (const GameObject* g = &c.gameObject(); g; g = g->parent()) {
+      if (auto* rb = g->getComponent<RigidBody>()) {
+        auto* rec = static_cast<BodyRec*>(rb->record_);
+        if (rec && rec->world == self && rec->wanted) return rec;
+        return nullptr;  // the nearest body is not in this world: static
+      }
+    }
+    return nullptr;
+  }
+
+  void detach(ColliderRec& c) {
+    if (c.kind == Kind::Child && c.owner) {
+      BodyRec& b = *c.owner;
+      removeFromWorld(b);
+      b.shapeDirty = true;
+      std::erase(b.children, &c);
+    }
+    removeFromWorld(c);
+    c.object.reset();
+    if (c.shape) graveyard.push_back(std::move(c.shape));
+    c.kind = Kind::None;
+    c.owner = nullptr;
+  }
+
+  void attach(ColliderRec& c, Kind kind, BodyRec* owner, const Signature& s) {
+    c.kind = kind;
+    c.sig = s;
+    c.owner = (kind == Kind::Child || kind == Kind::MovingTrigger) ? owner : nullptr;
+    if (kind == Kind::None) return;
+    c.shape = makeShape(c, s);
+    if (kind == Kind::Child) {
+      BodyRec& b = *owner;
+      removeFromWorld(b);
+      b.shapeDirty = true;
+      auto it = std::lower_bound(b.children.begin(), b.children.end(), &c,
+                                 [](const ColliderRec* x, const ColliderRec* y) { return x->seq < y->seq; });
+      b.children.insert(it, &c);
+      return;
+    }
+    c.object = std::make_unique<btCollisionObject>();
+    c.object->setCollisionShape(c.shape.get());
+    c.object->setUserPointer(&c);
+    int flags = btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
+    if (kind != Kind::Static) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    c.object->setCollisionFlags(flags);
+    c.version = ~std::uint64_t{0};
+    placeCollider(c);
+    if (kind == Kind::Static || kind == Kind::StaticTrigger || (owner && owner->inWorld)) addToWorld(c);
+  }
+
+  // Sets the pose of a static or trigger collider's own Bullet object.
+  void placeCollider(ColliderRec& c) {
+    if (!c.object) return;
+    btTransform t;
+    if (c.kind == Kind::MovingTrigger && c.owner) {
+      btTransform rel(bt(c.sig.relRot), bt(c.sig.relPos + c.sig.relRot.rotate(scaledCenter(c.sig))));
+      t = c.owner->body->getWorldTransform() * rel;
+    } else {
+      const GameObject& g = c.comp->gameObject();
+      Quat r = g.rotation();
+      t = btTransform(bt(r), bt(g.position() + r.rotate(scaledCenter(c.sig))));
+    }
+    c.object->setWorldTransform(t);
+    c.object->setInterpolationWorldTransform(t);
+    if (c.inWorld) bullet->world.updateSingleAabb(c.object.get());
+  }
+
+  // ------------------------------------------------------------------- bodies
+
+  float effectiveMass(BodyRec& b) {
+    float m = b.comp->mass;
+    if (std::isfinite(m) && m > 0.0f) return m;
+    if (!b.warnedMass) {
+      b.warnedMass = true;
+      Log::error("RigidBody on \"" + b.comp->gameObject().path() + "\": mass must be a positive number, using 1");
+    }
+    return 1.0f;
+  }
+
+  void applyMass(BodyRec& b) {
+    btRigidBody& body = *b.body;
+    if (b.kinematic) {
+      body.setMassProps(0, btVector3(0, 0, 0));
+      body.setCollisionFlags(body.getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+    } else {
+      float m = effectiveMass(b);
+      btVector3 inertia(0, 0, 0);
+      if (b.compound && b.compound->getNumChildShapes() > 0) b.compound->calculateLocalInertia(m, inertia);
+      if (!(inertia.x() > 0) || !(inertia.y() > 0) || !(inertia.z() > 0)) {
+        float i = m * 0.1f;
+        inertia = btVector3(i, i, i);
+      }
+      body.setCollisionFlags(body.getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT);
+      body.setMassProps(m, inertia);
+      body.updateInertiaTensor();
+    }
+    b.mass = b.comp->mass;
+  }
+
+  void applyCcd(BodyRec& b) {
+    b.ccd = b.comp->continuousCollision;
+    if (!b.ccd || !b.compound || b.compound->getNumChildShapes() == 0) {
+      b.body->setCcdMotionThreshold(0);
+      b.body->setCcdSweptSphereRadius(0);
+      return;
+    }
+    btVector3 lo, hi;
+    b.compound->getAabb(btTransform::getIdentity(), lo, hi);
+    btVector3 ext = (hi - lo) * 0.5f;
+    float smallest = std::max(0.001f, std::min({ext.x(), ext.y(), ext.z()}));
+    b.body->setCcdMotionThreshold(smallest * 0.5f);
+    b.body->setCcdSweptSphereRadius(smallest * 0.8f);
+  }
+
+  // Bullet's damping keeps (1 - d)^step of the velocity per step; the drag
+  // of the designer keeps 1 / (1 + drag * step).
+  static float dampingFor(float drag, float h) {
+    if (!std::isfinite(drag) || drag <= 0.0f || h <= 0.0f) return 0.0f;
+    double keep = 1.0 / (1.0 + static_cast<double>(drag) * h);
+    double d = 1.0 - std::pow(keep, 1.0 / h);
+    return static_cast<float>(std::clamp(d, 0.0, 1.0));
+  }
+
+  void rebuildCompound(BodyRec& b) {
+    auto fresh = std::make_unique<btCompoundShape>(true, static_cast<int>(b.children.size()));
+    for (ColliderRec* c : b.children) {
+      const Signature& s = c->sig;
+      btTransform t(bt(s.relRot), bt(s.relPos + s.relRot.rotate(scaledCenter(s))));
+      fresh->addChildShape(t, c->shape.get());
+    }
+    b.body->setCollisionShape(fresh.get());
+    b.compound = std::move(fresh);
+    b.shapeDirty = false;
+    applyMass(b);
+    applyCcd(b);
+  }
+
+  void setKinematicNow(BodyRec& b, bool kin) {
+    if (b.kinematic == kin) return;
+    bool was = b.inWorld;
+    removeFromWorld(b);
+    btRigidBody& body = *b.body;
+    b.kinematic = kin;
+    if (kin) {
+      body.setLinearVelocity(btVector3(0, 0, 0));
+      body.setAngularVelocity(btVector3(0, 0, 0));
+    }
+    // From kinematic to dynamic the body keeps the velocity it was moved
+    // with, so a limp rag-doll flies on.
+    applyMass(b);
+    if (was) addToWorld(b);
+  }
+
+  void syncBodySettings(BodyRec& b, float h) {
+    RigidBody& rb = *b.comp;
+    btRigidBody& body = *b.body;
+    if (rb.isKinematic != b.kinematic) setKinematicNow(b, rb.isKinematic);
+    if (rb.mass != b.mass) applyMass(b);
+    if (rb.drag != b.drag || rb.angularDrag != b.angularDrag || h != b.dampingStep) {
+      b.drag = rb.drag;
+      b.angularDrag = rb.angularDrag;
+      b.dampingStep = h;
+      body.setDamping(dampingFor(rb.drag, h), dampingFor(rb.angularDrag, h));
+    }
+    if (rb.sleepVelocity != b.sleepLinear || rb.sleepAngularVelocity != b.sleepAngular) {
+      b.sleepLinear = rb.sleepVelocity;
+      b.sleepAngular = rb.sleepAngularVelocity;
+      float lin = std::isfinite(rb.sleepVelocity) ? std::max(0.0f, rb.sleepVelocity) : 0.0f;
+      float ang = std::isfinite(rb.sleepAngularVelocity) ? std::max(0.0f, rb.sleepAngularVelocity) : 0.0f;
+      body.setSleepingThresholds(lin, ang);
+    }
+    if (rb.freezeRotation != b.freeze) {
+      b.freeze = rb.freezeRotation;
+      body.setAngularFactor(b.freeze ? 0.0f : 1.0f);
+      if (b.freeze) body.setAngularVelocity(btVector3(0, 0, 0));
+    }
+    if (rb.continuousCollision != b.ccd) applyCcd(b);
+    if (rb.useGravity != b.gravity || !(b.gravityApplied == gravity)) applyBodyGravity(b);
+  }
+
+  btTransform poseOf(const GameObject& g) { return btTransform(bt(g.rotation()), bt(g.position())); }
+
+  // ------------------------------------------------------------------- step
+
+  void sync(float h) {
+    Scene& sc = scene();
+    if (sc.loadCount() != loadCount || resetPending) {
+      if (loadCount != ~std::uint64_t{0} || resetPending) resetWorld();
+      loadCount = sc.loadCount();
+      resetPending = false;
+    }
+    step = h;
+    Vec3 g = sc.settings().gravity;
+    if (!(g == gravity) && finite(g)) {
+      gravity = g;
+      bullet->world.setGravity(bt(g));
+    }
+    // 1. Which bodies take part.
+    for (auto& b : bodies) {
+      const GameObject& obj = b->comp->gameObject();
+      b->wanted = obj.activeInHierarchy() && !b->comp->destroyRequested() && !obj.destroyRequested();
+      if (!b->wanted) removeFromWorld(*b);
+    }
+    // 2. Colliders: owner, kind and shape.
+    for (auto& cp : colliders) {
+      ColliderRec& c = *cp;
+      Collider& comp = *c.comp;
+      bool want = comp.isActiveAndEnabled() && !comp.destroyRequested() && !comp.gameObject().destroyRequested();
+      BodyRec* owner = want ? findOwner(comp) : nullptr;
+      Kind kind = !want ? Kind::None
+                        : owner ? (comp.isTrigger ? Kind::MovingTrigger : Kind::Child)
+                                : (comp.isTrigger ? Kind::StaticTrigger : Kind::Static);
+      if (kind == Kind::None) {
+        if (c.kind != Kind::None) detach(c);
+        continue;
+      }
+      Signature s = signatureOf(c, kind, owner);
+      if (kind != c.kind || !(s == c.sig) || (kind != Kind::None && !c.shape)) {
+        detach(c);
+        attach(c, kind, owner, s);
+      }
+    }
+    // 3. Bodies: settings, shapes, membership, pose.
+    for (auto& bp : bodies) {
+      BodyRec& b = *bp;
+      if (b.shapeDirty) {
+        removeFromWorld(b);
+        rebuildCompound(b);
+      }
+      if (!b.wanted) continue;
+      syncBodySettings(b, h);
+      addToWorld(b);
+      const GameObject& obj = b.comp->gameObject();
+      std::uint64_t v = obj.transformVersion();
+      if (b.kinematic) {
+        // Kinematic bodies follow their objects at every step; Bullet turns
+        // the move into the velocity with which they push.
+        btTransform t = poseOf(obj);
+        b.body->setWorldTransform(t);
+        if (!b.placed) b.body->setInterpolationWorldTransform(t);
+        b.placed = true;
+      } else if (!b.placed || v != b.version || obj.parent() != b.parent) {
+        btTransform t = poseOf(obj);
+        b.body->setWorldTransform(t);
+        b.body->setInterpolationWorldTransform(t);
+        if (b.placed) b.body->activate(true);
+        b.placed = true;
+        bullet->world.updateSingleAabb(b.body.get());
+      }
+      b.version = v;
+      b.parent = obj.parent();
+    }
+    // Moving triggers enter the world with their bodies; statics follow
+    // their objects when game code moves them.
+    for (auto& cp : colliders) {
+      ColliderRec& c = *cp;
+      if (c.kind == Kind::MovingTrigger) {
+        if (c.owner && c.owner->inWorld) {
+          placeCollider(c);
+          addToWorld(c);
+        } else {
+          removeFromWorld(c);
+        }
+      } else if (c.kind == Kind::Static || c.kind == Kind::StaticTrigger) {
+        const GameObject& obj = c.comp->gameObject();
+        std::uint64_t v = obj.transformVersion();
+        if (v != c.version || obj.parent() != c.parent) {
+          placeCollider(c);
+          c.version = v;
+          c.parent = obj.parent();
+        }
+      }
+    }
+    // Joints of bodies that are both in the world.
+    for (auto& j : joints) {
+      bool want = j->a->inWorld && j->b->inWorld && !j->a->kinematic && !j->b->kinematic;
+      if (want && !j->inWorld) {
+        bullet->world.addConstraint(j->constraint.get(), true);
+        j->inWorld = true;
+      } else if (!want && j->inWorld) {
+        bullet->world.removeConstraint(j->constraint.get());
+        j->inWorld = false;
+      }
+    }
+    graveyard.clear();
+  }
+
+  void applyForces(float h) {
+    for (auto& bp : bodies) {
+      BodyRec& b = *bp;
+      RigidBody& rb = *b.comp;
+      Vec3 f = rb.pendingForce_;
+      rb.pendingForce_ = {};
+      if (!b.inWorld || b.kinematic || f == Vec3{}) continue;
+      float m = effectiveMass(b);
+      Vec3 dv{f.x * h / m, f.y * h / m, f.z * h / m};
+      b.body->activate(true);
+      b.body->setLinearVelocity(b.body->getLinearVelocity() + bt(dv));
+    }
+  }
+
+  void writeBack() {
+    std::vector<BodyRec*> moving;
+    for (auto& bp : bodies) {
+      BodyRec& b = *bp;
+      if (!b.inWorld || b.kinematic) continue;
+      const btTransform& t = b.body->getWorldTransform();
+      if (b.hasWritten && t == b.written) continue;
+      int d = 0;
+      for (const GameObject* g = b.comp->gameObject().parent(); g; g = g->parent()) ++d;
+      b.depth = d;
+      moving.push_back(&b);
+    }
+    // Parents before children, so that each child's world pose is final.
+    std::stable_sort(moving.begin(), moving.end(), [](const BodyRec* x, const BodyRec* y) { return x->depth < y->depth; });
+    for (BodyRec* b : moving) {
+      const btTransform& t = b->body->getWorldTransform();
+      GameObject& obj = b->comp->gameObject();
+      obj.setPosition(fromBt(t.getOrigin()));
+      obj.setRotation(fromBt(t.getRotation()));
+      b->written = t;
+      b->hasWritten = true;
+    }
+    // What the physics wrote is not a move by game code.
+    for (auto& bp : bodies) {
+      BodyRec& b = *bp;
+      if (!b.inWorld) continue;
+      const GameObject& obj = b.comp->gameObject();
+      b.version = obj.transformVersion();
+      b.parent = obj.parent();
+    }
+  }
+
+  struct Begin {
+    std::pair<std::uint64_t, std::uint64_t> key;
+    Ref<Collider> a, b;  // a: the lower creation number
+    bool trigger = false;
+  };
+
+  std::vector<Begin> scan() {
+    std::map<std::pair<std::uint64_t, std::uint64_t>, std::pair<float, std::pair<ColliderRec*, ColliderRec*>>> seen;
+    btDispatcher& d = bullet->dispatcher;
+    int n = d.getNumManifolds();
+    for (int i = 0; i < n; ++i) {
+      btPersistentManifold* m = d.getManifoldByIndexInternal(i);
+      const btCollisionObject* o0 = m->getBody0();
+      const btCollisionObject* o1 = m->getBody1();
+      for (int k = 0; k < m->getNumContacts(); ++k) {
+        const btManifoldPoint& p = m->getContactPoint(k);
+        ColliderRec* c0 = colliderAt(o0, p.m_index0);
+        ColliderRec* c1 = colliderAt(o1, p.m_index1);
+        if (!c0 || !c1 || c0 == c1 || !c0->comp || !c1->comp) continue;
+        if (c0->seq > c1->seq) std::swap(c0, c1);
+        auto key = std::make_pair(c0->seq, c1->seq);
+        float dist = p.getDistance();
+        auto it = seen.find(key);
+        if (it == seen.end()) seen.emplace(key, std::make_pair(dist, std::make_pair(c0, c1)));
+        else it->second.first = std::min(it->second.first, dist);
+      }
+    }
+    std::map<std::pair<std::uint64_t, std::uint64_t>, bool> now;
+    std::vector<Begin> begins;
+    for (auto& [key, v] : seen) {
+      auto [dist, pair] = v;
+      bool was = touching.count(key) != 0;
+      if (!(dist <= 0.0f || (was && dist <= kStaySlack))) continue;
+      bool trigger = pair.first->kind == Kind::StaticTrigger || pair.first->kind == Kind::MovingTrigger ||
+                     pair.second->kind == Kind::StaticTrigger || pair.second->kind == Kind::MovingTrigger;
+      now.emplace(key, trigger);
+      if (!was) begins.push_back({key, Ref<Collider>(pair.first->comp), Ref<Collider>(pair.second->comp), trigger});
+    }
+    touching.swap(now);
+    return begins;
+  }
+
+  // The objects told about a collider's event: its own object, then the
+  // object of the body it belongs to.
+  static std::vector<GameObject*> receivers(Collider& c) {
+    std::vector<GameObject*> out{&c.gameObject()};
+    for (GameObject* g = c.gameObject().parent(); g; g = g->parent()) {
+      if (g->getComponent<RigidBody>()) {
+        out.push_back(g);
+        break;
+      }
+    }
+    if (c.gameObject().getComponent<RigidBody>()) out.resize(1);
+    return out;
+  }
+
+  template <class Fn>
+  static void tell(const std::vector<GameObject*>& objects, Fn&& fn) {
+    std::vector<Ref<Component>> targets;
+    for (GameObject* g : objects)
+      for (auto& c : g->components()) targets.emplace_back(c.get());
+    for (auto& r : targets) {
+      Component* c = r.get();
+      if (!c || !c->created() || c->destroyRequested() || !c->enabled()) continue;
+      if (!c->gameObject().activeInHierarchy() || c->gameObject().destroyRequested()) continue;
+      fn(*c);
+    }
+  }
+
+  void deliver(const std::vector<Begin>& begins) {
+    for (const Begin& e : begins) {
+      Collider* a = e.a.get();
+      Collider* b = e.b.get();
+      if (!a || !b) continue;
+      if (!e.trigger) {
+        Ref<GameObject> objB(&b->gameObject());
+        Ref<GameObject> objA(&a->gameObject());
+        auto ra = receivers(*a);
+        auto rb = receivers(*b);
+        tell(ra, [&](Component& c) {
+          if (GameObject* o = objB.get()) c.onContact(*o);
+        });
+        tell(rb, [&](Component& c) {
+          if (GameObject* o = objA.get()) c.onContact(*o);
+        });
+      } else {
+        // The entering collider's side first, then the trigger's.
+        Ref<Collider> enter = a->isTrigger && !b->isTrigger ? e.b : e.a;
+        Ref<Collider> trig = a->isTrigger && !b->isTrigger ? e.a : e.b;
+        Collider* ce = enter.get();
+        Collider* ct = trig.get();
+        auto re = receivers(*ce);
+        auto rt = receivers(*ct);
+        tell(re, [&](Component& c) {
+          if (Collider* o = trig.get()) c.onTrigger(*o);
+        });
+        tell(rt, [&](Component& c) {
+          if (Collider* o = enter.get()) c.onTrigger(*o);
+        });
+      }
+    }
+  }
+};
+
+// ------------------------------------------------------------------ PhysicsWorld
+
+PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {
+  impl_->self = this;
+  impl_->newWorld();
+  gContactAddedCallback = &combineMaterials;
+}
+
+PhysicsWorld::~PhysicsWorld() {
+  Impl& w = *impl_;
+  for (auto& j : w.joints)
+    if (j->inWorld) w.bullet->world.removeConstraint(j->constraint.get());
+  w.joints.clear();
+  for (auto& b : w.bodies) {
+    w.removeFromWorld(*b);
+    RigidBody& rb = *b->comp;
+    rb.looseVelocity_ = fromBt(b->body->getLinearVelocity());
+    rb.looseAngularVelocity_ = fromBt(b->body->getAngularVelocity());
+    rb.body_ = nullptr;
+    rb.record_ = nullptr;
+  }
+  for (auto& c : w.colliders) {
+    w.removeFromWorld(*c);
+    c->comp->record_ = nullptr;
+  }
+  w.bodies.clear();
+  w.colliders.clear();
+  w.bullet.reset();
+}
+
+PhysicsWorld* PhysicsWorld::current() {
+  Engine* e = Engine::current();
+  return e ? e->findSystem<PhysicsWorld>() : nullptr;
+}
+
+void PhysicsWorld::fixedStep(float step) {
+  Impl& w = *impl_;
+  if (!(step > 0.0f) || !std::isfinite(step)) return;
+  w.sync(step);
+  w.applyForces(step);
+  w.bullet->world.stepSimulation(step, 1, step);
+  ++w.steps;
+  w.writeBack();
+  w.deliver(w.scan());
+}
+
+void PhysicsWorld::sceneUnloading() { impl_->resetPending = true; }
+
+void PhysicsWorld::addBody(RigidBody& rb) {
+  if (rb.record_) return;
+  Impl& w = *impl_;
+  auto rec = std::make_unique<BodyRec>();
+  rec->world = this;
+  rec->isBody = true;
+  rec->comp = &rb;
+  rec->seq = w.nextSeq++;
+  rec->compound = std::make_unique<btCompoundShape>(true, 0);
+  btRigidBody::btRigidBodyConstructionInfo info(1.0f, nullptr, rec->compound.get(), btVector3(1, 1, 1));
+  rec->body = std::make_unique<btRigidBody>(info);
+  rec->body->setUserPointer(rec.get());
+  rec->body->setFlags(rec->body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+  rec->body->setCollisionFlags(rec->body->getCollisionFlags() | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
+  rec->body->setWorldTransform(w.poseOf(rb.gameObject()));
+  rec->body->setInterpolationWorldTransform(rec->body->getWorldTransform());
+  rec->kinematic = rb.isKinematic;
+  w.applyMass(*rec);
+  rec->body->setLinearVelocity(bt(rb.looseVelocity_));
+  rec->body->setAngularVelocity(bt(rb.looseAngularVelocity_));
+  rb.body_ = rec->body.get();
+  rb.record_ = rec.get();
+  w.bodies.push_back(std::move(rec));
+}
+
+void PhysicsWorld::removeBody(RigidBody& rb) {
+  Impl& w = *impl_;
+  auto* rec = static_cast<BodyRec*>(rb.record_);
+  if (!rec || rec->world != this) return;
+  w.removeFromWorld(*rec);
+  std::erase_if(w.joints, [&](auto& j) {
+    if (j->a != rec && j->b != rec) return false;
+    if (j->inWorld) w.bullet->world.removeConstraint(j->constraint.get());
+    return true;
+  });
+  // Its colliders look for a new owner at the next step.
+  for (ColliderRec* c : rec->children) {
+    c->kind = Kind::None;
+    c->owner = nullptr;
+    c->shape.reset();
+  }
+  for (auto& c : w.colliders)
+    if (c->owner == rec) w.detach(*c);
+  rb.looseVelocity_ = fromBt(rec->body->getLinearVelocity());
+  rb.looseAngularVelocity_ = fromBt(rec->body->getAngularVelocity());
+  rb.body_ = nullptr;
+  rb.record_ = nullptr;
+  std::erase_if(w.bodies, [&](auto& b) { return b.get() == rec; });
+}
+
+void PhysicsWorld::addCollider(Collider& c) {
+  if (c.record_) return;
+  Impl& w = *impl_;
+  auto rec = std::make_unique<ColliderRec>();
+  rec->world = this;
+  rec->isBody = false;
+  rec->comp = &c;
+  rec->seq = w.nextSeq++;
+  c.record_ = rec.get();
+  w.colliders.push_back(std::move(rec));
+}
+
+void PhysicsWorld::removeCollider(Collider& c) {
+  Impl& w = *impl_;
+  auto* rec = static_cast<ColliderRec*>(c.record_);
+  if (!rec || rec->world != this) return;
+  w.detach(*rec);
+  // The owner's compound still points at the shape until it is rebuilt.
+  c.record_ = nullptr;
+  rec->comp = nullptr;
+  std::erase_if(w.colliders, [&](auto& x) { return x.get() == rec; });
+}
+
+void PhysicsWorld::applyKinematic(RigidBody& rb) {
+  auto* rec = static_cast<BodyRec*>(rb.record_);
+  if (!rec) return;
+  Impl& w = *impl_;
+  if (rec->kinematic != rb.isKinematic) {
+    w.setKinematicNow(*rec, rb.isKinematic);
+    if (!rb.isKinematic) {
+      // Starts from where its object is now.
+      btTransform t = w.poseOf(rb.gameObject());
+      rec->body->setWorldTransform(t);
+      rec->body->setInterpolationWorldTransform(t);
+      rec->version = rb.gameObject().transformVersion();
+      rec->parent = rb.gameObject().parent();
+      rec->placed = rec->inWorld;
+      rec->hasWritten = false;
+    }
+  }
+}
+
+void PhysicsWorld::applyGravity(RigidBody& rb) {
+  auto* rec = static_cast<BodyRec*>(rb.record_);
+  if (!rec) return;
+  impl_->applyBodyGravity(*rec);
+  if (rb.useGravity && rec->inWorld && !rec->kinematic) rec->body->activate(true);
+}
+
+void PhysicsWorld::setVelocity(RigidBody& rb, Vec3 v) {
+  auto* rec = static_cast<BodyRec*>(rb.record_);
+  if (!rec) return;
+  rec->body->activate(true);
+  rec->body->setLinearVelocity(bt(v));
+}
+
+void PhysicsWorld::setAngularVelocity(RigidBody& rb, Vec3 v) {
+  auto* rec = static_cast<BodyRec*>(rb.record_);
+  if (!rec) return;
+  rec->body->activate(true);
+  rec->body->setAngularVelocity(bt(v));
+}
+
+Vec3 PhysicsWorld::velocity(const RigidBody& rb) const {
+  auto* rec = static_cast<const BodyRec*>(rb.record_);
+  if (!rec) return rb.looseVelocity_;
+  if (rec->body->getActivationState() == ISLAND_SLEEPING) return {};
+  // + 0.0f turns a negative zero into zero.
+  Vec3 v = fromBt(rec->body->getLinearVelocity());
+  return {v.x + 0.0f, v.y + 0.0f, v.z + 0.0f};
+}
+
+Vec3 PhysicsWorld::angularVelocity(const RigidBody& rb) const {
+  auto* rec = static_cast<const BodyRec*>(rb.record_);
+  if (!rec) return rb.looseAngularVelocity_;
+  if (rec->body->getActivationState() == ISLAND_SLEEPING) return {};
+  Vec3 v = fromBt(rec->body->getAngularVelocity());
+  return {v.x + 0.0f, v.y + 0.0f, v.z + 0.0f};
+}
+
+bool PhysicsWorld::isSleeping(const RigidBody& rb) const {
+  auto* rec = static_cast<const BodyRec*>(rb.record_);
+  return rec && rec->inWorld && rec->body->getActivationState() == ISLAND_SLEEPING;
+}
+
+void PhysicsWorld::wakeUp(RigidBody& rb) {
+  auto* rec = static_cast<BodyRec*>(rb.record_);
+  if (rec && !rec->kinematic) rec->body->activate(true);
+}
+
+bool PhysicsWorld::isInWorld(const Collider& c) const {
+  auto* rec = static_cast<const ColliderRec*>(c.record_);
+  if (!rec) return false;
+  if (rec->kind == Kind::Child) return rec->owner && rec->owner->inWorld;
+  return rec->inWorld;
+}
+
+std::uint64_t PhysicsWorld::addJoint(RigidBody& a, RigidBody& b, Vec3 pivot, Vec3 axis, float swing, float twist) {
+  auto* ra = static_cast<BodyRec*>(a.record_);
+  auto* rb = static_cast<BodyRec*>(b.record_);
+  if (!ra || !rb || ra == rb || ra->world != this || rb->world != this) return 0;
+  Impl& w = *impl_;
+  // Frames from the objects' current poses: the cone's X axis along `axis`.
+  Vec3 x = axis.normalized();
+  if (x == Vec3{}) x = {0, 1, 0};
+  Vec3 helper = std::fabs(x.y) < 0.9f ? Vec3{0, 1, 0} : Vec3{1, 0, 0};
+  Vec3 z = cross(x, helper).normalized();
+  Vec3 y = cross(z, x);
+  btMatrix3x3 basis(x.x, y.x, z.x, x.y, y.y, z.y, x.z, y.z, z.z);
+  btTransform jointWorld(basis, bt(pivot));
+  btTransform ta = w.poseOf(a.gameObject()).inverse() * jointWorld;
+  btTransform tb = w.poseOf(b.gameObject()).inverse() * jointWorld;
+  auto j = std::make_unique<JointRec>();
+  j->id = w.nextJoint++;
+  j->a = ra;
+  j->b = rb;
+  j->constraint = std::make_unique<btConeTwistConstraint>(*ra->body, *rb->body, ta, tb);
+  float s = std::isfinite(swing) ? std::clamp(swing, 0.0f, 180.0f) * kDeg2Rad : 0.0f;
+  float t = std::isfinite(twist) ? std::clamp(twist, 0.0f, 180.0f) * kDeg2Rad : 0.0f;
+  j->constraint->setLimit(s, s, t);
+  std::uint64_t id = j->id;
+  w.joints.push_back(std::move(j));
+  return id;
+}
+
+void PhysicsWorld::removeJoint(std::uint64_t handle) {
+  Impl& w = *impl_;
+  std::erase_if(w.joints, [&](auto& j) {
+    if (j->id != handle) return false;
+    if (j->inWorld) w.bullet->world.removeConstraint(j->constraint.get());
+    return true;
+  });
+}
+
+std::size_t PhysicsWorld::jointCount() const { return impl_->joints.size(); }
+std::uint64_t PhysicsWorld::stepCount() const { return impl_->steps; }
+
+std::size_t PhysicsWorld::bodyCount() const {
+  std::size_t n = 0;
+  for (auto& b : impl_->bodies) n += b->inWorld ? 1 : 0;
+  return n;
+}
+
+std::size_t PhysicsWorld::colliderCount() const {
+  std::size_t n = 0;
+  for (auto& c : impl_->colliders) n += isInWorld(*c->comp) ? 1 : 0;
+  return n;
+}
+
+PhysicsWorld& installPhysics(Engine& engine) {
+  if (auto* w = engine.findSystem<PhysicsWorld>()) return *w;
+  auto world = std::make_unique<PhysicsWorld>();
+  world->impl_->engine = &engine;
+  return static_cast<PhysicsWorld&>(engine.ownSystem(std::move(world)));
+}
+
+}  // namespace sf

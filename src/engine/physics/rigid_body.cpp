@@ -1,0 +1,163 @@
+#include "engine/physics/rigid_body.h"
+
+#include <cmath>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/base/log.h"
+#include "engine/physics/physics_internal.h"
+#include "engine/physics/physics_world.h"
+
+namespace sf {
+
+namespace {
+
+bool finiteVec(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+bool rejectNonFinite(const Component& c, Vec3 v, const char* what) {
+  if (finiteVec(v)) return false;
+  Log::error("RigidBody on \"" + c.gameObject().path() + "\": " + what + " is not a finite vector; ignored");
+  return true;
+}
+
+nlohmann::json vecJson(Vec3 v) { return nlohmann::json::array({v.x + 0.0f, v.y + 0.0f, v.z + 0.0f}); }
+
+}  // namespace
+
+// ------------------------------------------------------------------ RigidBody
+
+Vec3 RigidBody::velocity() const {
+  if (auto* w = physics_detail::worldOf(record_)) return w->velocity(*this);
+  return looseVelocity_;
+}
+
+void RigidBody::setVelocity(Vec3 v) {
+  if (rejectNonFinite(*this, v, "a velocity")) return;
+  if (auto* w = physics_detail::worldOf(record_)) w->setVelocity(*this, v);
+  else looseVelocity_ = v;
+}
+
+Vec3 RigidBody::angularVelocity() const {
+  if (auto* w = physics_detail::worldOf(record_)) return w->angularVelocity(*this);
+  return looseAngularVelocity_;
+}
+
+void RigidBody::setAngularVelocity(Vec3 v) {
+  if (rejectNonFinite(*this, v, "an angular velocity")) return;
+  if (auto* w = physics_detail::worldOf(record_)) w->setAngularVelocity(*this, v);
+  else looseAngularVelocity_ = v;
+}
+
+void RigidBody::addForce(Vec3 force, ForceMode mode) {
+  if (rejectNonFinite(*this, force, "a force")) return;
+  if (isKinematic) return;  // forces do not move kinematic bodies
+  float m = std::isfinite(mass) && mass > 0.0f ? mass : 1.0f;
+  switch (mode) {
+    case ForceMode::Force:
+      pendingForce_ += force;
+      break;
+    case ForceMode::Acceleration:
+      pendingForce_ += force * m;
+      break;
+    case ForceMode::Impulse:
+      setVelocity(velocity() + force / m);
+      break;
+    case ForceMode::VelocityChange:
+      setVelocity(velocity() + force);
+      break;
+  }
+  wakeUp();
+}
+
+void RigidBody::setUseGravity(bool on) {
+  useGravity = on;
+  if (auto* w = physics_detail::worldOf(record_)) w->applyGravity(*this);
+}
+
+void RigidBody::setKinematic(bool kinematic) {
+  isKinematic = kinematic;
+  if (auto* w = physics_detail::worldOf(record_)) w->applyKinematic(*this);
+}
+
+bool RigidBody::isSleeping() const {
+  auto* w = physics_detail::worldOf(record_);
+  return w && w->isSleeping(*this);
+}
+
+void RigidBody::wakeUp() {
+  if (auto* w = physics_detail::worldOf(record_)) w->wakeUp(*this);
+}
+
+void RigidBody::fields(FieldVisitor& v) {
+  field(v, "mass", mass);
+  field(v, "drag", drag);
+  field(v, "angularDrag", angularDrag);
+  field(v, "useGravity", useGravity);
+  field(v, "isKinematic", isKinematic);
+  field(v, "freezeRotation", freezeRotation);
+  field(v, "continuousCollision", continuousCollision);
+  field(v, "sleepVelocity", sleepVelocity);
+  field(v, "sleepAngularVelocity", sleepAngularVelocity);
+}
+
+void RigidBody::dumpState(nlohmann::json& out) const {
+  out["velocity"] = vecJson(velocity());
+  out["useGravity"] = useGravity;
+  out["isKinematic"] = isKinematic;
+  out["sleeping"] = isSleeping();
+}
+
+void RigidBody::onCreate() {
+  if (auto* w = PhysicsWorld::current()) w->addBody(*this);
+}
+
+void RigidBody::onDestroy() {
+  if (auto* w = physics_detail::worldOf(record_)) w->removeBody(*this);
+}
+
+// ------------------------------------------------------------------- Colliders
+
+void Collider::onCreate() {
+  if (auto* w = PhysicsWorld::current()) w->addCollider(*this);
+}
+
+void Collider::onDestroy() {
+  if (auto* w = physics_detail::worldOf(record_)) w->removeCollider(*this);
+}
+
+void Collider::dumpState(nlohmann::json& out) const {
+  auto* w = physics_detail::worldOf(record_);
+  out["inWorld"] = w && w->isInWorld(*this);
+}
+
+void Collider::baseFields(FieldVisitor& v) {
+  field(v, "isTrigger", isTrigger);
+  field(v, "friction", friction);
+  field(v, "bounciness", bounciness);
+  field(v, "center", center);
+}
+
+void BoxCollider::fields(FieldVisitor& v) {
+  baseFields(v);
+  field(v, "size", size);
+}
+
+void SphereCollider::fields(FieldVisitor& v) {
+  baseFields(v);
+  field(v, "radius", radius);
+}
+
+void CapsuleCollider::fields(FieldVisitor& v) {
+  baseFields(v);
+  field(v, "radius", radius);
+  field(v, "height", height);
+  field(v, "direction", direction);
+}
+
+void MeshCollider::fields(FieldVisitor& v) {
+  baseFields(v);
+  field(v, "mesh", mesh);
+  field(v, "convex", convex);
+}
+
+}  // namespace sf

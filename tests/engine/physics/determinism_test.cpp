@@ -1,0 +1,74 @@
+#include <cmath>
+#include <cstring>
+
+#include "physics_test_support.h"
+
+namespace sf::test {
+namespace {
+
+class Determinism : public PhysicsTest {
+ protected:
+  std::vector<float> run(int steps);
+};
+
+// A pile of tumbling bodies, a push and a trigger: enough contacts for the
+// solver's order to matter.
+const char* kPile = R"({"objects": [
+  {"name": "Ground", "position": [0, -0.5, 0], "components": [{"type": "BoxCollider", "fields": {"size": [40, 1, 40]}}]},
+  {"name": "Ramp", "position": [2, 0.5, 0], "euler": [0, 0, 20],
+   "components": [{"type": "BoxCollider", "fields": {"size": [4, 0.2, 3], "friction": 0.2}}]},
+  {"name": "Gate", "position": [6, 1, 0], "components": [{"type": "BoxCollider", "fields": {"size": [1, 4, 4], "isTrigger": true}}]},
+  {"name": "A", "position": [0, 3, 0], "euler": [10, 20, 30], "components": [{"type": "RigidBody"}, {"type": "BoxCollider"}]},
+  {"name": "B", "position": [0.3, 4.2, 0.2], "components": [{"type": "RigidBody", "fields": {"mass": 2}},
+                                                  {"type": "SphereCollider", "fields": {"bounciness": 0.5}}]},
+  {"name": "C", "position": [-0.2, 5.5, -0.1], "euler": [0, 0, 80],
+   "components": [{"type": "RigidBody", "fields": {"mass": 0.5}}, {"type": "CapsuleCollider", "fields": {"direction": 0}}]},
+  {"name": "D", "position": [1, 7, 0], "components": [{"type": "RigidBody"}, {"type": "MeshCollider", "fields": {"mesh": "cylinder"}}]}
+]})";
+
+std::vector<float> Determinism::run(int steps) {
+  std::vector<float> out;
+  for (int i = 0; i < steps; ++i) {
+    if (i == 10) obj("B").getComponent<RigidBody>()->addForce({300, 0, 50});
+    engine_->runFrame(0.02);
+    for (const char* n : {"A", "B", "C", "D"}) {
+      GameObject& g = obj(n);
+      Vec3 p = g.position();
+      Quat q = g.rotation();
+      out.insert(out.end(), {p.x, p.y, p.z, q.x, q.y, q.z, q.w});
+    }
+  }
+  return out;
+}
+
+bool sameBits(const std::vector<float>& a, const std::vector<float>& b) {
+  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
+}
+
+TEST_F(Determinism, SameInputsGiveTheSameTrajectoryBitForBit) {
+  load(kPile);
+  std::vector<float> first = run(300);
+  // A second engine and world from scratch.
+  TearDown();
+  SetUp();
+  load(kPile);
+  std::vector<float> second = run(300);
+  EXPECT_TRUE(sameBits(first, second));
+  // The bodies did move and meet: not a trivially equal run.
+  EXPECT_GT(std::fabs(obj("B").position().x - 0.3f), 1.0f);
+}
+
+TEST_F(Determinism, ReloadedSceneRunsInAFreshWorld) {
+  load(kPile);
+  std::vector<float> first = run(200);
+  scene().requestReload();
+  std::vector<float> second = run(200);
+  EXPECT_TRUE(sameBits(first, second));
+  // Loading the text again (without the engine's unload notice) does the same.
+  load(kPile);
+  std::vector<float> third = run(200);
+  EXPECT_TRUE(sameBits(first, third));
+}
+
+}  // namespace
+}  // namespace sf::test

@@ -48,21 +48,21 @@ void RigidBody::setAngularVelocity(Vec3 v) {
   else looseAngularVelocity_ = v;
 }
 
-void RigidBody::addForce(Vec3 force, ForceMode mode) {
+void RigidBody::addForce(Vec3 force, ForceKind mode) {
   if (rejectNonFinite(*this, force, "a force")) return;
   if (isKinematic) return;  // forces do not move kinematic bodies
   float m = std::isfinite(mass) && mass > 0.0f ? mass : 1.0f;
   switch (mode) {
-    case ForceMode::Force:
+    case ForceKind::Force:
       pendingForce_ += force;
       break;
-    case ForceMode::Acceleration:
+    case ForceKind::Acceleration:
       pendingForce_ += force * m;
       break;
-    case ForceMode::Impulse:
+    case ForceKind::Impulse:
       setVelocity(velocity() + force / m);
       break;
-    case ForceMode::VelocityChange:
+    case ForceKind::VelocityChange:
       setVelocity(velocity() + force);
       break;
   }

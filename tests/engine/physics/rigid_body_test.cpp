@@ -34,7 +34,7 @@ TEST_F(RigidBodyTest, ContinuousForceChangesVelocityByForceTimesStepOverMassOnce
     steps(1);
     RigidBody& rb = body("B");
     rb.setVelocity({1, 2, 3});
-    rb.addForce(c.force, ForceMode::Force);
+    rb.addForce(c.force, ForceKind::Force);
     Vec3 expected{1 + c.force.x * c.step / c.mass, 2 + c.force.y * c.step / c.mass, 3 + c.force.z * c.step / c.mass};
     EXPECT_EQ(rb.velocity(), (Vec3{1, 2, 3}));  // nothing before the step
     steps(1);
@@ -59,15 +59,15 @@ TEST_F(RigidBodyTest, ForceActsOnceWhenAFrameRunsSeveralSteps) {
   EXPECT_FLOAT_EQ(rb.velocity().x, 200.0f * 0.02f / 2.0f);
 }
 
-TEST_F(RigidBodyTest, OtherForceModes) {
+TEST_F(RigidBodyTest, OtherForceKinds) {
   load(floatingBody(4.0f));
   steps(1);
   RigidBody& rb = body("B");
-  rb.addForce({8, 0, 0}, ForceMode::Impulse);
+  rb.addForce({8, 0, 0}, ForceKind::Impulse);
   EXPECT_FLOAT_EQ(rb.velocity().x, 2.0f);  // at once
-  rb.addForce({1, 0, 0}, ForceMode::VelocityChange);
+  rb.addForce({1, 0, 0}, ForceKind::VelocityChange);
   EXPECT_FLOAT_EQ(rb.velocity().x, 3.0f);
-  rb.addForce({0, 10, 0}, ForceMode::Acceleration);
+  rb.addForce({0, 10, 0}, ForceKind::Acceleration);
   steps(1);
   EXPECT_FLOAT_EQ(rb.velocity().y, 10.0f * 0.02f);
 }

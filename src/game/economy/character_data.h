@@ -3,10 +3,13 @@
 // parameters, the payout of a run and of the offline reward, and the
 // analytics events. One per scene.
 
+#include <array>
 #include <cstdint>
+#include <string_view>
 
 #include "engine/core/scene.h"
 #include "engine/core/ui.h"
+#include "game/economy/settings_keys.h"
 
 namespace sf::game {
 
@@ -15,10 +18,19 @@ class StandbyRewards;
 
 class CharacterData final : public Component {
  public:
+  static constexpr std::int32_t kMaxLevel = 50;
+  static constexpr std::int32_t kPriceStep = 280;
+
   std::int32_t springPenLevel = 0;
   std::int32_t springPenMoney = 0;
   Ref<Text> springPenLevelText;
   Ref<Text> springPenMoneyText;
+
+ private:
+  Ref<Button> springPenBtn;
+  Ref<GameObject> springPenArrow;
+
+ public:
   float firstFlyHeight = 0.0f;
   float firstFlyRatio = 0.0f;
   std::int32_t elasticForce = 0;
@@ -26,18 +38,85 @@ class CharacterData final : public Component {
   std::int32_t elasticForceMoney = 0;
   Ref<Text> elasticForceLevelText;
   Ref<Text> elasticForceMoneyText;
+
+ private:
+  Ref<Button> elasticForceBtn;
+  Ref<GameObject> elasticForceArrow;
+
+ public:
   float firstFlyDistance = 0.0f;
   std::int32_t standbyRewardLevel = 0;
   std::int32_t standbyRewardMoney = 0;
   Ref<Text> standbyRewardLevelText;
   Ref<Text> standbyRewardMoneyText;
+
+ private:
+  Ref<Button> standbyRewardBtn;
+  Ref<GameObject> standbyRewardArrow;
+
+ public:
   static std::int32_t totalMoney;
   Ref<Text> totalMoneyText;
+  Ref<Button> resultMoneyBtn;
   std::int32_t resultMoney = 0;
+  Ref<CoinTweenPanel> coinTweenPanel;
+  Ref<GameObject> totalCoinPos;
+  Ref<GameObject> resultCoinPos;
+  Ref<GameObject> standbyPanel;
+  Ref<StandbyRewards> standbyRewards;
+  Ref<Button> standbyBtn;
+  Ref<GameObject> pen;
+
+  void fields(FieldVisitor& v) override;
+  void onCreate() override;
+  void onFirstFrame() override;
+  void onDestroy() override;
+  bool invokeMethod(std::string_view name) override;
+  void dumpState(nlohmann::json& out) const override;
+
+  // Purchases, bound to the upgrade buttons.
+  void SpringPen();
+  void ElasticForce();
+  void StandbyReward();
+  // Makes each upgrade button interactable (arrow shown) when the total
+  // covers its price, and not (arrow hidden) when it does not.
+  void CompareMoney();
+  void FirstFlyHeight();
+  void FirstFlyDistance();
+  // Counts the money label from _TotalMoney to _TotalMoney + money over 1 s.
+  void CountMoney(std::int32_t _TotalMoney, std::int32_t money);
+
+  // Payout of a run and claim of the offline reward.
+  void ResultMoney();
+  void ClaimStandbyMoney();
+  void CloseStandbyPanel();
+  void Restart();
 
   // Analytics of the run.
   void GALevelStart();
   void GALevelComplete();
+  void GAPropLevel(std::string_view propName, std::int32_t levelNumber);
+
+  // The launch parameters for the given levels (single precision).
+  static float FirstFlyHeightFor(std::int32_t level, float ratio);
+  static float FirstFlyDistanceFor(std::int32_t level);
+
+ private:
+  struct Upgrade {
+    std::int32_t& level;
+    std::int32_t& money;
+    Ref<Text>& levelText;
+    Ref<Text>& moneyText;
+    Ref<Button>& btn;
+    Ref<GameObject>& arrow;
+    IntKey levelKey;
+    IntKey moneyKey;
+    std::string_view analyticsName;
+  };
+  std::array<Upgrade, 3> upgrades();
+  void ReadLevels();
+  void Buy(Upgrade& u, int effect);
+  void PulsePen();
 };
 
 }  // namespace sf::game

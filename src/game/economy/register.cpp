@@ -1,8 +1,9 @@
 #include "engine/core/scene.h"
 #include "game/common/register.h"
+#include "game/economy/character_data.h"
 
 namespace sf::game {
 
-void registerEconomyComponents() {}
+void registerEconomyComponents() { ComponentTypes::add<CharacterData>("CharacterData"); }
 
 }  // namespace sf::game

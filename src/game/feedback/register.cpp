@@ -1,8 +1,21 @@
 #include "engine/core/scene.h"
 #include "game/common/register.h"
+#include "game/feedback/audio_manager.h"
+#include "game/feedback/bgm_manager.h"
+#include "game/feedback/sfx_manager.h"
+#include "game/feedback/sound_btn_ui.h"
+#include "game/feedback/vibrator_btn_ui.h"
+#include "game/feedback/vibrator_manager.h"
 
 namespace sf::game {
 
-void registerFeedbackComponents() {}
+void registerFeedbackComponents() {
+  ComponentTypes::add<AudioManager>("AudioManager");
+  ComponentTypes::add<BGMManager>("BGMManager");
+  ComponentTypes::add<SFXManager>("SFXManager");
+  ComponentTypes::add<SoundBtnUI>("SoundBtnUI");
+  ComponentTypes::add<VibratorManager>("VibratorManager");
+  ComponentTypes::add<VibratorBtnUI>("VibratorBtnUI");
+}
 
 }  // namespace sf::game

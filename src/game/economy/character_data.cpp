@@ -1,0 +1,305 @@
+#include "game/economy/character_data.h"
+
+#include <memory>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/base/log.h"
+#include "engine/core/transform_tweens.h"
+#include "engine/core/tween.h"
+#include "game/economy/analytics_client.h"
+#include "game/economy/money.h"
+#include "game/effects/coin_tween_panel.h"
+#include "game/feedback/haptic_types.h"
+#include "game/feedback/vibrator_manager.h"
+#include "game/offline/standby_rewards.h"
+
+namespace sf::game {
+
+std::int32_t CharacterData::totalMoney = 0;
+
+namespace {
+constexpr const char* kLevelPrefix = "LV.";
+constexpr float kArrowBobY = 115.0f;
+constexpr float kArrowBobTime = 0.6f;
+constexpr float kCountTime = 1.0f;
+constexpr float kDelayAfterCollect = 1.2f;
+constexpr std::int32_t kCoinType = 1;
+
+enum Effect { kHeight = 0, kDistance = 1, kNone = 2 };
+
+void setText(const Ref<Text>& label, const std::string& text) {
+  if (Text* t = label.get()) t->text = text;
+}
+
+void setInteractable(const Ref<Button>& button, bool on) {
+  if (Button* b = button.get()) b->interactable = on;
+}
+
+void setArrowScale(const Ref<GameObject>& arrow, float s) {
+  if (GameObject* a = arrow.get()) a->setLocalScale({s, s, s});
+}
+
+std::string levelText(std::int32_t level) { return kLevelPrefix + std::to_string(level); }
+}  // namespace
+
+void CharacterData::fields(FieldVisitor& v) {
+  field(v, "springPenLevel", springPenLevel);
+  field(v, "springPenMoney", springPenMoney);
+  field(v, "springPenLevelText", springPenLevelText);
+  field(v, "springPenMoneyText", springPenMoneyText);
+  field(v, "firstFlyHeight", firstFlyHeight);
+  field(v, "firstFlyRatio", firstFlyRatio);
+  field(v, "elasticForce", elasticForce);
+  field(v, "elasticForceLevel", elasticForceLevel);
+  field(v, "elasticForceMoney", elasticForceMoney);
+  field(v, "elasticForceLevelText", elasticForceLevelText);
+  field(v, "elasticForceMoneyText", elasticForceMoneyText);
+  field(v, "firstFlyDistance", firstFlyDistance);
+  field(v, "standbyRewardLevel", standbyRewardLevel);
+  field(v, "standbyRewardMoney", standbyRewardMoney);
+  field(v, "standbyRewardLevelText", standbyRewardLevelText);
+  field(v, "standbyRewardMoneyText", standbyRewardMoneyText);
+  field(v, "totalMoneyText", totalMoneyText);
+  field(v, "resultMoneyBtn", resultMoneyBtn);
+  field(v, "resultMoney", resultMoney);
+  field(v, "coinTweenPanel", coinTweenPanel);
+  field(v, "totalCoinPos", totalCoinPos);
+  field(v, "resultCoinPos", resultCoinPos);
+  field(v, "standbyPanel", standbyPanel);
+  field(v, "standbyRewards", standbyRewards);
+  field(v, "standbyBtn", standbyBtn);
+  field(v, "pen", pen);
+}
+
+void CharacterData::dumpState(nlohmann::json& out) const {
+  out["totalMoney"] = totalMoney;
+  out["springPenLevel"] = springPenLevel;
+  out["elasticForceLevel"] = elasticForceLevel;
+  out["standbyRewardLevel"] = standbyRewardLevel;
+  out["resultMoney"] = resultMoney;
+}
+
+std::array<CharacterData::Upgrade, 3> CharacterData::upgrades() {
+  return {{
+      {springPenLevel, springPenMoney, springPenLevelText, springPenMoneyText, springPenBtn,
+       springPenArrow, keys::SpringPenLevel, keys::SpringPenMoney, "SpringPen"},
+      {elasticForceLevel, elasticForceMoney, elasticForceLevelText, elasticForceMoneyText,
+       elasticForceBtn, elasticForceArrow, keys::ElasticForceLevel, keys::ElasticForceMoney,
+       "ElasticForce"},
+      {standbyRewardLevel, standbyRewardMoney, standbyRewardLevelText, standbyRewardMoneyText,
+       standbyRewardBtn, standbyRewardArrow, keys::StandbyRewardLevel, keys::StandbyRewardMoney,
+       "StandbyReward"},
+  }};
+}
+
+void CharacterData::ReadLevels() {
+  for (Upgrade& u : upgrades()) {
+    u.level = readKey(u.levelKey);
+    u.money = readKey(u.moneyKey);
+  }
+}
+
+// The levels are known from creation on, so that components whose first frame
+// runs before this one's (the offline reward reads the standby level) see the
+// stored values, whatever their order in the scene.
+void CharacterData::onCreate() { ReadLevels(); }
+
+void CharacterData::onFirstFrame() {
+  analytics().Initialize();
+
+  for (Upgrade& u : upgrades()) {
+    u.btn = nullptr;
+    u.arrow = nullptr;
+    if (Text* price = u.moneyText.get()) {
+      if (GameObject* holder = price->gameObject().parent()) u.btn = holder->getComponent<Button>();
+    }
+    u.level = readKey(u.levelKey);
+    u.money = readKey(u.moneyKey);
+    setText(u.levelText, levelText(u.level));
+    setText(u.moneyText, std::to_string(u.money));
+    if (Button* b = u.btn.get()) {
+      if (GameObject* row = b->gameObject().parent()) u.arrow = row->child(0);
+    }
+    if (GameObject* arrow = u.arrow.get()) {
+      tweenLocalMoveY(*arrow, kArrowBobY, kArrowBobTime).setLoops(-1, LoopType::Yoyo);
+    }
+  }
+
+  totalMoney = readKey(keys::TotalMoney);
+  setText(totalMoneyText, std::to_string(totalMoney));
+
+  FirstFlyDistance();
+  FirstFlyHeight();
+  CompareMoney();
+
+  for (Upgrade& u : upgrades()) {
+    if (u.level == kMaxLevel) {
+      setText(u.levelText, "Max");
+      setInteractable(u.btn, false);
+    }
+  }
+}
+
+void CharacterData::onDestroy() { killTweens(transform(), false); }
+
+bool CharacterData::invokeMethod(std::string_view name) {
+  if (name == "SpringPen") SpringPen();
+  else if (name == "ElasticForce") ElasticForce();
+  else if (name == "StandbyReward") StandbyReward();
+  else if (name == "CompareMoney") CompareMoney();
+  else if (name == "FirstFlyHeight") FirstFlyHeight();
+  else if (name == "ResultMoney") ResultMoney();
+  else if (name == "ClaimStandbyMoney") ClaimStandbyMoney();
+  else if (name == "CloseStandbyPanel") CloseStandbyPanel();
+  else if (name == "Restart") Restart();
+  else if (name == "GALevelStart") GALevelStart();
+  else if (name == "GALevelComplete") GALevelComplete();
+  else return false;
+  return true;
+}
+
+float CharacterData::FirstFlyHeightFor(std::int32_t level, float ratio) {
+  const float steps = static_cast<float>(static_cast<std::int64_t>(level) - 1);
+  return (1.0f + ratio * steps * 0.1f) * 145.0f - 385.0f;
+}
+
+float CharacterData::FirstFlyDistanceFor(std::int32_t level) {
+  const std::int64_t whole = 30 * static_cast<std::int64_t>(level) + 30;
+  return static_cast<float>(whole) * 1.3f;
+}
+
+void CharacterData::FirstFlyHeight() { firstFlyHeight = FirstFlyHeightFor(springPenLevel, firstFlyRatio); }
+
+void CharacterData::FirstFlyDistance() { firstFlyDistance = FirstFlyDistanceFor(elasticForceLevel); }
+
+void CharacterData::CompareMoney() {
+  for (Upgrade& u : upgrades()) {
+    if (totalMoney < u.money) {
+      setInteractable(u.btn, false);
+      setArrowScale(u.arrow, 0.0f);
+    } else if (u.level < kMaxLevel) {
+      setInteractable(u.btn, true);
+      setArrowScale(u.arrow, 0.8f);
+    }
+  }
+}
+
+void CharacterData::SpringPen() {
+  auto all = upgrades();
+  Buy(all[0], kHeight);
+}
+
+void CharacterData::ElasticForce() {
+  auto all = upgrades();
+  Buy(all[1], kDistance);
+}
+
+void CharacterData::StandbyReward() {
+  auto all = upgrades();
+  Buy(all[2], kNone);
+}
+
+void CharacterData::Buy(Upgrade& u, int effect) {
+  if (u.level >= kMaxLevel) return;
+  CountMoney(totalMoney, subtractMoney(0, u.money));
+  totalMoney = subtractMoney(totalMoney, u.money);
+  u.money = addMoney(u.money, kPriceStep);
+  setText(u.moneyText, std::to_string(u.money));
+  u.level += 1;
+  GAPropLevel(u.analyticsName, u.level);
+  if (u.level == kMaxLevel) {
+    setText(u.levelText, "MAX");
+    setInteractable(u.btn, false);
+  } else {
+    setText(u.levelText, levelText(u.level));
+  }
+  CompareMoney();
+  writeKey(u.moneyKey, u.money);
+  writeKey(u.levelKey, u.level);
+  writeKey(keys::TotalMoney, totalMoney);
+  if (effect == kHeight) FirstFlyHeight();
+  if (effect == kDistance) FirstFlyDistance();
+  VibratorManager::Trigger(static_cast<std::int32_t>(HapticTypes::LightImpact));
+  if (effect != kNone) PulsePen();
+}
+
+void CharacterData::PulsePen() {
+  GameObject* p = pen.get();
+  if (!p) return;
+  Ref<GameObject> weak = p;
+  tweenScale(*p, {1.1f, 1.1f, 1.1f}, 0.2f).onComplete([weak] {
+    if (GameObject* again = weak.get()) tweenScale(*again, {1, 1, 1}, 0.1f);
+  });
+}
+
+void CharacterData::CountMoney(std::int32_t _TotalMoney, std::int32_t money) {
+  auto counter = std::make_shared<int>(_TotalMoney);
+  const int end = addMoney(_TotalMoney, money);
+  Ref<Text> label = totalMoneyText;
+  tweens()
+      .to([counter] { return *counter; }, [counter](int v) { *counter = v; }, end, kCountTime)
+      .onUpdate([counter, label] { setText(label, std::to_string(*counter)); });
+}
+
+void CharacterData::ResultMoney() {
+  GALevelComplete();
+  CountMoney(totalMoney, resultMoney);
+  totalMoney = addMoney(totalMoney, resultMoney);
+  setText(totalMoneyText, std::to_string(totalMoney));
+  writeKey(keys::TotalMoney, totalMoney);
+  if (CoinTweenPanel* panel = coinTweenPanel.get()) {
+    const Vec3 start = resultCoinPos ? resultCoinPos->position() : Vec3{};
+    panel->ShowCoins(start, totalCoinPos, resultMoney, kCoinType, [] {});
+  }
+  invoke("Restart", kDelayAfterCollect);
+  setInteractable(resultMoneyBtn, false);
+}
+
+void CharacterData::ClaimStandbyMoney() {
+  const std::int32_t amount = standbyRewards ? standbyRewards->standbyRewardMoney : 0;
+  CountMoney(totalMoney, amount);
+  totalMoney = addMoney(totalMoney, amount);
+  setText(totalMoneyText, std::to_string(totalMoney));
+  writeKey(keys::TotalMoney, totalMoney);
+  CompareMoney();
+  if (CoinTweenPanel* panel = coinTweenPanel.get()) {
+    const Vec3 start = resultCoinPos ? resultCoinPos->position() : Vec3{};
+    panel->ShowCoins(start, totalCoinPos, amount, kCoinType, [] { Log::info("收集金币特效"); });
+  }
+  invoke("CloseStandbyPanel", kDelayAfterCollect);
+  setInteractable(standbyBtn, false);
+}
+
+void CharacterData::CloseStandbyPanel() {
+  GameObject* panel = standbyPanel.get();
+  if (!panel) return;
+  Ref<GameObject> weak = panel;
+  tweenScale(*panel, {0, 0, 0}, 0.3f).onComplete([weak] {
+    if (GameObject* p = weak.get()) p->setActive(false);
+  });
+}
+
+void CharacterData::Restart() {
+  killTweens(transform(), true);
+  gameObject().scene().requestReload();
+}
+
+void CharacterData::GALevelStart() {
+  Log::info("===>GAEventLog:Progression_Start:Level");
+  analytics().AddProgressionEvent(GAProgressionStatus::Start, "Level_Start", "LevelProgress");
+}
+
+void CharacterData::GALevelComplete() {
+  Log::info("===>GAEventLog:Progression_Complete:Level");
+  analytics().AddProgressionEvent(GAProgressionStatus::Complete, "Level_Complete", "LevelProgress");
+}
+
+void CharacterData::GAPropLevel(std::string_view propName, std::int32_t levelNumber) {
+  Log::info("===>GAEventLog:Progression_props:Level");
+  const std::string text = std::string(propName) + "Level_" + std::to_string(levelNumber);
+  analytics().AddProgressionEvent(GAProgressionStatus::Undefined, text, "LevelProgress");
+}
+
+}  // namespace sf::game

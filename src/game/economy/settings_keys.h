@@ -1,0 +1,51 @@
+#pragma once
+// Every settings-store key the game reads or writes, with the default a read
+// gives when the key is absent. Booleans are stored as 1 and 0; a switch is on
+// exactly when its stored value is 1.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace sf::game {
+
+struct IntKey {
+  std::string_view name;
+  std::int32_t fallback;
+};
+
+struct TextKey {
+  std::string_view name;
+  std::string_view fallback;
+};
+
+namespace keys {
+// Upgrade levels (1 to 50) and the price of each next level.
+inline constexpr IntKey SpringPenLevel{"SpringPenLevel", 1};
+inline constexpr IntKey SpringPenMoney{"SpringPenMoney", 100};
+inline constexpr IntKey ElasticForceLevel{"ElasticForceLevel", 1};
+// The same key as the road triggers read it: absent counts as level 0 there.
+inline constexpr IntKey ElasticForceLevelOnRoad{"ElasticForceLevel", 0};
+inline constexpr IntKey ElasticForceMoney{"ElasticForceMoney", 150};
+inline constexpr IntKey StandbyRewardLevel{"StandbyRewardLevel", 1};
+inline constexpr IntKey StandbyRewardMoney{"StandbyRewardMoney", 200};
+// The player's money total.
+inline constexpr IntKey TotalMoney{"TotalMoney", 0};
+// Switches.
+inline constexpr IntKey SoundOn{"SoundOn", 1};
+inline constexpr IntKey VibratorEnable{"VibratorEnable", 1};
+// 1 once the game has been started before.
+inline constexpr IntKey IsFirstTimeRun{"IsFirstTimeRun", 0};
+// Time stamps; "0" means none written yet. "TheLastRunTime" is written as
+// "M/d/yyyy H:m:s", "EndTime" as "yyyy/M/d H:m:s".
+inline constexpr TextKey TheLastRunTime{"TheLastRunTime", "0"};
+inline constexpr TextKey EndTime{"EndTime", "0"};
+}  // namespace keys
+
+// Reads and writes through the game's settings store.
+std::int32_t readKey(const IntKey& key);
+std::string readKey(const TextKey& key);
+void writeKey(const IntKey& key, std::int32_t value);
+void writeKey(const TextKey& key, std::string_view value);
+
+}  // namespace sf::game

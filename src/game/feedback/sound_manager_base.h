@@ -1,0 +1,42 @@
+#pragma once
+// The common part of the music and effect players: each player's object
+// survives scene loads, and the first player of each kind is registered as
+// its Instance.
+
+#include "engine/core/audio.h"
+#include "engine/core/scene.h"
+#include "game/feedback/audio_type.h"
+
+namespace sf::game {
+
+template <class T>
+class SoundManagerBase : public Component {
+ public:
+  Ref<AudioSource> audiosource;
+
+  // The registered player of this kind, or nullptr.
+  static T* Instance() { return instance_.get(); }
+
+  void onCreate() override {
+    gameObject().scene().markPersistent(gameObject());
+    audiosource = gameObject().getComponent<AudioSource>();
+    if (!instance_) instance_ = static_cast<T*>(this);
+  }
+
+  // The audio source, looked up on first need when the player's own creation
+  // has not run yet (the sound manager may be created first).
+  AudioSource* Source() {
+    if (!audiosource) audiosource = gameObject().getComponent<AudioSource>();
+    return audiosource.get();
+  }
+
+  static void ResetForTests() { instance_ = nullptr; }
+
+ protected:
+  AudioType type = AudioType::BGM;
+
+ private:
+  static inline Ref<T> instance_;
+};
+
+}  // namespace sf::game

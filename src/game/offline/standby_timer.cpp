@@ -1,0 +1,43 @@
+#include "game/offline/standby_timer.h"
+
+#include "engine/base/log.h"
+#include "game/economy/settings_keys.h"
+
+namespace sf::game {
+
+bool StandbyTimer::isNoDestroyHandler = true;
+
+void StandbyTimer::fields(FieldVisitor& v) { field(v, "testNum", testNum); }
+
+void StandbyTimer::onCreate() {
+  if (isNoDestroyHandler) {
+    isNoDestroyHandler = false;
+    gameObject().scene().markPersistent(gameObject());
+  }
+}
+
+void StandbyTimer::onFirstFrame() {
+  testNum = 1;
+  invokeRepeating("SaveStandbyTimer", 0.0f, kInterval);
+}
+
+bool StandbyTimer::invokeMethod(std::string_view name) {
+  if (name == "SaveStandbyTimer") SaveStandbyTimer();
+  else if (name == "Judge") Judge();
+  else return false;
+  return true;
+}
+
+void StandbyTimer::SaveStandbyTimer() {
+  theLastRunTime = clock().now();
+  const std::string stamp = formatMdy(theLastRunTime);
+  writeKey(keys::TheLastRunTime, stamp);
+  testNum = 1;
+  Log::info("最新一次程序运行的时间为:" + stamp);
+}
+
+void StandbyTimer::Judge() {
+  if (readKey(keys::IsFirstTimeRun) != 1) writeKey(keys::IsFirstTimeRun, 1);
+}
+
+}  // namespace sf::game

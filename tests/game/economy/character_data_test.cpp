@@ -1,0 +1,298 @@
+#include "game/economy/character_data.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "game/economy/settings_keys.h"
+#include "economy_test_support.h"
+
+namespace sf::game::test {
+namespace {
+
+const std::vector<std::string> kRows = {"Spring", "Elastic", "Reward"};
+
+class CharacterDataTest : public GameFixture {
+ protected:
+  void loadShop() {
+    load(shopScene());
+    frames(1);
+  }
+  CharacterData& data() { return component<CharacterData>("Data"); }
+  float arrowScale(const std::string& row) { return object(row + "Arrow").localScale().x; }
+  void setStored(std::string_view key, std::int32_t v) { store_->setInt(key, v); }
+};
+
+TEST_F(CharacterDataTest, EmptyStoreShowsLevelOneAndLocksEveryButton) {
+  loadShop();
+  const std::vector<std::string> prices = {"100", "150", "200"};
+  for (std::size_t i = 0; i < kRows.size(); ++i) {
+    SCOPED_TRACE(kRows[i]);
+    EXPECT_EQ(text(kRows[i] + "Level"), "LV.1");
+    EXPECT_EQ(text(kRows[i] + "Price"), prices[i]);
+    EXPECT_FALSE(interactable(kRows[i] + "Btn"));
+    EXPECT_EQ(arrowScale(kRows[i]), 0.0f);
+  }
+  EXPECT_EQ(text("Total"), "0");
+  EXPECT_EQ(CharacterData::totalMoney, 0);
+  EXPECT_EQ(data().firstFlyHeight, -240.0f);
+  EXPECT_EQ(data().firstFlyDistance, 78.0f);
+  EXPECT_EQ(analytics_.initialized, 1);
+}
+
+TEST_F(CharacterDataTest, ButtonUnlocksExactlyWhenTheTotalCoversThePrice) {
+  struct Case {
+    std::int32_t total;
+    std::vector<bool> open;
+  };
+  const std::vector<Case> cases = {
+      {99, {false, false, false}}, {100, {true, false, false}}, {149, {true, false, false}},
+      {150, {true, true, false}},  {200, {true, true, true}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.total);
+    setStored("TotalMoney", c.total);
+    loadShop();
+    for (std::size_t i = 0; i < kRows.size(); ++i) {
+      EXPECT_EQ(interactable(kRows[i] + "Btn"), c.open[i]) << kRows[i];
+      EXPECT_EQ(arrowScale(kRows[i]), c.open[i] ? 0.8f : 0.0f) << kRows[i];
+    }
+  }
+}
+
+TEST_F(CharacterDataTest, ArrowsBobToLocalY115AndBack) {
+  setStored("TotalMoney", 1000);
+  loadShop();
+  seconds(0.6);
+  EXPECT_NEAR(object("SpringArrow").localPosition().y, 115.0f, 1e-3f);
+  seconds(0.6);
+  EXPECT_NEAR(object("SpringArrow").localPosition().y, 100.0f, 1e-3f);
+}
+
+TEST_F(CharacterDataTest, BuyingTheSpringPenWithExactlyItsPrice) {
+  setStored("TotalMoney", 100);
+  loadShop();
+  ASSERT_TRUE(interactable("SpringBtn"));
+  click("SpringBtn");
+
+  EXPECT_EQ(CharacterData::totalMoney, 0);
+  EXPECT_EQ(text("SpringLevel"), "LV.2");
+  EXPECT_EQ(text("SpringPrice"), "380");
+  EXPECT_EQ(store_->getInt("SpringPenLevel"), 2);
+  EXPECT_EQ(store_->getInt("SpringPenMoney"), 380);
+  EXPECT_EQ(store_->getInt("TotalMoney"), 0);
+  for (const std::string& row : kRows) EXPECT_FALSE(interactable(row + "Btn")) << row;
+  EXPECT_EQ(data().springPenLevel, 2);
+  EXPECT_EQ(data().firstFlyHeight, CharacterData::FirstFlyHeightFor(2, 1.5f));
+  EXPECT_EQ(data().firstFlyDistance, 78.0f);
+  ASSERT_EQ(analytics_.events.size(), 1u);
+  EXPECT_EQ(analytics_.events[0],
+            (RecordedEvent{GAProgressionStatus::Undefined, "SpringPenLevel_2", "LevelProgress"}));
+  EXPECT_EQ(countLines("===>GAEventLog:Progression_props:Level"), 1);
+  EXPECT_EQ(countLines("[VibratorManager]:Trigger1"), 1);
+
+  // The money label counts down from 100 over one second; the pen pulses.
+  EXPECT_EQ(text("Total"), "100");
+  frames(1);
+  const int shown = std::stoi(text("Total"));
+  EXPECT_LT(shown, 100);
+  EXPECT_GT(shown, 0);
+  seconds(0.2);
+  EXPECT_NEAR(object("Pen").localScale().x, 1.1f, 1e-6f);
+  seconds(0.9);
+  EXPECT_EQ(text("Total"), "0");
+  EXPECT_EQ(object("Pen").localScale().x, 1.0f);
+
+  // A second click on a locked button does nothing.
+  click("SpringBtn");
+  EXPECT_EQ(store_->getInt("SpringPenLevel"), 2);
+}
+
+TEST_F(CharacterDataTest, ReachingTheTopLevelShowsMaxAndStaysLocked) {
+  setStored("ElasticForceLevel", 49);
+  setStored("ElasticForceMoney", 150 + 280 * 48);
+  setStored("TotalMoney", 1000000);
+  loadShop();
+  EXPECT_EQ(text("ElasticLevel"), "LV.49");
+  click("ElasticBtn");
+  EXPECT_EQ(text("ElasticLevel"), "MAX");
+  EXPECT_FALSE(interactable("ElasticBtn"));
+  EXPECT_EQ(store_->getInt("ElasticForceLevel"), 50);
+  ASSERT_EQ(analytics_.events.size(), 1u);
+  EXPECT_EQ(analytics_.events[0].progression01, "ElasticForceLevel_50");
+  EXPECT_EQ(data().firstFlyDistance, CharacterData::FirstFlyDistanceFor(50));
+
+  // Further purchases at the top are ignored, even when called directly.
+  const std::int32_t before = CharacterData::totalMoney;
+  data().ElasticForce();
+  EXPECT_EQ(CharacterData::totalMoney, before);
+  EXPECT_EQ(data().elasticForceLevel, 50);
+  // The money still covers the (stored) price: the button stays as it is.
+  data().CompareMoney();
+  EXPECT_FALSE(interactable("ElasticBtn"));
+
+  scene().requestReload();
+  frames(2);
+  EXPECT_EQ(text("ElasticLevel"), "Max");
+  EXPECT_FALSE(interactable("ElasticBtn"));
+  EXPECT_EQ(arrowScale("Elastic"), 0.8f);
+}
+
+TEST_F(CharacterDataTest, TopLevelArrowHidesOnlyWhenTheMoneyRunsShort) {
+  setStored("SpringPenLevel", 50);
+  setStored("SpringPenMoney", 500);
+  setStored("TotalMoney", 500);
+  loadShop();
+  EXPECT_EQ(text("SpringLevel"), "Max");
+  EXPECT_FALSE(interactable("SpringBtn"));
+  // Level 50 with enough money: CompareMoney neither shows nor hides the arrow.
+  object("SpringArrow").setLocalScale({0.3f, 0.3f, 0.3f});
+  data().CompareMoney();
+  EXPECT_EQ(arrowScale("Spring"), 0.3f);
+  EXPECT_FALSE(interactable("SpringBtn"));
+  CharacterData::totalMoney = 499;
+  data().CompareMoney();
+  EXPECT_EQ(arrowScale("Spring"), 0.0f);
+}
+
+TEST_F(CharacterDataTest, StandbyPurchaseLeavesLaunchParametersAndPenAlone) {
+  setStored("TotalMoney", 200);
+  setStored("SpringPenLevel", 3);
+  loadShop();
+  const float height = data().firstFlyHeight;
+  const float distance = data().firstFlyDistance;
+  click("RewardBtn");
+  EXPECT_EQ(data().standbyRewardLevel, 2);
+  EXPECT_EQ(store_->getInt("StandbyRewardMoney"), 480);
+  EXPECT_EQ(analytics_.events.at(0).progression01, "StandbyRewardLevel_2");
+  seconds(0.1);
+  EXPECT_EQ(object("Pen").localScale().x, 1.0f);
+  EXPECT_EQ(data().firstFlyHeight, height);
+  EXPECT_EQ(data().firstFlyDistance, distance);
+}
+
+TEST_F(CharacterDataTest, LaunchParametersInSinglePrecision) {
+  for (float ratio : {0.0f, 1.0f, 1.5f, -3.0f, 1000.0f}) {
+    EXPECT_EQ(CharacterData::FirstFlyHeightFor(1, ratio), -240.0f) << ratio;
+  }
+  EXPECT_EQ(CharacterData::FirstFlyHeightFor(11, 1.0f), (1.0f + 1.0f * 10.0f * 0.1f) * 145.0f - 385.0f);
+  EXPECT_EQ(CharacterData::FirstFlyDistanceFor(1), 78.0f);
+  const float two = CharacterData::FirstFlyDistanceFor(2);
+  EXPECT_EQ(two, 90.0f * 1.3f);
+  EXPECT_NE(two, 117.0f);
+  EXPECT_LT(two, 117.0f);
+  // Levels from a tampered store give finite values, no overflow.
+  EXPECT_TRUE(std::isfinite(CharacterData::FirstFlyDistanceFor(INT32_MAX)));
+  EXPECT_TRUE(std::isfinite(CharacterData::FirstFlyHeightFor(INT32_MIN, 1.0f)));
+}
+
+TEST_F(CharacterDataTest, PayoutAddsAtOnceCountsUpAndReloads) {
+  setStored("TotalMoney", 10);
+  loadShop();
+  data().resultMoney = 990;
+  const auto loads = scene().loadCount();
+  click("ResultBtn");
+  EXPECT_EQ(text("Total"), "1000");
+  EXPECT_EQ(store_->getInt("TotalMoney"), 1000);
+  EXPECT_FALSE(interactable("ResultBtn"));
+  ASSERT_EQ(analytics_.events.size(), 1u);
+  EXPECT_EQ(analytics_.events[0],
+            (RecordedEvent{GAProgressionStatus::Complete, "Level_Complete", "LevelProgress"}));
+  EXPECT_EQ(countLines("===>GAEventLog:Progression_Complete:Level"), 1);
+
+  frames(1);
+  const int counting = std::stoi(text("Total"));
+  EXPECT_GT(counting, 10);
+  EXPECT_LT(counting, 1000);
+
+  click("ResultBtn");  // locked: nothing happens
+  EXPECT_EQ(analytics_.events.size(), 1u);
+
+  seconds(1.0);
+  EXPECT_EQ(text("Total"), "1000");
+  EXPECT_EQ(scene().loadCount(), loads);
+  EXPECT_EQ(countPrefix("金币+"), 20);
+  EXPECT_EQ(countLines("金币+99"), 1);  // 990 / 20 = 49 rest 10: coin 0 carries 59
+  seconds(0.3);
+  EXPECT_EQ(scene().loadCount(), loads + 1);
+  EXPECT_EQ(CharacterData::totalMoney, 1000);
+  EXPECT_EQ(text("Total"), "1000");
+}
+
+TEST_F(CharacterDataTest, MoneySaturatesAtTheLargestTotal) {
+  setStored("TotalMoney", INT32_MAX - 5);
+  loadShop();
+  data().resultMoney = 990;
+  click("ResultBtn");
+  EXPECT_EQ(CharacterData::totalMoney, INT32_MAX);
+  EXPECT_EQ(store_->getInt("TotalMoney"), INT32_MAX);
+  seconds(1.1);
+  EXPECT_EQ(text("Total"), std::to_string(INT32_MAX));
+}
+
+TEST_F(CharacterDataTest, ClaimUnlocksShopThenClosesThePanel) {
+  setStored("TotalMoney", 90);
+  loadShop();
+  component<StandbyRewards>("StandbyPanel").standbyRewardMoney = 876;
+  click("StandbyBtn");
+  EXPECT_EQ(CharacterData::totalMoney, 966);
+  EXPECT_EQ(text("Total"), "966");
+  EXPECT_EQ(store_->getInt("TotalMoney"), 966);
+  EXPECT_TRUE(interactable("SpringBtn"));
+  EXPECT_TRUE(interactable("ElasticBtn"));
+  EXPECT_TRUE(interactable("RewardBtn"));
+  EXPECT_FALSE(interactable("StandbyBtn"));
+
+  seconds(1.05);
+  EXPECT_EQ(countLines("收集金币特效"), 1);
+  EXPECT_EQ(countPrefix("金币+"), 20);
+  EXPECT_EQ(countLines("金币+43"), 19);
+  EXPECT_EQ(countLines("金币+59"), 1);  // 876 = 19 x 43 + 59
+  EXPECT_TRUE(object("StandbyPanel").activeSelf());
+  seconds(0.5);
+  EXPECT_FALSE(object("Canvas").findChild("StandbyPanel")->activeSelf());
+  EXPECT_EQ(countLines("收集金币特效"), 1);
+}
+
+TEST_F(CharacterDataTest, PurchaseRightAfterClaimEndsAtTheTotalAfterBoth) {
+  loadShop();
+  component<StandbyRewards>("StandbyPanel").standbyRewardMoney = 500;
+  click("StandbyBtn");
+  seconds(0.3);
+  click("SpringBtn");
+  EXPECT_EQ(CharacterData::totalMoney, 400);
+  seconds(0.8);  // the claim's counter has finished; the purchase's is still running
+  EXPECT_NE(text("Total"), "400");
+  seconds(0.3);
+  EXPECT_EQ(text("Total"), "400");
+}
+
+TEST_F(CharacterDataTest, RunAnalyticsEvents) {
+  loadShop();
+  data().GALevelStart();
+  data().GALevelComplete();
+  data().GAPropLevel("SpringPen", 2);
+  const std::vector<RecordedEvent> expected = {
+      {GAProgressionStatus::Start, "Level_Start", "LevelProgress"},
+      {GAProgressionStatus::Complete, "Level_Complete", "LevelProgress"},
+      {GAProgressionStatus::Undefined, "SpringPenLevel_2", "LevelProgress"},
+  };
+  EXPECT_EQ(analytics_.events, expected);
+  EXPECT_EQ(countLines("===>GAEventLog:Progression_Start:Level"), 1);
+  // Initialised again on every scene load.
+  scene().requestReload();
+  frames(2);
+  EXPECT_EQ(analytics_.initialized, 2);
+}
+
+TEST_F(CharacterDataTest, LevelsAreKnownBeforeTheFirstFrame) {
+  setStored("StandbyRewardLevel", 7);
+  load(shopScene());
+  EXPECT_EQ(data().standbyRewardLevel, 7);
+}
+
+}  // namespace
+}  // namespace sf::game::test

@@ -123,7 +123,7 @@ void CharacterData::onFirstFrame() {
       if (GameObject* row = b->gameObject().parent()) u.arrow = row->child(0);
     }
     if (GameObject* arrow = u.arrow.get()) {
-      tweenLocalMoveY(*arrow, kArrowBobY, kArrowBobTime).setLoops(-1, LoopType::Yoyo);
+      tweenLocalMoveY(*arrow, kArrowBobY, kArrowBobTime).setLoopCount(-1, LoopType::Yoyo);
     }
   }
 
@@ -253,7 +253,7 @@ void CharacterData::ResultMoney() {
     const Vec3 start = resultCoinPos ? resultCoinPos->position() : Vec3{};
     panel->ShowCoins(start, totalCoinPos, resultMoney, kCoinType, [] {});
   }
-  invoke("Restart", kDelayAfterCollect);
+  callLater("Restart", kDelayAfterCollect);
   setInteractable(resultMoneyBtn, false);
 }
 
@@ -268,7 +268,7 @@ void CharacterData::ClaimStandbyMoney() {
     const Vec3 start = resultCoinPos ? resultCoinPos->position() : Vec3{};
     panel->ShowCoins(start, totalCoinPos, amount, kCoinType, [] { Log::info("收集金币特效"); });
   }
-  invoke("CloseStandbyPanel", kDelayAfterCollect);
+  callLater("CloseStandbyPanel", kDelayAfterCollect);
   setInteractable(standbyBtn, false);
 }
 

@@ -18,7 +18,7 @@ void StandbyTimer::onCreate() {
 
 void StandbyTimer::onFirstFrame() {
   testNum = 1;
-  invokeRepeating("SaveStandbyTimer", 0.0f, kInterval);
+  callRepeating("SaveStandbyTimer", 0.0f, kInterval);
 }
 
 bool StandbyTimer::invokeMethod(std::string_view name) {

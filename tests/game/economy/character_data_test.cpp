@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <string>
@@ -100,9 +101,12 @@ TEST_F(CharacterDataTest, BuyingTheSpringPenWithExactlyItsPrice) {
   const int shown = std::stoi(text("Total"));
   EXPECT_LT(shown, 100);
   EXPECT_GT(shown, 0);
-  seconds(0.2);
-  EXPECT_NEAR(object("Pen").localScale().x, 1.1f, 1e-6f);
-  seconds(0.9);
+  float peak = 0.0f;
+  for (int i = 0; i < 66; ++i) {
+    frames(1);
+    peak = std::max(peak, object("Pen").localScale().x);
+  }
+  EXPECT_EQ(peak, 1.1f);
   EXPECT_EQ(text("Total"), "0");
   EXPECT_EQ(object("Pen").localScale().x, 1.0f);
 
@@ -138,7 +142,8 @@ TEST_F(CharacterDataTest, ReachingTheTopLevelShowsMaxAndStaysLocked) {
   frames(2);
   EXPECT_EQ(text("ElasticLevel"), "Max");
   EXPECT_FALSE(interactable("ElasticBtn"));
-  EXPECT_EQ(arrowScale("Elastic"), 0.8f);
+  // Level 50 and the money suffices: the arrow keeps its scene scale.
+  EXPECT_EQ(arrowScale("Elastic"), 1.0f);
 }
 
 TEST_F(CharacterDataTest, TopLevelArrowHidesOnlyWhenTheMoneyRunsShort) {
@@ -215,7 +220,8 @@ TEST_F(CharacterDataTest, PayoutAddsAtOnceCountsUpAndReloads) {
   EXPECT_EQ(text("Total"), "1000");
   EXPECT_EQ(scene().loadCount(), loads);
   EXPECT_EQ(countPrefix("金币+"), 20);
-  EXPECT_EQ(countLines("金币+99"), 1);  // 990 / 20 = 49 rest 10: coin 0 carries 59
+  EXPECT_EQ(countLines("金币+49"), 19);  // 990 / 20 = 49 rest 10: coin 0 carries 59
+  EXPECT_EQ(countLines("金币+59"), 1);
   seconds(0.3);
   EXPECT_EQ(scene().loadCount(), loads + 1);
   EXPECT_EQ(CharacterData::totalMoney, 1000);
@@ -237,6 +243,7 @@ TEST_F(CharacterDataTest, ClaimUnlocksShopThenClosesThePanel) {
   setStored("TotalMoney", 90);
   loadShop();
   component<StandbyRewards>("StandbyPanel").standbyRewardMoney = 876;
+  Ref<GameObject> panel = &object("StandbyPanel");
   click("StandbyBtn");
   EXPECT_EQ(CharacterData::totalMoney, 966);
   EXPECT_EQ(text("Total"), "966");
@@ -251,9 +258,11 @@ TEST_F(CharacterDataTest, ClaimUnlocksShopThenClosesThePanel) {
   EXPECT_EQ(countPrefix("金币+"), 20);
   EXPECT_EQ(countLines("金币+43"), 19);
   EXPECT_EQ(countLines("金币+59"), 1);  // 876 = 19 x 43 + 59
-  EXPECT_TRUE(object("StandbyPanel").activeSelf());
+  ASSERT_TRUE(panel);
+  EXPECT_TRUE(panel->activeSelf());
   seconds(0.5);
-  EXPECT_FALSE(object("Canvas").findChild("StandbyPanel")->activeSelf());
+  ASSERT_TRUE(panel);
+  EXPECT_FALSE(panel->activeSelf());
   EXPECT_EQ(countLines("收集金币特效"), 1);
 }
 

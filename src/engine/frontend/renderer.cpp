@@ -658,18 +658,18 @@ void Renderer::emitImage(std::vector<Vertex>& out, const UiNode& node, const std
     }
     return;
   }
+  bool sliced = e.found && e.border > 0;
   if (fill < 1.0f) {
+    // Nine-sliced pictures shrink with their corners kept; others are cut.
     if (fillMethod == "vertical") {
       p1.y = p0.y + (p1.y - p0.y) * fill;
-      uv0.y = uv1.y - (uv1.y - uv0.y) * fill;
+      if (!sliced) uv0.y = uv1.y - (uv1.y - uv0.y) * fill;
     } else {
       p1.x = p0.x + (p1.x - p0.x) * fill;
-      uv1.x = uv0.x + (uv1.x - uv0.x) * fill;
+      if (!sliced) uv1.x = uv0.x + (uv1.x - uv0.x) * fill;
     }
-    emitQuad(out, node.toCanvas, p0, p1, uv0, uv1, color);
-    return;
   }
-  if (e.found && e.border > 0) {
+  if (sliced) {
     // Nine slices: corners keep their size (in canvas units, at most half the rectangle).
     (void)ppu;
     float bu = static_cast<float>(e.border) * 1.5f;

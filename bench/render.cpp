@@ -1,0 +1,118 @@
+// Cost of drawing one frame on Mesa's software renderer (offscreen, EGL):
+// a run-like scene (sky, road blocks, props, figures, sprites) with a UI
+// canvas (panels, buttons, labels in Chinese and Latin) at 540x960 and
+// 1080x1920. Counters: draw calls and triangles per frame. The main scene
+// can be measured instead by passing its path as SF_RENDER_SCENE;
+// SF_RENDER_CAPTURE=folder keeps a PNG of each size.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "engine/core/engine.h"
+#include "engine/core/ui.h"
+#include "engine/frontend/frontend.h"
+#include "engine/frontend/renderer.h"
+#include "engine/store/settings_store.h"
+#include "game/common/runtime.h"
+
+namespace {
+
+std::string testScene() {
+  std::ostringstream o;
+  o << R"({"settings": {"skybox": "@Sky", "fogStart": 60, "fogEnd": 300},
+    "materials": [
+      {"name": "Sky", "floats": {"_Exposure": 1.6}},
+      {"name": "Road", "color": [0.35, 0.36, 0.4, 1]},
+      {"name": "Grass", "color": [0.45, 0.7, 0.35, 1]},
+      {"name": "Prop", "color": [0.95, 0.55, 0.2, 1]},
+      {"name": "Skin", "color": [1, 0.8, 0.65, 1]},
+      {"name": "Glass", "color": [0.6, 0.8, 1, 0.5]}
+    ],
+    "objects": [
+      {"name": "Main Camera", "tag": "MainCamera", "position": [0, 6, -18], "euler": [12, 0, 0],
+       "components": [{"type": "Camera", "fields": {"fieldOfView": 60}}]})";
+  for (int i = 0; i < 12; ++i)
+    o << R"(,{"name": "Road", "position": [)" << i * 20 - 40 << R"(, -0.5, 0], "scale": [20, 1, 8],
+       "components": [{"type": "MeshRenderer", "fields": {"mesh": "box", "material": "@Road"}}]},
+      {"name": "Grass", "position": [)" << i * 20 - 40 << R"(, -0.6, 0], "scale": [2, 1, 6],
+       "components": [{"type": "MeshRenderer", "fields": {"mesh": "plane", "material": "@Grass", "castShadow": false}}]})";
+  const char* meshes[] = {"box", "sphere", "capsule", "cylinder", "cone"};
+  for (int i = 0; i < 40; ++i)
+    o << R"(,{"name": "Prop", "position": [)" << (i % 20) * 6 - 30 << ", " << 0.5 + (i % 3) << ", " << (i / 20) * 4 - 2
+      << R"(], "components": [{"type": "MeshRenderer", "fields": {"mesh": ")" << meshes[i % 5]
+      << R"(", "material": ")" << (i % 7 == 0 ? "@Glass" : (i % 2 ? "@Prop" : "@Skin")) << R"("}}]})";
+  for (int i = 0; i < 30; ++i)
+    o << R"(,{"name": "Star", "position": [)" << i * 3 - 45 << ", " << 18 + (i % 4) * 2 << R"(, 30],
+       "components": [{"type": "SpriteRenderer", "fields": {"sprite": "star", "color": [1, 1, 1, 0.8]}}]})";
+  o << R"(,{"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+      {"name": "Panel", "position": [0, 300, 0], "components": [{"type": "UiRect", "fields": {"size": [900, 700]}},
+        {"type": "Image", "fields": {"sprite": "panel", "color": [0.1, 0.2, 0.4, 0.85]}}],
+       "children": [
+        {"name": "Title", "position": [0, 220, 0], "components": [{"type": "UiRect", "fields": {"size": [800, 120]}},
+          {"type": "Text", "fields": {"text": "<color=#FFD700>升级</color> Spring Pen LV.12", "fontSize": 64}}]},
+        {"name": "Buy", "position": [0, -200, 0], "components": [{"type": "UiRect", "fields": {"size": [500, 160]}},
+          {"type": "Image", "fields": {"sprite": "button", "color": [0.3, 0.8, 0.4, 1]}}, {"type": "Button"}],
+         "children": [{"name": "Label", "components": [{"type": "UiRect", "fields": {"anchorMin": [0, 0], "anchorMax": [1, 1], "size": [0, 0]}},
+          {"type": "Text", "fields": {"text": "3080", "fontSize": 72}}]}]}]},
+      {"name": "Bar", "position": [0, 800, 0], "components": [{"type": "UiRect", "fields": {"size": [900, 50]}},
+        {"type": "Slider", "fields": {"value": 0.4}}]},
+      {"name": "Log", "position": [0, -900, 0], "components": [{"type": "UiRect", "fields": {"size": [1000, 60]}},
+        {"type": "Text", "fields": {"text": "<color=#000000>***截图成功:1080x1920.png</color>", "fontSize": 36}}]}
+    ]}]})";
+  return o.str();
+}
+
+void BM_RenderFrame(benchmark::State& state) {
+  auto store = sf::SettingsStore::inMemory();
+  sf::setStore(store.get());
+  {
+    sf::Engine engine;
+    sf::game::installRuntime(engine);
+    sf::frontend::Frontend fe;
+    sf::frontend::WindowOptions w;
+    w.offscreen = true;
+    w.audio = false;
+    w.width = static_cast<int>(state.range(0));
+    w.height = static_cast<int>(state.range(1));
+    std::string error;
+    if (!fe.init(w, engine, &error)) {
+      state.SkipWithError(error.c_str());
+      sf::setStore(nullptr);
+      return;
+    }
+    const char* scenePath = std::getenv("SF_RENDER_SCENE");
+    if (scenePath) engine.scene().loadFile(scenePath);
+    else engine.scene().loadText(testScene(), "bench.json");
+    engine.runFrame(1.0f / 60.0f);  // glyphs and sprites go into the atlas once
+    sf::frontend::Renderer& r = fe.renderer();
+    for (auto _ : state) {
+      r.drawFrame();
+      std::vector<std::uint8_t> px = r.readPixels();  // waits for the frame to finish
+      benchmark::DoNotOptimize(px.data());
+    }
+    // SF_RENDER_CAPTURE=folder keeps a picture of each size there.
+    if (const char* dir = std::getenv("SF_RENDER_CAPTURE"))
+      r.capture(std::string(dir) + "/render_" + std::to_string(w.width) + "x" + std::to_string(w.height) + ".png",
+                &error);
+    state.counters["draw_calls"] = r.lastFrameStats().drawCalls;
+    state.counters["triangles"] = static_cast<double>(r.lastFrameStats().triangles);
+  }
+  sf::setStore(nullptr);
+}
+BENCHMARK(BM_RenderFrame)->Args({540, 960})->Args({1080, 1920})->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

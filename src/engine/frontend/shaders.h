@@ -80,9 +80,11 @@ void main() {
   vec3 c = e > 0.0 ? mix(uHorizon, uTop, pow(e, 0.55)) : mix(uHorizon, uGround, pow(min(-e * 6.0, 1.0), 0.5));
   float turn = radians(uRotation);
   float az = atan(dir.z, dir.x) + turn;
-  float band = sin(az * 5.0 + sin(az * 3.0) * 1.3) * 0.5 + 0.5;
-  float clouds = smoothstep(0.55, 0.95, band) * smoothstep(0.02, 0.1, e) * (1.0 - smoothstep(0.22, 0.45, e));
-  c = mix(c, vec3(1.0), clouds * 0.3);
+  // Soft streaks of cloud just above the horizon, turning with the sky.
+  float band = sin(az * 4.0 + sin(az * 3.0) * 1.3) * 0.5 + 0.5;
+  float lift = (e - 0.1) / 0.07;
+  float clouds = band * band * band * exp(-lift * lift);
+  c = mix(c, vec3(1.0), clouds * 0.22);
   float cs = cos(turn), sn = sin(turn);
   vec3 sun = normalize(vec3(cs * uSunDir.x + sn * uSunDir.z, uSunDir.y, -sn * uSunDir.x + cs * uSunDir.z));
   float s = max(dot(dir, sun), 0.0);

@@ -2,6 +2,8 @@
 // A fresh engine with the core types and an offscreen front end. Tests that
 // need GL skip when no context can be made on this machine.
 
+#include <dlfcn.h>
+
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -18,9 +20,16 @@
 namespace sf::frontend::test {
 
 // The offscreen video driver and the silent audio driver, before SDL starts.
+// The software GL driver is kept loaded for the whole process: the memory it
+// holds at exit then stays reachable instead of showing as leaks of an
+// unloaded library under the leak checker.
 inline const bool kDriversSet = [] {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   setenv("SDL_AUDIODRIVER", "dummy", 0);
+  for (const char* lib : {"libEGL_mesa.so.0", "libglapi.so.0", "libLLVM-15.so.1",
+                          "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so",
+                          "/usr/lib/x86_64-linux-gnu/dri/kms_swrast_dri.so"})
+    dlopen(lib, RTLD_NOW | RTLD_NODELETE | RTLD_GLOBAL);
   return true;
 }();
 

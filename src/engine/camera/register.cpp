@@ -2,6 +2,6 @@
 
 namespace sf {
 
-void registerCameraComponents() {}
+void registerCameraComponents() { ComponentTypes::add<VirtualCamera>("VirtualCamera"); }
 
 }  // namespace sf

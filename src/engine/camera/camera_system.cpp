@@ -1,0 +1,126 @@
+#include "engine/camera/camera_system.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <nlohmann/json.hpp>
+
+namespace sf {
+
+// ------------------------------------------------------------- VirtualCamera
+
+Quat lookRotation(Vec3 forward, Vec3 up) {
+  Vec3 f = forward.normalized();
+  if (f == Vec3{}) return {};
+  Vec3 x = cross(up, f);
+  if (x.length() < 1e-6f) x = cross(std::fabs(f.y) > 0.5f ? Vec3{0, 0, -f.y} : Vec3{0, 1, 0}, f);
+  x = x.normalized();
+  Vec3 y = cross(f, x);
+  // Columns x, y, f of the rotation matrix to a quaternion.
+  float m00 = x.x, m01 = y.x, m02 = f.x;
+  float m10 = x.y, m11 = y.y, m12 = f.y;
+  float m20 = x.z, m21 = y.z, m22 = f.z;
+  float trace = m00 + m11 + m22;
+  Quat q;
+  if (trace > 0.0f) {
+    float s = std::sqrt(trace + 1.0f) * 2.0f;
+    q = {(m21 - m12) / s, (m02 - m20) / s, (m10 - m01) / s, 0.25f * s};
+  } else if (m00 > m11 && m00 > m22) {
+    float s = std::sqrt(1.0f + m00 - m11 - m22) * 2.0f;
+    q = {0.25f * s, (m01 + m10) / s, (m02 + m20) / s, (m21 - m12) / s};
+  } else if (m11 > m22) {
+    float s = std::sqrt(1.0f + m11 - m00 - m22) * 2.0f;
+    q = {(m01 + m10) / s, 0.25f * s, (m12 + m21) / s, (m02 - m20) / s};
+  } else {
+    float s = std::sqrt(1.0f + m22 - m00 - m11) * 2.0f;
+    q = {(m02 + m20) / s, (m12 + m21) / s, 0.25f * s, (m10 - m01) / s};
+  }
+  return q.normalized();
+}
+
+Vec3 VirtualCamera::cameraPosition() const {
+  if (GameObject* f = follow.get()) return f->position() + stage_.followOffset;
+  return gameObject().position();
+}
+
+Quat VirtualCamera::cameraRotation() const {
+  if (GameObject* t = lookAt.get()) {
+    Vec3 d = t->position() - cameraPosition();
+    if (d.length() > 1e-6f) return lookRotation(d);
+  }
+  return {};
+}
+
+void VirtualCamera::fields(FieldVisitor& v) {
+  field(v, "priority", priority);
+  field(v, "follow", follow);
+  field(v, "lookAt", lookAt);
+  field(v, "fieldOfView", fieldOfView);
+  field(v, "followOffset", stage_.followOffset);
+}
+
+void VirtualCamera::dumpState(nlohmann::json& out) const {
+  out["fieldOfView"] = fieldOfView;
+  out["priority"] = priority;
+  const CameraSystem* s = CameraSystem::current();
+  out["live"] = s && s->live() == this;
+}
+
+void VirtualCamera::onCreate() {
+  if (CameraSystem* s = CameraSystem::current()) s->add(*this);
+}
+
+// -------------------------------------------------------------- CameraSystem
+
+CameraSystem* CameraSystem::current() {
+  Engine* e = Engine::current();
+  return e ? e->findSystem<CameraSystem>() : nullptr;
+}
+
+void CameraSystem::add(VirtualCamera& camera) {
+  for (auto& e : cameras_)
+    if (e.camera.get() == &camera) return;
+  cameras_.push_back({Ref<VirtualCamera>(&camera), false, 0});
+}
+
+void CameraSystem::sceneUnloading() {
+  // Cameras of the old scene are gone with it; persistent ones stay listed.
+  std::erase_if(cameras_, [](const Entry& e) { return !e.camera.get(); });
+}
+
+VirtualCamera* CameraSystem::pick() {
+  std::erase_if(cameras_, [](const Entry& e) { return !e.camera.get(); });
+  VirtualCamera* best = nullptr;
+  std::uint64_t bestStamp = 0;
+  for (auto& e : cameras_) {
+    VirtualCamera* c = e.camera.get();
+    bool liveNow = c->isActiveAndEnabled() && !c->destroyRequested();
+    if (liveNow && !e.wasLive) e.activated = ++clock_;  // cameras met in one frame: creation order
+    e.wasLive = liveNow;
+    if (!liveNow) continue;
+    if (!best || c->priority > best->priority || (c->priority == best->priority && e.activated > bestStamp)) {
+      best = c;
+      bestStamp = e.activated;
+    }
+  }
+  return best;
+}
+
+void CameraSystem::lateFrame() {
+  VirtualCamera* cam = pick();
+  live_ = cam;
+  if (Camera* m = Camera::main()) main_ = m;
+  Camera* mainCam = main_.get();
+  if (!cam || !mainCam) return;
+  GameObject& g = mainCam->gameObject();
+  g.setPosition(cam->cameraPosition());
+  g.setRotation(cam->cameraRotation());
+  mainCam->fieldOfView = cam->fieldOfView;
+}
+
+CameraSystem& installCameras(Engine& engine) {
+  if (auto* s = engine.findSystem<CameraSystem>()) return *s;
+  return static_cast<CameraSystem&>(engine.ownSystem(std::make_unique<CameraSystem>()));
+}
+
+}  // namespace sf

@@ -576,6 +576,7 @@ void Renderer::drawScene() {
 
 void Renderer::flushVertices(std::vector<Vertex>& verts, const Mat4& mvp, bool depthTest) {
   if (verts.empty()) return;
+  glDisable(GL_CULL_FACE);  // quads are seen from both sides
   if (depthTest) glEnable(GL_DEPTH_TEST);
   else glDisable(GL_DEPTH_TEST);
   glEnable(GL_BLEND);

@@ -83,6 +83,28 @@ TEST_F(FrontendTest, SeeThroughSpriteTakesItsAlpha) {
   EXPECT_LT(half.g, shown.g - 60);
 }
 
+TEST_F(FrontendTest, WorldCanvasIsDrawnInTheSceneInFrontOfTheBox) {
+  // 200 canvas units at a scale of 0.01: a 2 m square 5 m before the camera,
+  // in front of the red box, hidden by nothing.
+  load(sceneWith(R"(,{"name": "Sign", "position": [0, 1, -5], "scale": [0.01, 0.01, 0.01],
+       "components": [{"type": "Canvas", "fields": {"renderMode": "world", "referenceSize": [200, 200]}}],
+       "children": [{"name": "Face", "components": [{"type": "UiRect", "fields": {"size": [200, 200]}},
+                                                    {"type": "Image", "fields": {"color": [0, 1, 0, 1]}}]}]})"));
+  frame();
+  Pixel c = at(kWidth / 2, kHeight / 2);
+  EXPECT_GT(c.g, 200);
+  EXPECT_LT(c.r, 40);
+  // Turned away by 180 degrees it is still seen (from behind).
+  scene().find("Sign")->setEulerAngles({0, 180, 0});
+  frame();
+  EXPECT_GT(at(kWidth / 2, kHeight / 2).g, 200);
+  // Moved behind the box, the box hides it.
+  scene().find("Sign")->setPosition({0, 1, 5});
+  frame();
+  Pixel hidden = at(kWidth / 2, kHeight / 2);
+  EXPECT_GT(hidden.r, hidden.g * 2);
+}
+
 TEST_F(FrontendTest, CaptureWritesAPngOfTheScreenSize) {
   load(sceneWith(""));
   frame();

@@ -1,5 +1,7 @@
 #include "engine/core/scene_loader.h"
 
+#include <cmath>
+#include <limits>
 #include <map>
 #include <unordered_map>
 #include <variant>
@@ -23,6 +25,15 @@ std::string lineOf(const std::string& text, std::size_t byte) {
 
 std::string keyPath(const std::string& base, const std::string& key) { return base + "/" + key; }
 
+// A JSON number as a float; numbers beyond the float range (or not numbers)
+// are refused, so that no conversion is ever undefined.
+bool fitsFloat(const json& j) {
+  if (!j.is_number()) return false;
+  double d = j.get<double>();
+  return std::isfinite(d) && std::fabs(d) <= static_cast<double>(std::numeric_limits<float>::max());
+}
+float asFloat(const json& j) { return static_cast<float>(j.get<double>()); }
+
 }  // namespace
 
 Object* resolveSceneReference(const Scene& scene, const std::string& text) {
@@ -43,6 +54,8 @@ class JsonFieldReader final : public FieldVisitor {
   void visit(const char* name, std::int32_t& v) override {
     get(name, [&](const json& j) {
       if (!j.is_number_integer()) bad(name, "expected an integer");
+      if (j.is_number_unsigned() && j.get<std::uint64_t>() > static_cast<std::uint64_t>(INT32_MAX))
+        bad(name, "integer out of 32-bit range");
       auto x = j.get<std::int64_t>();
       if (x < INT32_MIN || x > INT32_MAX) bad(name, "integer out of 32-bit range");
       v = static_cast<std::int32_t>(x);
@@ -51,6 +64,8 @@ class JsonFieldReader final : public FieldVisitor {
   void visit(const char* name, std::int64_t& v) override {
     get(name, [&](const json& j) {
       if (!j.is_number_integer()) bad(name, "expected an integer");
+      if (j.is_number_unsigned() && j.get<std::uint64_t>() > static_cast<std::uint64_t>(INT64_MAX))
+        bad(name, "integer out of 64-bit range");
       v = j.get<std::int64_t>();
     });
   }
@@ -147,7 +162,8 @@ class JsonFieldReader final : public FieldVisitor {
   }
   float num(const json& j, const char* name) const {
     if (!j.is_number()) bad(name, "expected a number");
-    return j.get<float>();
+    if (!fitsFloat(j)) bad(name, "number out of range");
+    return asFloat(j);
   }
   std::vector<float> arr(const json& j, const char* name, std::size_t n) const {
     if (!j.is_array() || j.size() != n) bad(name, "expected an array of " + std::to_string(n) + " numbers");
@@ -394,20 +410,20 @@ void SceneLoader::loadSettings(const json& j, const std::string& p) {
     const std::string& k = it.key();
     const json& v = *it;
     auto number = [&]() {
-      if (!v.is_number()) fail(keyPath(p, k), "expected a number");
-      return v.get<float>();
+      if (!fitsFloat(v)) fail(keyPath(p, k), "expected a number in the float range");
+      return asFloat(v);
     };
     auto vec3 = [&]() {
       if (!v.is_array() || v.size() != 3) fail(keyPath(p, k), "expected [x, y, z]");
       for (auto& x : v)
-        if (!x.is_number()) fail(keyPath(p, k), "expected [x, y, z]");
-      return Vec3{v[0].get<float>(), v[1].get<float>(), v[2].get<float>()};
+        if (!fitsFloat(x)) fail(keyPath(p, k), "expected [x, y, z]");
+      return Vec3{asFloat(v[0]), asFloat(v[1]), asFloat(v[2])};
     };
     auto color = [&]() {
       if (!v.is_array() || (v.size() != 3 && v.size() != 4)) fail(keyPath(p, k), "expected [r, g, b, a]");
       for (auto& x : v)
-        if (!x.is_number()) fail(keyPath(p, k), "expected [r, g, b, a]");
-      return Color{v[0].get<float>(), v[1].get<float>(), v[2].get<float>(), v.size() == 4 ? v[3].get<float>() : 1.0f};
+        if (!fitsFloat(x)) fail(keyPath(p, k), "expected [r, g, b, a]");
+      return Color{asFloat(v[0]), asFloat(v[1]), asFloat(v[2]), v.size() == 4 ? asFloat(v[3]) : 1.0f};
     };
     if (k == "fixedStep") {
       s.fixedStep = number();
@@ -451,8 +467,8 @@ void SceneLoader::loadMaterials(const json& j) {
       auto colorOf = [&](const json& c, const std::string& cp) {
         if (!c.is_array() || (c.size() != 3 && c.size() != 4)) fail(cp, "expected [r, g, b, a]");
         for (auto& x : c)
-          if (!x.is_number()) fail(cp, "expected [r, g, b, a]");
-        return Color{c[0].get<float>(), c[1].get<float>(), c[2].get<float>(), c.size() == 4 ? c[3].get<float>() : 1.0f};
+          if (!fitsFloat(x)) fail(cp, "expected [r, g, b, a]");
+        return Color{asFloat(c[0]), asFloat(c[1]), asFloat(c[2]), c.size() == 4 ? asFloat(c[3]) : 1.0f};
       };
       if (k == "name") continue;
       if (k == "shader" || k == "texture") {
@@ -463,8 +479,8 @@ void SceneLoader::loadMaterials(const json& j) {
       } else if (k == "floats") {
         if (!v.is_object()) fail(keyPath(p, k), "expected an object of numbers");
         for (auto f = v.begin(); f != v.end(); ++f) {
-          if (!f->is_number()) fail(keyPath(keyPath(p, k), f.key()), "expected a number");
-          mat.setFloat(f.key(), f->get<float>());
+          if (!fitsFloat(*f)) fail(keyPath(keyPath(p, k), f.key()), "expected a number in the float range");
+          mat.setFloat(f.key(), asFloat(*f));
         }
       } else if (k == "colors") {
         if (!v.is_object()) fail(keyPath(p, k), "expected an object of colours");
@@ -490,8 +506,8 @@ GameObject& SceneLoader::buildObject(const json& j, GameObject* parent, const st
     if (it == j.end()) return fallback;
     if (!it->is_array() || it->size() != 3) fail(keyPath(p, key), "expected [x, y, z]");
     for (auto& x : *it)
-      if (!x.is_number()) fail(keyPath(p, key), "expected [x, y, z]");
-    return Vec3{(*it)[0].get<float>(), (*it)[1].get<float>(), (*it)[2].get<float>()};
+      if (!fitsFloat(x)) fail(keyPath(p, key), "expected [x, y, z]");
+    return Vec3{asFloat((*it)[0]), asFloat((*it)[1]), asFloat((*it)[2])};
   };
   for (auto it = j.begin(); it != j.end(); ++it) {
     const std::string& k = it.key();

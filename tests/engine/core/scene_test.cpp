@@ -143,7 +143,12 @@ INSTANTIATE_TEST_SUITE_P(
                  "fields/other: no object \"@missing\""},
         BadScene{R"({"objects": [{"name": "A", "position": [1, 2]}]})", "/objects/0/position: expected [x, y, z]"},
         BadScene{R"({"objects": [{"id": "x"}, {"id": "x"}]})", "/objects/1/id: duplicate id \"x\""},
-        BadScene{R"({"settings": {"fixedStep": 0}})", "/settings/fixedStep: must be in (0, 1] seconds"}));
+        BadScene{R"({"settings": {"fixedStep": 0}})", "/settings/fixedStep: must be in (0, 1] seconds"},
+        BadScene{R"({"objects": [{"components": [{"type": "Recorder", "fields": {"speed": 1e300}}]}]})",
+                 "fields/speed: number out of range"},
+        BadScene{R"({"objects": [{"position": [0, 1e39, 0]}]})", "/objects/0/position: expected [x, y, z]"},
+        BadScene{R"({"objects": [{"components": [{"type": "Recorder", "fields": {"label": 3}}]}]})",
+                 "fields/label: expected a text"}));
 
 }  // namespace
 }  // namespace sf::test

@@ -1,0 +1,7 @@
+#include "game/run/rebound.h"
+
+namespace sf::game {
+
+void Rebound::fields(FieldVisitor& v) { field(v, "reboundForce", reboundForce); }
+
+}  // namespace sf::game

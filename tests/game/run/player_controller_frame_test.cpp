@@ -1,0 +1,239 @@
+// The run controller's data model, first-frame set-up and frame loop: dives,
+// sky rotation, the end-of-run test, the developer push and WaitForSeconds.
+
+#include <cmath>
+
+#include "run_fixture.h"
+
+namespace sf::game::test {
+namespace {
+
+using PlayerControllerTest = RunTest;
+
+TEST_F(PlayerControllerTest, ConstructionSetsExactlyTheSixFlags) {
+  PlayerController fresh;
+  EXPECT_TRUE(fresh.canChangeCamField);
+  EXPECT_TRUE(fresh.canRebound);
+  EXPECT_TRUE(fresh.canTouchGround);
+  EXPECT_TRUE(fresh.isFirestFlying);
+  EXPECT_TRUE(fresh.canChangeRoad);
+  EXPECT_TRUE(fresh.canStrike);
+  EXPECT_FALSE(fresh.canDive);
+  EXPECT_FALSE(fresh.isDiving);
+  EXPECT_FALSE(fresh.isStartFly);
+  EXPECT_FALSE(fresh.isPlayerDead);
+  EXPECT_EQ(fresh.comboNum, 0);
+  EXPECT_EQ(fresh.touchTimes, 0);
+}
+
+TEST_F(PlayerControllerTest, EverySceneFieldLoadsFromTheFile) {
+  load();
+  EXPECT_EQ(pc().flyRatio, 2);
+  EXPECT_EQ(pc().firstFlyForce, (Vec3{100, 200, 0}));
+  EXPECT_EQ(pc().firstRiseTime, 3.0f);
+  EXPECT_EQ(pc().diveForce, -500.0f);
+  EXPECT_EQ(pc().camHeight, 8.0f);
+  ASSERT_EQ(pc().skyboxMat.size(), 3u);
+  EXPECT_EQ(pc().skyboxMat[2], engine_->scene().material("sky3"));
+  EXPECT_EQ(pc().runwayAsset.get(), byId("level1"));
+  EXPECT_EQ(pc().pen.get(), byId("pen"));
+  EXPECT_EQ(pc().womanPuppet.get(), comp<Ragdoll>("woman"));
+
+  // The 60 fields, in order, under the names the scene file uses.
+  struct Names final : FieldVisitor {
+    std::vector<std::string> n;
+    void visit(const char* s, bool&) override { n.push_back(s); }
+    void visit(const char* s, std::int32_t&) override { n.push_back(s); }
+    void visit(const char* s, std::int64_t&) override { n.push_back(s); }
+    void visit(const char* s, float&) override { n.push_back(s); }
+    void visit(const char* s, std::string&) override { n.push_back(s); }
+    void visit(const char* s, Vec2&) override { n.push_back(s); }
+    void visit(const char* s, Vec3&) override { n.push_back(s); }
+    void visit(const char* s, Color&) override { n.push_back(s); }
+    void visit(const char* s, Curve&) override { n.push_back(s); }
+    void visit(const char* s, std::vector<float>&) override { n.push_back(s); }
+    void visit(const char* s, std::vector<std::string>&) override { n.push_back(s); }
+    void visit(const char* s, std::vector<Vec3>&) override { n.push_back(s); }
+    void visit(const char* s, RefField) override { n.push_back(s); }
+    void visit(const char* s, RefListField) override { n.push_back(s); }
+  } names;
+  pc().fields(names);
+  ASSERT_EQ(names.n.size(), 60u);
+  EXPECT_EQ(names.n.front(), "rb");
+  EXPECT_EQ(names.n[5], "isFirestFlying");
+  EXPECT_EQ(names.n[9], "groundReboundForece");
+  EXPECT_EQ(names.n[47], "characterData");
+  EXPECT_EQ(names.n.back(), "canStrike");
+}
+
+TEST_F(PlayerControllerTest, FirstFrameCachesBodyCameraSkyAndComboLabel) {
+  load();
+  EXPECT_EQ(pc().rb.get(), player().getComponent<RigidBody>());
+  EXPECT_EQ(pc().camTransposer.get(), comp<VirtualCamera>("firstFlyCam"));
+  EXPECT_EQ(pc().nowSkyboxMat.get(), engine_->scene().material("sky"));
+  EXPECT_EQ(exposure(), 1.6f);
+  EXPECT_EQ(pc().mainCanvas.get(), byId("canvas"));
+  EXPECT_EQ(pc().comboText.get(), comp<Text>("comboText"));
+  EXPECT_EQ(pc().oldPos, (Vec3{10, 5, 0}));
+  EXPECT_EQ(pc().camFollowPos, (Vec3{10, 5, 0}));
+}
+
+// --- Dive ---
+
+class DiveTest : public RunTest {
+ protected:
+  void tapAt(float y) {
+    load();
+    player().setPosition({10, y, 0});
+    body()->setVelocity({3, 4, 5});
+    pc().canDive = true;
+    // A running pitch turn that the dive must stop.
+    tweenRotate(player(), {0, 0, -30}, 5.0f);
+    frames(1, 0.02f);
+    engine_->input().pressPointer({1, 1});
+    frames(1, 0.02f);
+  }
+};
+
+TEST_F(DiveTest, ATapAboveOneDropsVerticalSpeedPushesAndTurns) {
+  tapAt(5.0f);
+  EXPECT_TRUE(pc().isDiving);
+  EXPECT_FALSE(pc().canDive);
+  EXPECT_EQ(countForTarget(), 1);  // only the dive turn runs now
+  frames(1, 0.02f);
+  const Vec3 v = body()->velocity();
+  EXPECT_FLOAT_EQ(v.x, 3.0f);
+  EXPECT_EQ(v.z, 0.0f);
+  // The force of -500 acts for one step of 0.02 s on a body of mass 1.
+  EXPECT_NEAR(v.y, -500.0f * 0.02f, 1e-3f);
+  advance(0.25, 0.02f);
+  EXPECT_LT(angleGap(pitch(), -140.0f), 0.01f);
+}
+
+TEST_F(DiveTest, ATapAtOrBelowOneDropsSpeedAndStopsTurnsButAddsNoForce) {
+  for (float y : {1.0f, 0.5f}) {
+    SCOPED_TRACE(y);
+    tapAt(y);
+    EXPECT_TRUE(pc().isDiving);
+    EXPECT_FALSE(pc().canDive);
+    EXPECT_EQ(countForTarget(), 0);
+    const float before = pitch();
+    frames(3, 0.02f);
+    EXPECT_EQ(body()->velocity().y, 0.0f);
+    EXPECT_EQ(body()->velocity().z, 0.0f);
+    EXPECT_EQ(pitch(), before);
+  }
+}
+
+TEST_F(DiveTest, ASecondTapInOneStretchChangesNothing) {
+  tapAt(5.0f);
+  frames(2, 0.02f);
+  body()->setVelocity({3, 4, 5});
+  engine_->input().pressPointer({1, 1});
+  frames(1, 0.02f);
+  EXPECT_EQ(body()->velocity(), (Vec3{3, 4, 5}));
+}
+
+// --- Sky rotation ---
+
+TEST_F(PlayerControllerTest, SkyRotationIsTheTruncatedRemainderOfX) {
+  load();
+  struct Case {
+    float x;
+    float rotation;
+  };
+  for (Case c : {Case{725, 5}, Case{-10, -10}, Case{360, 0}, Case{-725, -5}, Case{359.5f, 359.5f}}) {
+    player().setPosition({c.x, 5, 0});
+    frames(1);
+    EXPECT_FLOAT_EQ(engine_->scene().material("sky")->getFloat("_Rotation"), c.rotation) << c.x;
+  }
+}
+
+// --- End of the run ---
+
+TEST_F(PlayerControllerTest, EndOfRunTestFiresOnceOnExactlyZeroForwardSpeed) {
+  load();
+  // Standing still before the launch never ends the run.
+  advance(4.0);
+  EXPECT_FALSE(byId("resultPanel")->activeSelf());
+
+  pc().isStartFly = true;
+  frames(1);
+  EXPECT_FALSE(pc().isStartFly);
+  advance(2.9);
+  EXPECT_FALSE(byId("resultPanel")->activeSelf());
+  advance(0.15);
+  EXPECT_TRUE(byId("resultPanel")->activeSelf());
+}
+
+TEST_F(PlayerControllerTest, EndOfRunTestIgnoresACharacterThatStillMoves) {
+  load();
+  for (float vx : {0.001f, -0.5f}) {
+    body()->setVelocity({vx, 0, 0});
+    pc().isStartFly = true;
+    advance(0.5);
+    EXPECT_TRUE(pc().isStartFly) << vx;
+  }
+}
+
+// --- Developer push and the timed-step routine ---
+
+TEST_F(PlayerControllerTest, KeyTPushesTheWomansFirstBody) {
+  load();
+  RigidBody* hips = byId("womanObj")->child(0)->getComponent<RigidBody>();
+  ASSERT_NE(hips, nullptr);
+  hips->setUseGravity(false);
+  hips->setKinematic(false);
+  hips->setVelocity({0, 0, 0});
+  frames(1, 0.02f);
+  engine_->input().pressKey('T');
+  frames(2, 0.02f);
+  const Vec3 v = hips->velocity();
+  EXPECT_GT(v.x, 100.0f);
+  EXPECT_GT(v.y, 100.0f);
+}
+
+TEST_F(PlayerControllerTest, WaitForSecondsRunsEachActionOnceAtItsTime) {
+  load();
+  std::vector<std::pair<int, double>> ran;
+  const double start = now();
+  pc().startRoutine(pc().WaitForSeconds(0.5f, [&] { ran.push_back({1, now() - start}); }));
+  pc().startRoutine(pc().WaitForSeconds(0.25f, [&] { ran.push_back({2, now() - start}); }));
+  pc().startRoutine(pc().WaitForSeconds(0.25f, nullptr));
+  advance(1.0);
+  ASSERT_EQ(ran.size(), 2u);
+  EXPECT_EQ(ran[0].first, 2);
+  EXPECT_GE(ran[0].second, 0.25);
+  EXPECT_LT(ran[0].second, 0.25 + kDt);
+  EXPECT_EQ(ran[1].first, 1);
+  EXPECT_GE(ran[1].second, 0.5);
+  EXPECT_LT(ran[1].second, 0.5 + kDt);
+}
+
+TEST_F(PlayerControllerTest, APendingWaitDiesWithTheComponent) {
+  load();
+  bool ran = false;
+  pc().startRoutine(pc().WaitForSeconds(0.1f, [&] { ran = true; }));
+  engine_->scene().destroy(player());
+  advance(0.5);
+  EXPECT_FALSE(ran);
+}
+
+TEST_F(PlayerControllerTest, TestDebugWritesItsLine) {
+  load();
+  pc().TestDebug("hello run");
+  EXPECT_TRUE(logged("hello run"));
+}
+
+TEST_F(PlayerControllerTest, ChangeSkyboxLeavesTheRotatedMaterialAlone) {
+  load();
+  pc().ChangeSkybox(engine_->scene().material("sky2"));
+  EXPECT_EQ(engine_->scene().skybox(), engine_->scene().material("sky2"));
+  player().setPosition({725, 5, 0});
+  frames(1);
+  EXPECT_FLOAT_EQ(engine_->scene().material("sky")->getFloat("_Rotation"), 5.0f);
+  EXPECT_FALSE(engine_->scene().material("sky2")->hasFloat("_Rotation"));
+}
+
+}  // namespace
+}  // namespace sf::game::test

@@ -183,7 +183,7 @@ class RunTest : public ::testing::Test {
     engine_->scene().loadText(json, "run-fixture.json");
     Scene& s = engine_->scene();
     pc_ = s.findComponents<PlayerController>(true).empty() ? nullptr : s.findComponents<PlayerController>(true)[0];
-    if (GameObject* p = obj("Player")) {
+    if (GameObject* p = byId("player")) {
       // The data component is added here so that the run tests do not depend
       // on how the economy fills it in.
       data_ = &p->addComponent<CharacterData>();

@@ -203,6 +203,13 @@ void PlayerController::onFrame() {
         if (RigidBody* b = first->getComponent<RigidBody>())
           b->addForce({12000.0f, 12000.0f, 0.0f}, ForceMode::Force);
   }
+  // 5. Road changes: once the run distance has left the window of the last
+  // change, the next road end may change the road again. A window changes the
+  // road at most once per run (OnRoadEnd), so each of the four changes
+  // happens exactly once in a run that reaches it.
+  if (!canChangeRoad && lastRoadWindow_ >= 0)
+    if (ProgressBar* bar = progressBar.get())
+      if (RoadEndWindow(bar->currentLength) != lastRoadWindow_) canChangeRoad = true;
 }
 
 void PlayerController::ChangeSkyboxRotation() {
@@ -542,12 +549,9 @@ void PlayerController::OnRoadEnd() {
   }
   const float d = bar->currentLength;
   const int w = RoadEndWindow(d);
-  if (w < 0) return;
-  // Each road change happens once per run: entering a window whose change has
-  // not happened yet allows a change again.
-  if (!roadWindowChanged_[static_cast<std::size_t>(w)]) canChangeRoad = true;
-  if (!canChangeRoad) return;
+  if (w < 0 || !canChangeRoad || roadWindowChanged_[static_cast<std::size_t>(w)]) return;
   roadWindowChanged_[static_cast<std::size_t>(w)] = true;
+  lastRoadWindow_ = w;
   const RoadEndRow row = kRoadEnds[w];
   ChangeRoad(row.level);
   Ref<ProgressBar> barRef(bar);

@@ -142,8 +142,10 @@ class PlayerController final : public Component {
   void MissingReference(const char* what);
 
   TweenId fieldOfViewTween_ = TweenId::None;
-  // Road ends whose change already happened in this run, by window.
+  // Road ends whose change already happened in this run, by window, and the
+  // window of the last change (-1: none yet).
   std::array<bool, 4> roadWindowChanged_{};
+  int lastRoadWindow_ = -1;
   // Missing references already reported once.
   std::vector<std::string> reportedMissing_;
 };

@@ -190,7 +190,8 @@ TEST_F(LaunchTest, BackdropSinksToMinusHeightAndReturnsToItsOwnHeight) {
   player().setPosition({100, 5, 0});
   frames(1, 0.02f);
   // The backdrop stays 15 ahead of the character, at its own Y and Z.
-  EXPECT_FLOAT_EQ(bg.position().x, 115.0f);
+  EXPECT_NEAR(player().position().x, 100.0f, 0.1f);
+  EXPECT_FLOAT_EQ(bg.position().x, player().position().x + 15.0f);
   EXPECT_FLOAT_EQ(bg.position().z, 3.0f);
   advance(3.0, 0.02f);
   EXPECT_NEAR(bg.position().y, -12.0f, 0.01f);  // absolute, not by 12

@@ -82,21 +82,22 @@ TEST_F(PlayerControllerTest, FirstFrameCachesBodyCameraSkyAndComboLabel) {
 
 class DiveTest : public RunTest {
  protected:
-  void tapAt(float y) {
+  // A tap in the frame in which the character stands at height `y` (a
+  // vertical speed would move it in that frame's physics step first).
+  void tapAt(float y, float vy) {
     load();
-    player().setPosition({10, y, 0});
-    body()->setVelocity({3, 4, 5});
+    player().setPosition({10, y - vy * 0.02f, 0});
+    body()->setVelocity({3, vy, 5});
     pc().canDive = true;
     // A running pitch turn that the dive must stop.
     tweenRotate(player(), {0, 0, -30}, 5.0f);
-    frames(1, 0.02f);
     engine_->input().pressPointer({1, 1});
     frames(1, 0.02f);
   }
 };
 
 TEST_F(DiveTest, ATapAboveOneDropsVerticalSpeedPushesAndTurns) {
-  tapAt(5.0f);
+  tapAt(5.0f, 4.0f);
   EXPECT_TRUE(pc().isDiving);
   EXPECT_FALSE(pc().canDive);
   EXPECT_EQ(countForTarget(), 1);  // only the dive turn runs now
@@ -113,7 +114,7 @@ TEST_F(DiveTest, ATapAboveOneDropsVerticalSpeedPushesAndTurns) {
 TEST_F(DiveTest, ATapAtOrBelowOneDropsSpeedAndStopsTurnsButAddsNoForce) {
   for (float y : {1.0f, 0.5f}) {
     SCOPED_TRACE(y);
-    tapAt(y);
+    tapAt(y, 0.0f);
     EXPECT_TRUE(pc().isDiving);
     EXPECT_FALSE(pc().canDive);
     EXPECT_EQ(countForTarget(), 0);
@@ -126,7 +127,7 @@ TEST_F(DiveTest, ATapAtOrBelowOneDropsSpeedAndStopsTurnsButAddsNoForce) {
 }
 
 TEST_F(DiveTest, ASecondTapInOneStretchChangesNothing) {
-  tapAt(5.0f);
+  tapAt(5.0f, 4.0f);
   frames(2, 0.02f);
   body()->setVelocity({3, 4, 5});
   engine_->input().pressPointer({1, 1});

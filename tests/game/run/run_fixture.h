@@ -47,9 +47,9 @@ inline const char* kRunScene = R"({
       {"name": "Right", "components": [{"type": "MeshRenderer", "fields": {"material": "@white"}}]}
     ]},
     {"name": "RoadSets", "id": "roadSets", "children": [
-      {"name": "Level1", "id": "level1", "children": [{"name": "Road1"}]},
-      {"name": "Level2", "id": "level2", "children": [{"name": "Road2"}]},
-      {"name": "Level3", "id": "level3", "children": [{"name": "Road3a"}, {"name": "Road3b"}]}
+      {"name": "Level1", "id": "level1", "children": [{"name": "Road1", "children": [{"name": "Trigger", "tag": "RoadTrigger", "components": [{"type": "BoxCollider", "fields": {"isTrigger": true}}]}]}]},
+      {"name": "Level2", "id": "level2", "children": [{"name": "Road2", "children": [{"name": "Trigger", "tag": "RoadTrigger", "components": [{"type": "BoxCollider", "fields": {"isTrigger": true}}]}]}]},
+      {"name": "Level3", "id": "level3", "children": [{"name": "Road3a", "children": [{"name": "Trigger", "tag": "RoadTrigger", "components": [{"type": "BoxCollider", "fields": {"isTrigger": true}}]}]}, {"name": "Road3b", "children": [{"name": "Trigger", "tag": "RoadTrigger", "components": [{"type": "BoxCollider", "fields": {"isTrigger": true}}]}]}]}
     ]}
   ],
   "objects": [

@@ -31,7 +31,7 @@ void Break::BreakIntoPieces() {
       if (RigidBody* b = piece->getComponent<RigidBody>()) {
         b->setUseGravity(true);
         b->setKinematic(false);
-        b->addForce({force, 0.0f, 0.0f}, ForceMode::Force);
+        b->addForce({force, 0.0f, 0.0f}, ForceKind::Force);
       }
       if (MeshCollider* c = piece->getComponent<MeshCollider>()) c->setEnabled(true);
     }

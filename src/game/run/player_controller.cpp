@@ -184,8 +184,8 @@ void PlayerController::onFrame() {
     }
     killTweens(transform());
     if (transform().position().y > 1.0f) {
-      if (body) body->addForce({0.0f, diveForce, 0.0f}, ForceMode::Force);
-      tweenRotate(transform(), {0.0f, 0.0f, -140.0f}, 0.2f).setEase(Ease::Linear);
+      if (body) body->addForce({0.0f, diveForce, 0.0f}, ForceKind::Force);
+      tweenRotate(transform(), {0.0f, 0.0f, -140.0f}, 0.2f).setEasing(Ease::Linear);
     }
     canDive = false;
   }
@@ -201,7 +201,7 @@ void PlayerController::onFrame() {
     if (Ragdoll* w = womanPuppet.get())
       if (GameObject* first = w->gameObject().child(0))
         if (RigidBody* b = first->getComponent<RigidBody>())
-          b->addForce({12000.0f, 12000.0f, 0.0f}, ForceMode::Force);
+          b->addForce({12000.0f, 12000.0f, 0.0f}, ForceKind::Force);
   }
   // 5. Road changes: once the run distance has left the window of the last
   // change, the next road end may change the road again. A window changes the
@@ -233,7 +233,7 @@ void PlayerController::FirstFly() {
   isFirestFlying = true;
   if (body) {
     body->setUseGravity(true);
-    body->addForce(firstFlyForce * static_cast<float>(flyRatio), ForceMode::Force);
+    body->addForce(firstFlyForce * static_cast<float>(flyRatio), ForceKind::Force);
   }
   if (GameObject* smoke = firstFlySmoke.get()) smoke->setActive(true);
 
@@ -255,8 +255,8 @@ void PlayerController::FirstFly() {
     const float riseTime = vy / kGravity;
     Log::info("初始Y轴飞行速度：" + floatText(vy));
     GameObject* me = &transform();
-    tweenRotate(*me, {0.0f, 0.0f, -90.0f}, riseTime).setEase(Ease::InQuad).onComplete([me, riseTime] {
-      tweenRotate(*me, {0.0f, 0.0f, -130.0f}, riseTime).setEase(Ease::OutQuad);
+    tweenRotate(*me, {0.0f, 0.0f, -90.0f}, riseTime).setEasing(Ease::InQuad).onComplete([me, riseTime] {
+      tweenRotate(*me, {0.0f, 0.0f, -130.0f}, riseTime).setEasing(Ease::OutQuad);
     });
   });
   // 0.5 s: the stars fade in.
@@ -265,7 +265,7 @@ void PlayerController::FirstFly() {
     auto alpha = std::make_shared<float>(0.0f);
     tweens()
         .to([alpha] { return *alpha; }, [alpha](float x) { *alpha = x; }, 255.0f, 2.0f)
-        .setEase(Ease::InQuad)
+        .setEasing(Ease::InQuad)
         .onUpdate([stars, alpha] {
           if (SpriteRenderer* s = stars.get()) s->color = {1.0f, 1.0f, 1.0f, *alpha / 255.0f};
         });
@@ -288,7 +288,7 @@ void PlayerController::FirstFly() {
     auto alpha = std::make_shared<float>(255.0f);
     tweens()
         .to([alpha] { return *alpha; }, [alpha](float x) { *alpha = x; }, 0.0f, T - 1.0f)
-        .setEase(Ease::InQuad)
+        .setEasing(Ease::InQuad)
         .onUpdate([stars, alpha] {
           if (SpriteRenderer* s = stars.get()) s->color = {1.0f, 1.0f, 1.0f, *alpha / 255.0f};
         });
@@ -331,8 +331,8 @@ void PlayerController::FirstFly() {
     const float backdropHeight = backdrop->position().y;
     const float height = characterData ? characterData->firstFlyHeight : 0.0f;
     if (!characterData) MissingReference("characterData");
-    tweenMoveY(*backdrop, -height, T).setEase(Ease::InOutSine).onComplete([backdrop, backdropHeight, T] {
-      tweenMoveY(*backdrop, backdropHeight, T - 0.3f).setEase(Ease::InOutSine);
+    tweenMoveY(*backdrop, -height, T).setEasing(Ease::InOutSine).onComplete([backdrop, backdropHeight, T] {
+      tweenMoveY(*backdrop, backdropHeight, T - 0.3f).setEasing(Ease::InOutSine);
     });
   }
 }
@@ -358,7 +358,7 @@ void PlayerController::TouchGround() {
   canDive = true;
   if (RigidBody* b = rb.get()) {
     b->setVelocity({horizontalSpeed * 0.8f, 0.0f, 0.0f});
-    b->addForce({0.0f, groundReboundForece, 0.0f}, ForceMode::Force);
+    b->addForce({0.0f, groundReboundForece, 0.0f}, ForceKind::Force);
   }
   groundReboundForece = groundReboundForece * 0.8f;
   haptic(HapticTypes::Selection);
@@ -369,7 +369,7 @@ void PlayerController::TouchGround() {
     transform().setEulerAngles({0.0f, 0.0f, a});
     Schedule(0.02f, [this] { FlightPitchStep(); });
   } else if (horizontalSpeed < 5.0f) {
-    tweenRotate(transform(), {0.0f, 0.0f, -90.0f}, 0.1f).setEase(Ease::InQuad);
+    tweenRotate(transform(), {0.0f, 0.0f, -90.0f}, 0.1f).setEasing(Ease::InQuad);
   }
   comboNum = 0;
 }
@@ -382,8 +382,8 @@ void PlayerController::FlightPitchStep() {
   // and then the first turn completes at its first update.
   const float d = v.y / kGravity;
   GameObject* me = &transform();
-  tweenRotate(*me, {0.0f, 0.0f, -90.0f}, d).setEase(Ease::InQuad).onComplete([me] {
-    tweenRotate(*me, {0.0f, 0.0f, -115.0f}, 3.0f).setEase(Ease::OutQuad);
+  tweenRotate(*me, {0.0f, 0.0f, -90.0f}, d).setEasing(Ease::InQuad).onComplete([me] {
+    tweenRotate(*me, {0.0f, 0.0f, -115.0f}, 3.0f).setEasing(Ease::OutQuad);
   });
 }
 
@@ -425,7 +425,7 @@ void PlayerController::OnRebound(GameObject& trigger, GameObject* prop) {
   if (b) {
     Vec3 v = b->velocity();
     b->setVelocity({v.x, 0.0f, 0.0f});
-    b->addForce({0.0f, 660.0f, 0.0f}, ForceMode::Force);
+    b->addForce({0.0f, 660.0f, 0.0f}, ForceKind::Force);
   }
   groundReboundForece = 400.0f;
   killTweens(transform());
@@ -501,7 +501,7 @@ void PlayerController::OnStrike(GameObject& trigger, GameObject* prop) {
   if (prop)
     if (BoxCollider* box = prop->getComponent<BoxCollider>()) box->setEnabled(true);
   ScalePunch(prop, {1.0f, 0.7f, 1.3f});
-  if (propBody) propBody->addForce({60.0f * v, 60.0f * v, 100.0f}, ForceMode::Force);
+  if (propBody) propBody->addForce({60.0f * v, 60.0f * v, 100.0f}, ForceKind::Force);
   Log::info("轻碰道具");
   trigger.setActive(false);
   haptic(HapticTypes::HeavyImpact);

@@ -5,6 +5,8 @@
 #include <limits>
 #include <memory>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/base/float_text.h"
 #include "engine/base/log.h"
 #include "engine/base/random.h"
@@ -113,6 +115,18 @@ bool PlayerController::invokeMethod(std::string_view name) {
     return true;
   }
   return false;
+}
+
+void PlayerController::dumpState(nlohmann::json& out) const {
+  out["isFirestFlying"] = isFirestFlying;
+  out["isStartFly"] = isStartFly;
+  out["isPlayerDead"] = isPlayerDead;
+  out["canDive"] = canDive;
+  out["horizontalSpeed"] = horizontalSpeed;
+  out["groundReboundForece"] = groundReboundForece;
+  out["comboNum"] = comboNum;
+  out["touchTimes"] = touchTimes;
+  out["canChangeRoad"] = canChangeRoad;
 }
 
 // ------------------------------------------------------------------ helpers
@@ -589,9 +603,11 @@ void PlayerController::LayNextSegment(std::size_t removeIndex) {
   }
   const int n = static_cast<int>(std::min<std::size_t>(set->childCount(), std::numeric_limits<int>::max()));
   const int i = random().range(0, n);
-  gameObject().scene().instantiate(*set->child(static_cast<std::size_t>(i)), parent,
-                                   now->position() + Vec3{100.0f, 0.0f, 0.0f}, now->rotation());
-  if (GameObject* old = parent->child(removeIndex)) gameObject().scene().destroy(*old);
+  GameObject& laid = gameObject().scene().instantiate(*set->child(static_cast<std::size_t>(i)), parent,
+                                                      now->position() + Vec3{100.0f, 0.0f, 0.0f}, now->rotation());
+  // With too few laid segments the index would reach the new one: it stays.
+  GameObject* old = parent->child(removeIndex);
+  if (old && old != &laid) gameObject().scene().destroy(*old);
 }
 
 void PlayerController::ChangeRoad(std::int32_t level) {

@@ -90,6 +90,8 @@ class PlayerController final : public Component {
   // --- Engine hooks ---
   void fields(FieldVisitor& v) override;
   bool invokeMethod(std::string_view name) override;
+  // The run's state for the driver's dump.
+  void dumpState(nlohmann::json& out) const override;
   void onFirstFrame() override;
   void onFrame() override;
   void onContact(GameObject& other) override;

@@ -118,6 +118,18 @@ TEST_F(RoadSegmentsTest, ARoadTriggerBetweenSwapAndFadeLaysFromTheNewSet) {
   EXPECT_TRUE(name == "Road3a" || name == "Road3b") << name;
 }
 
+TEST_F(RoadSegmentsTest, TooFewLaidSegmentsNeverRemoveTheNewOne) {
+  // Only the segment under the character: a road change's swap (index 1)
+  // would reach the new segment itself.
+  engine_->scene().destroy(*byId("road1"));
+  frames(1);
+  change(2);
+  advance(0.35);
+  ASSERT_EQ(runways().childCount(), 2u);
+  EXPECT_EQ(runways().child(0), byId("road0"));
+  EXPECT_EQ(runways().child(1)->name(), "Road2");
+}
+
 TEST_F(RoadSegmentsTest, ALevelWithoutASetOrSkyIsSkippedWithOneErrorLine) {
   change(7);
   advance(0.7);

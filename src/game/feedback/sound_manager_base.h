@@ -6,6 +6,7 @@
 #include "engine/core/audio.h"
 #include "engine/core/scene.h"
 #include "game/feedback/audio_type.h"
+#include "game/offline/survive_loads.h"
 
 namespace sf::game {
 
@@ -18,7 +19,7 @@ class SoundManagerBase : public Component {
   static T* Instance() { return instance_.get(); }
 
   void onCreate() override {
-    gameObject().scene().markPersistent(gameObject());
+    requestSurviveLoads(gameObject());
     audiosource = gameObject().getComponent<AudioSource>();
     if (!instance_) instance_ = static_cast<T*>(this);
   }

@@ -8,6 +8,7 @@
 #include "game/economy/character_data.h"
 #include "game/economy/money.h"
 #include "game/economy/settings_keys.h"
+#include "game/offline/survive_loads.h"
 
 namespace sf::game {
 
@@ -41,7 +42,7 @@ void StandbyRewards::onFirstFrame() {
     }
     writeKey(keys::IsFirstTimeRun, 1);
     isNoDestroyHandler = false;
-    gameObject().scene().markPersistent(gameObject());
+    requestSurviveLoads(gameObject());
   }
 
   currentTime = clock().now();

@@ -2,6 +2,7 @@
 
 #include "engine/base/log.h"
 #include "game/economy/settings_keys.h"
+#include "game/offline/survive_loads.h"
 
 namespace sf::game {
 
@@ -12,7 +13,7 @@ void StandbyTimer::fields(FieldVisitor& v) { field(v, "testNum", testNum); }
 void StandbyTimer::onCreate() {
   if (isNoDestroyHandler) {
     isNoDestroyHandler = false;
-    gameObject().scene().markPersistent(gameObject());
+    requestSurviveLoads(gameObject());
   }
 }
 

@@ -145,7 +145,6 @@ TEST_F(StandbyRewardsTest, VeryFirstStartDoesNotPopIn) {
   EXPECT_EQ(store_->getInt("IsFirstTimeRun"), 1);
   seconds(1.0);
   EXPECT_EQ(object("StandbyPanel").localScale().x, 0.0f);
-  EXPECT_TRUE(object("StandbyPanel").isPersistent());
 }
 
 TEST_F(StandbyRewardsTest, FirstInstanceOfALaterStartPopsInOnce) {
@@ -160,21 +159,35 @@ TEST_F(StandbyRewardsTest, FirstInstanceOfALaterStartPopsInOnce) {
   }
   EXPECT_EQ(peak, 1.3f);
   EXPECT_EQ(first->localScale().x, 1.2f);
-  EXPECT_TRUE(first->isPersistent());
+  // A panel inside a canvas stays in it, so it goes with its scene.
+  EXPECT_FALSE(first->isPersistent());
+  EXPECT_EQ(first->parent(), &object("Canvas"));
 
-  // A reload in the same process: a new instance computes but does not pop in
-  // and does not write the first-run flag; the first one survives.
+  // A reload in the same process: the new instance computes but does not pop
+  // in and does not write the first-run flag.
   store_->deleteKey("IsFirstTimeRun");
   scene().requestReload();
   frames(1);
-  ASSERT_TRUE(first);
-  std::vector<StandbyRewards*> all = scene().findComponents<StandbyRewards>(true);
-  ASSERT_EQ(all.size(), 2u);
-  StandbyRewards* fresh = all[0] == first->getComponent<StandbyRewards>() ? all[1] : all[0];
-  EXPECT_FALSE(fresh->gameObject().isPersistent());
+  EXPECT_FALSE(first);
+  EXPECT_EQ(rewards().standbyRewardMoney, 876);
   seconds(1.0);
-  EXPECT_EQ(fresh->gameObject().localScale().x, 0.0f);
+  EXPECT_EQ(object("StandbyPanel").localScale().x, 0.0f);
   EXPECT_FALSE(store_->hasKey("IsFirstTimeRun"));
+}
+
+TEST_F(StandbyRewardsTest, RootInstanceSurvivesSceneLoads) {
+  const char* sceneText = R"({"objects": [{"name": "Offer", "components": [{"type": "StandbyRewards"}]}]})";
+  load(sceneText);
+  frames(1);
+  Ref<GameObject> first = &object("Offer");
+  EXPECT_TRUE(first->isPersistent());
+  scene().requestReload();
+  frames(1);
+  ASSERT_TRUE(first);
+  std::vector<StandbyRewards*> all = scene().findComponents<StandbyRewards>();
+  ASSERT_EQ(all.size(), 2u);
+  EXPECT_EQ(&all[0]->gameObject(), first.get());
+  EXPECT_FALSE(all[1]->gameObject().isPersistent());
 }
 
 TEST_F(StandbyRewardsTest, DeltaMinutesTruncatesTheAbsoluteDifference) {

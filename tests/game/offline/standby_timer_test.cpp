@@ -10,8 +10,7 @@
 namespace sf::game::test {
 namespace {
 
-const char* kTimerScene = R"({"objects": [
-  {"name": "Canvas", "children": [{"name": "Timer", "components": [{"type": "StandbyTimer"}]}]}]})";
+const char* kTimerScene = R"({"objects": [{"name": "Timer", "components": [{"type": "StandbyTimer"}]}]})";
 
 class StandbyTimerTest : public GameFixture {
  protected:
@@ -62,6 +61,18 @@ TEST_F(StandbyTimerTest, FirstInstanceSurvivesReloadsAndLaterOnesDoNot) {
   // Both keep stamping; the stored stamp is the latest time either way.
   logLines.clear();
   run(10.0);
+  EXPECT_EQ(countPrefix("最新一次程序运行的时间为:"), 2);
+}
+
+TEST_F(StandbyTimerTest, TimerInsideAnotherObjectGoesWithItsScene) {
+  load(R"({"objects": [{"name": "Canvas", "children": [{"name": "Timer", "components": [{"type": "StandbyTimer"}]}]}]})");
+  frames(2);
+  Ref<GameObject> first = &object("Timer");
+  EXPECT_FALSE(first->isPersistent());
+  scene().requestReload();
+  frames(2);
+  EXPECT_FALSE(first);
+  EXPECT_EQ(scene().findComponents<StandbyTimer>().size(), 1u);
   EXPECT_EQ(countPrefix("最新一次程序运行的时间为:"), 2);
 }
 

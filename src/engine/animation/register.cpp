@@ -2,6 +2,6 @@
 
 namespace sf {
 
-void registerAnimationComponents() {}
+void registerAnimationComponents() { ComponentTypes::add<Animator>("Animator"); }
 
 }  // namespace sf

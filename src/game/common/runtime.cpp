@@ -1,5 +1,6 @@
 #include "game/common/runtime.h"
 
+#include "engine/animation/animator.h"
 #include "engine/camera/camera_system.h"
 #include "engine/physics/physics_world.h"
 #include "game/common/register.h"
@@ -8,9 +9,11 @@ namespace sf::game {
 
 void installRuntime(Engine& engine) {
   registerAllComponents();
-  // The engine systems, in frame order: physics, then cameras, animators and
-  // particles as they come.
+  // The engine systems, in frame order: physics steps; after the after-update
+  // hooks animators pose their objects, then particles move, then the cameras
+  // place the main camera on the final poses.
   installPhysics(engine);
+  installAnimation(engine);
   installCameras(engine);
 }
 

@@ -2,6 +2,6 @@
 
 namespace sf {
 
-void registerParticleComponents() {}
+void registerParticleComponents() { ComponentTypes::add<ParticleSystem>("ParticleSystem"); }
 
 }  // namespace sf

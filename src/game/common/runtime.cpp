@@ -2,6 +2,7 @@
 
 #include "engine/animation/animator.h"
 #include "engine/camera/camera_system.h"
+#include "engine/particles/particle_system.h"
 #include "engine/physics/physics_world.h"
 #include "game/common/register.h"
 
@@ -14,6 +15,7 @@ void installRuntime(Engine& engine) {
   // place the main camera on the final poses.
   installPhysics(engine);
   installAnimation(engine);
+  installParticles(engine);
   installCameras(engine);
 }
 

@@ -1,8 +1,6 @@
 // Runs the built executable the way a person or a script would and checks
 // its output, exit codes and determinism.
 
-#include <sys/wait.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -12,55 +10,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "run_exe.h"
+
 namespace {
 
-const std::string kExe = std::string(SF_BINARY_DIR) + "/src/app/springfling";
-const std::string kData = std::string(SF_SOURCE_DIR) + "/tests/app/data";
-
-struct Result {
-  int exitCode;
-  std::string out;
-  std::string err;
-};
-
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-class TempDir {
- public:
-  TempDir() {
-    path_ = std::filesystem::temp_directory_path() /
-            ("sf-driver-" + std::to_string(::getpid()) + "-" + std::to_string(counter_++));
-    std::filesystem::remove_all(path_);
-    std::filesystem::create_directories(path_);
-  }
-  ~TempDir() { std::filesystem::remove_all(path_); }
-  std::string str() const { return path_.string(); }
-
- private:
-  std::filesystem::path path_;
-  static inline int counter_ = 0;
-};
-
-Result run(const std::string& args) {
-  TempDir scratch;
-  std::string errPath = scratch.str() + "/stderr.txt";
-  std::string cmd = kExe + " " + args + " 2>" + errPath;
-  Result r{-1, "", ""};
-  FILE* p = ::popen(cmd.c_str(), "r");
-  if (!p) return r;
-  char buf[4096];
-  std::size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-  int status = ::pclose(p);
-  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  r.err = readFile(errPath);
-  return r;
-}
+using namespace sf::test;
 
 std::string scripted(const std::string& dataDir) {
   return "--headless --data-dir " + dataDir + " --scene " + kData + "/driver_scene.json --script " + kData +

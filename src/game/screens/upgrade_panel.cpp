@@ -1,0 +1,49 @@
+#include "game/screens/upgrade_panel.h"
+
+#include "engine/core/transform_tweens.h"
+
+namespace sf::game {
+
+void UpgradePanel::fields(FieldVisitor& v) {
+  field(v, "spinPanel", spinPanel);
+  field(v, "text", text);
+  field(v, "giantAnim", giantAnim);
+  field(v, "penAnim", penAnim);
+}
+
+bool UpgradePanel::invokeMethod(std::string_view name) {
+  if (name == "Zoom") {
+    Zoom();
+    return true;
+  }
+  if (name == "ClosePanel") {
+    ClosePanel();
+    return true;
+  }
+  return false;
+}
+
+void UpgradePanel::onFirstFrame() {
+  invokeRepeating("Zoom", 0.0f, 1.0f);
+  if (Animator* a = giantAnim.get()) a->speed = 0.0f;
+  if (Animator* a = penAnim.get()) a->speed = 0.0f;
+}
+
+void UpgradePanel::onDestroy() { killTweens(transform()); }
+
+void UpgradePanel::Zoom() {
+  GameObject* label = text.get();
+  if (!label) return;
+  Ref<GameObject> ref = label;
+  tweenScale(*label, {0.9f, 0.9f, 0.9f}, 0.5f).onComplete([ref] {
+    if (GameObject* g = ref.get()) tweenScale(*g, {0.8f, 0.8f, 0.8f}, 0.5f);
+  });
+}
+
+void UpgradePanel::ClosePanel() {
+  cancelInvoke("Zoom");
+  if (GameObject* meter = spinPanel.get()) meter->setActive(true);
+  gameObject().setActive(false);
+}
+
+}  // namespace sf::game

@@ -1,6 +1,7 @@
 #include "engine/core/scene.h"
 #include "game/common/register.h"
 #include "game/scenery/float_on_sea.h"
+#include "game/scenery/particle_auto_destruction.h"
 #include "game/scenery/sky_background.h"
 #include "game/scenery/star_rotate.h"
 #include "game/scenery/windmill_rotate.h"
@@ -12,6 +13,7 @@ void registerSceneryComponents() {
   ComponentTypes::add<SkyBackground>("SkyBackground");
   ComponentTypes::add<StarRotate>("StarRotate");
   ComponentTypes::add<WindmillRotate>("WindmillRotate");
+  ComponentTypes::add<ParticleAutoDestruction>("ParticleAutoDestruction");
 }
 
 }  // namespace sf::game

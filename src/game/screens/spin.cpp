@@ -48,6 +48,7 @@ bool Spin::invokeMethod(std::string_view name) {
 }
 
 void Spin::onFirstFrame() {
+  setupFrame_ = time().frameCount;
   invokeRepeating("PointerRotate", 0.0f, 2.0f * duration);
   flyPlayer = gameObject().scene().findWithTag("Player");
   playerController = flyPlayer ? flyPlayer->getComponent<PlayerController>() : nullptr;
@@ -58,6 +59,9 @@ void Spin::onFirstFrame() {
 }
 
 void Spin::onFrame() {
+  // The tap that switched the meter on (the upgrade panel's close control)
+  // is not a press on the meter.
+  if (time().frameCount == setupFrame_) return;
   if (input().pointerDown()) Press();
 }
 

@@ -4,6 +4,7 @@
 // height and distance; two seconds of wind-up later the character is
 // launched.
 
+#include <cstdint>
 #include <functional>
 
 #include "engine/animation/animator.h"
@@ -70,6 +71,8 @@ class Spin final : public Component {
 
   // Set by the graded press: later presses before the launch are ignored.
   bool pressed_ = false;
+  // The frame of the set-up: a press in it is the tap that switched the meter on.
+  std::uint64_t setupFrame_ = 0;
 };
 
 }  // namespace sf::game

@@ -112,6 +112,19 @@ TEST_F(SpinTest, FirstFrameStartsTheSwingAndHoldsTheGiantAndPen) {
   }
 }
 
+TEST_F(SpinTest, TheTapThatSwitchesTheMeterOnIsNotAPress) {
+  object("Meter").setActive(false);
+  frames(3);
+  engine_->queueInput([this] { object("Meter").setActive(true); });  // the close control's click
+  press();
+  frames(1);
+  EXPECT_EQ(countLines(kLevelStart), 0);
+  EXPECT_FALSE(object("Meter/Labels").activeSelf());
+  frames(5);
+  pressNow();
+  EXPECT_EQ(countLines(kLevelStart), 1);
+}
+
 TEST(SpinGrading, ValueIsSineOfHalfTheTurnWhicheverWayTheRotationIsWritten) {
   for (float angle : {-170.0f, -60.0f, -30.0f, 0.0f, 10.0f, 60.0f, 170.0f}) {
     const float expected = std::sin(angle * kDeg2Rad / 2);

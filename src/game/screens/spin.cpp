@@ -49,7 +49,7 @@ bool Spin::invokeMethod(std::string_view name) {
 
 void Spin::onFirstFrame() {
   setupFrame_ = time().frameCount;
-  invokeRepeating("PointerRotate", 0.0f, 2.0f * duration);
+  callRepeating("PointerRotate", 0.0f, 2.0f * duration);
   flyPlayer = gameObject().scene().findWithTag("Player");
   playerController = flyPlayer ? flyPlayer->getComponent<PlayerController>() : nullptr;
   penAnim = pen ? pen->getComponent<Animator>() : nullptr;
@@ -73,8 +73,8 @@ void Spin::PointerRotate() {
   Ref<GameObject> ref = p;
   const float back = minAngle;
   const float d = duration;
-  tweenRotate(*p, {0, 0, maxAngle}, d).setEase(Ease::Linear).onComplete([ref, back, d] {
-    if (GameObject* g = ref.get()) tweenRotate(*g, {0, 0, back}, d).setEase(Ease::Linear);
+  tweenRotate(*p, {0, 0, maxAngle}, d).setEasing(Ease::Linear).onComplete([ref, back, d] {
+    if (GameObject* g = ref.get()) tweenRotate(*g, {0, 0, back}, d).setEasing(Ease::Linear);
   });
 }
 
@@ -96,7 +96,7 @@ void Spin::Press() {
   if (pressed_) return;
   pressed_ = true;
 
-  cancelInvoke("PointerRotate");
+  cancelCall("PointerRotate");
   GameObject* p = pointer.get();
   if (p) killTweens(*p, false);
   if (GameObject* panel = textPanel.get()) panel->setActive(true);
@@ -136,18 +136,18 @@ void Spin::Jump() {
 
   // Each step waits from now, not from the one before.
   startRoutine(WaitForSeconds(1.3f, [this] {
-    if (GameObject* g = pen.get()) tweenLocalMove(*g, {-0.07f, 0.44f, 0.1784f}, 0.6f).setEase(Ease::OutExpo);
-    if (Camera* c = cam.get()) tweenRotate(c->gameObject(), {8.8f, 0, 0}, 0.5f).setEase(Ease::OutExpo);
+    if (GameObject* g = pen.get()) tweenLocalMove(*g, {-0.07f, 0.44f, 0.1784f}, 0.6f).setEasing(Ease::OutExpo);
+    if (Camera* c = cam.get()) tweenRotate(c->gameObject(), {8.8f, 0, 0}, 0.5f).setEasing(Ease::OutExpo);
     for (const Ref<GameObject>* figure : {&man, &woman})
       if (GameObject* g = figure->get())
         if (auto* a = g->getComponent<Animator>()) a->setBool("isJump", true);
   }));
   startRoutine(WaitForSeconds(1.6f, [this] {
-    if (GameObject* g = pen.get()) tweenLocalMove(*g, {0.05f, 0.75f, 0.1786f}, 0.5f).setEase(Ease::Linear);
+    if (GameObject* g = pen.get()) tweenLocalMove(*g, {0.05f, 0.75f, 0.1786f}, 0.5f).setEasing(Ease::Linear);
   }));
   startRoutine(WaitForSeconds(1.7f, [this] {
-    if (GameObject* g = man.get()) tweenLocalMove(*g, {1.307f, 1.96f, 0.141f}, 0.5f).setEase(Ease::Linear);
-    if (GameObject* g = woman.get()) tweenLocalMove(*g, {1.494f, 2.009f, 0.708f}, 0.5f).setEase(Ease::Linear);
+    if (GameObject* g = man.get()) tweenLocalMove(*g, {1.307f, 1.96f, 0.141f}, 0.5f).setEasing(Ease::Linear);
+    if (GameObject* g = woman.get()) tweenLocalMove(*g, {1.494f, 2.009f, 0.708f}, 0.5f).setEasing(Ease::Linear);
   }));
   startRoutine(WaitForSeconds(2.0f, [this] { Launch(); }));
 }

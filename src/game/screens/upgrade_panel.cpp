@@ -24,7 +24,7 @@ bool UpgradePanel::invokeMethod(std::string_view name) {
 }
 
 void UpgradePanel::onFirstFrame() {
-  invokeRepeating("Zoom", 0.0f, 1.0f);
+  callRepeating("Zoom", 0.0f, 1.0f);
   if (Animator* a = giantAnim.get()) a->speed = 0.0f;
   if (Animator* a = penAnim.get()) a->speed = 0.0f;
 }
@@ -41,7 +41,7 @@ void UpgradePanel::Zoom() {
 }
 
 void UpgradePanel::ClosePanel() {
-  cancelInvoke("Zoom");
+  cancelCall("Zoom");
   if (GameObject* meter = spinPanel.get()) meter->setActive(true);
   gameObject().setActive(false);
 }

@@ -40,10 +40,6 @@ bool Spin::invokeMethod(std::string_view name) {
     PointerRotate();
     return true;
   }
-  if (name == "Jump") {
-    Jump();
-    return true;
-  }
   return false;
 }
 

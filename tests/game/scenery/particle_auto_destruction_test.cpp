@@ -9,10 +9,6 @@ namespace {
 
 class ParticleAutoDestructionTest : public GameSceneTest {
  protected:
-  void SetUp() override {
-    GameSceneTest::SetUp();
-    if (!ComponentTypes::known("ParticleSystem")) ComponentTypes::add<ParticleSystem>("ParticleSystem");
-  }
   bool exists(std::string_view name) { return engine_->scene().findByPath(name) != nullptr; }
 };
 

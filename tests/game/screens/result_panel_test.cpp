@@ -70,5 +70,28 @@ TEST_F(ResultPanelTest, PopOvershootsOnEveryAxisThenSettlesAtOne) {
   EXPECT_EQ(panel.localScale(), Vec3(1, 1, 1));
 }
 
+TEST_F(ResultPanelTest, RecordReadsTheSameAsTheDistanceBar) {
+  for (float x : {7.9f, 20.37f, 1.25f, 1507.05f, -3.0f}) {
+    load(R"({"objects": [
+      {"name": "Player", "tag": "Player", "position": [0, 1, 0]},
+      {"name": "Bar", "id": "bar", "components": [{"type": "ProgressBar", "fields": {
+         "firstFlyLength": 12.5, "currentLevelLength": 3000, "progressText": "@barText"}}],
+       "children": [{"name": "Label", "id": "barText", "components": [{"type": "Text"}]}]},
+      {"name": "Result", "active": false, "components": [{"type": "ResultPanel", "fields": {
+         "panel": "@panel", "recordText": "@record", "progress": "@bar"}}],
+       "children": [
+         {"name": "Panel", "id": "panel", "components": [{"type": "Image"}]},
+         {"name": "Record", "id": "record", "components": [{"type": "Text"}]}]}]})");
+    frames(2);
+    object("Player").setPosition({x, 1, 0});
+    frames(1);
+    open();
+    frames(1);
+    const std::string& bar = component<Text>("Bar/Label").text;
+    EXPECT_FALSE(bar.empty());
+    EXPECT_EQ(component<Text>("Result/Record").text, bar) << x;
+  }
+}
+
 }  // namespace
 }  // namespace sf::game::test

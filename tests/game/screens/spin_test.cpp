@@ -21,14 +21,16 @@ namespace {
 constexpr const char* kMeterScene = R"({"objects": [
   {"name": "Main Camera", "tag": "MainCamera", "components": [{"type": "Camera"}]},
   {"name": "FirstFlyCam", "id": "flycam", "active": false},
-  {"name": "Player", "tag": "Player", "components": [{"type": "PlayerController"}],
+  {"name": "Player", "id": "player", "tag": "Player",
+   "components": [{"type": "PlayerController", "fields": {"firstRiseTime": 1}}],
    "children": [{"name": "Body", "children": [{"name": "Trail", "active": false}, {"name": "Other", "active": false}]}]},
   {"name": "Giant", "id": "giant", "components": [{"type": "Animator"}]},
   {"name": "Pen", "id": "pen", "position": [0.1, 0.2, 0.3], "components": [{"type": "Animator"}]},
   {"name": "Man", "id": "man", "position": [1, 1, 0], "components": [{"type": "Animator"}]},
   {"name": "Woman", "id": "woman", "position": [1, 1, 1], "components": [{"type": "Animator"}]},
   {"name": "Data", "id": "data", "components": [{"type": "CharacterData"}]},
-  {"name": "Bar", "id": "bar", "active": false, "components": [{"type": "ProgressBar"}]},
+  {"name": "Bar", "id": "bar", "active": false, "components": [{"type": "ProgressBar", "fields": {
+     "currentLevelLength": 3000, "playerController": "@player", "characterData": "@data"}}]},
   {"name": "Meter", "components": [{"type": "Spin", "fields": {
      "pointer": "@pointer", "duration": 1, "minAngle": -60, "maxAngle": 60,
      "textPanel": "@labels", "man": "@man", "woman": "@woman", "pen": "@pen", "giantAnim": "@giant",
@@ -46,11 +48,6 @@ class SpinTest : public GameSceneTest {
  protected:
   void SetUp() override {
     GameSceneTest::SetUp();
-    // Types whose modules may not register them in this build.
-    if (!ComponentTypes::known("Animator")) ComponentTypes::add<Animator>("Animator");
-    if (!ComponentTypes::known("PlayerController")) ComponentTypes::add<PlayerController>("PlayerController");
-    if (!ComponentTypes::known("ProgressBar")) ComponentTypes::add<ProgressBar>("ProgressBar");
-    if (!ComponentTypes::known("CharacterData")) ComponentTypes::add<CharacterData>("CharacterData");
     load(kMeterScene);
   }
 
@@ -303,6 +300,18 @@ TEST_F(SpinTest, LaunchCallsFirstFlyBeforeSwitchingCamerasAndTheBarInOneFrame) {
   EXPECT_FALSE(object("Meter").activeSelf());
 }
 
+TEST_F(SpinTest, TheBarCountsTheGradedLaunchDistance) {
+  store_->setInt("SpringPenLevel", 16);
+  const float v = swing();
+  setBands(kNone, kNone, {v - 0.01f, v + 0.01f}, kNone);
+  const double pressed = pressNow();
+  runUntil(pressed + 2.0);
+  ProgressBar& bar = component<ProgressBar>("Bar");
+  EXPECT_EQ(bar.firstFlyLength, 0.0f);
+  runUntil(pressed + 3.0);  // the rise time later
+  EXPECT_EQ(bar.firstFlyLength, 40.0f * 0.75f);
+}
+
 TEST_F(SpinTest, ASecondPressBeforeTheLaunchIsIgnored) {
   store_->setInt("SpringPenLevel", 3);
   const float v = swing();
@@ -320,7 +329,8 @@ TEST_F(SpinTest, ASecondPressBeforeTheLaunchIsIgnored) {
   EXPECT_EQ(data().firstFlyHeight, -240.0f * 1.1f);
   EXPECT_EQ(data().firstFlyDistance, 40.0f * 0.85f);
   EXPECT_FALSE(object("Meter").activeSelf());
-  EXPECT_EQ(engine_->scheduler().routineCount(), 0u);
+  // A second wind-up would have moved the pen again 1.3 s after the second press.
+  EXPECT_EQ(object("Pen").localPosition(), Vec3(0.05f, 0.75f, 0.1786f));
 }
 
 }  // namespace

@@ -15,7 +15,6 @@ class UpgradePanelTest : public GameSceneTest {
  protected:
   void SetUp() override {
     GameSceneTest::SetUp();
-    if (!ComponentTypes::known("Animator")) ComponentTypes::add<Animator>("Animator");
     load(R"({"objects": [
       {"name": "Giant", "id": "giant", "components": [{"type": "Animator"}]},
       {"name": "Pen", "id": "pen", "components": [{"type": "Animator"}]},

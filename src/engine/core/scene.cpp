@@ -536,10 +536,17 @@ GameObject* Scene::find(std::string_view name) const {
   return firstActive(roots(), [&](const GameObject& g) { return g.name() == name; });
 }
 
-GameObject* Scene::findByPath(std::string_view path) const {
+GameObject* Scene::findByPath(std::string_view path, bool includeTemplates) const {
   auto slash = path.find('/');
   std::string_view head = path.substr(0, slash);
-  for (GameObject* r : roots()) {
+  std::vector<GameObject*> candidates;
+  if (includeTemplates) {
+    for (auto& o : objects_)
+      if (!o->parent_ && !o->dead_) candidates.push_back(o.get());
+  } else {
+    candidates = roots();
+  }
+  for (GameObject* r : candidates) {
     if (r->name_ != head) continue;
     if (slash == std::string_view::npos) return r;
     if (GameObject* g = r->findChild(path.substr(slash + 1))) return g;

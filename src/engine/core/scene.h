@@ -342,7 +342,8 @@ class Scene {
   // Every non-template object, depth first in root order.
   std::vector<GameObject*> allObjects(bool includeInactive = true) const;
   GameObject* find(std::string_view name) const;  // first active object with that name
-  GameObject* findByPath(std::string_view path) const;
+  // Names from a root joined by "/"; templates only when asked.
+  GameObject* findByPath(std::string_view path, bool includeTemplates = false) const;
   GameObject* findWithTag(std::string_view tag) const;  // first active with the tag
   std::vector<GameObject*> findAllWithTag(std::string_view tag) const;
   // A template or scene object by its file id ("@id" in the file).

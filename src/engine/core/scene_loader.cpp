@@ -36,10 +36,12 @@ float asFloat(const json& j) { return static_cast<float>(j.get<double>()); }
 
 }  // namespace
 
-Object* resolveSceneReference(const Scene& scene, const std::string& text) {
+Object* resolveSceneReference(const Scene& scene, const std::string& text, bool includeTemplates) {
   if (text.empty()) return nullptr;
   if (text[0] == '@') return scene.findById(std::string_view(text).substr(1));
-  if (GameObject* g = scene.findByPath(text)) return g;
+  // Paths may name scene objects and templates alike (while a file loads,
+  // every object is still held back from the live scene).
+  if (GameObject* g = scene.findByPath(text, includeTemplates)) return g;
   return nullptr;
 }
 
@@ -194,7 +196,7 @@ class JsonFieldReader final : public FieldVisitor {
     if (j.is_null()) return {};
     if (!j.is_string()) bad(name, "expected a reference \"@id\" or \"Path/To/Object\"");
     std::string text = j.get<std::string>();
-    Object* o = resolveSceneReference(scene_, text);
+    Object* o = resolveSceneReference(scene_, text, true);
     if (!o) bad(name, "no object \"" + text + "\"");
     if (accepts(o)) return o->objectId();
     if (auto* g = dynamic_cast<GameObject*>(o)) {
@@ -442,7 +444,7 @@ void SceneLoader::loadSettings(const json& j, const std::string& p) {
       s.lightDirection = vec3();
     } else if (k == "skybox") {
       if (!v.is_string()) fail(keyPath(p, k), "expected a material reference \"@name\"");
-      Object* o = resolveSceneReference(scene_, v.get<std::string>());
+      Object* o = resolveSceneReference(scene_, v.get<std::string>(), true);
       auto* m = dynamic_cast<Material*>(o);
       if (!m) fail(keyPath(p, k), "no material \"" + v.get<std::string>() + "\"");
       scene_.skybox_ = m;

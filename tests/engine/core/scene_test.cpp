@@ -88,6 +88,19 @@ TEST_F(Lifecycle, ReloadKeepsPersistentObjectsAndRebuildsTheRest) {
   EXPECT_EQ(scene().findAllWithTag("Untagged").size(), 3u);  // the kept one, plus both from the file
 }
 
+TEST_F(Lifecycle, PathReferencesResolveToObjectsTemplatesAndComponents) {
+  load(R"({
+    "objects": [{"name": "Canvas", "children": [{"name": "Label", "components": [{"type": "Text"}]}]},
+                {"name": "User", "components": [{"type": "Recorder", "fields": {"other": "Canvas/Label",
+                                                                               "peer": "Fx/Spark"}}]}],
+    "templates": [{"name": "Fx", "children": [{"name": "Spark", "components": [{"type": "Recorder"}]}]}]})");
+  auto* user = scene().find("User")->getComponent<Recorder>();
+  EXPECT_EQ(user->other.get(), scene().findByPath("Canvas/Label"));
+  ASSERT_NE(user->peer.get(), nullptr);
+  EXPECT_EQ(user->peer->gameObject().name(), "Spark");
+  EXPECT_EQ(scene().findByPath("Fx/Spark"), nullptr);  // templates stay out of the live scene
+}
+
 TEST(Transform, EulerAnglesAreReportedInZeroTo360) {
   Quat q = Quat::fromEuler({0, 0, -90});
   EXPECT_NEAR(q.euler().z, 270.0f, 1e-3);

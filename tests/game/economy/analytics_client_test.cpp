@@ -18,7 +18,9 @@ class JsonlAnalyticsClientTest : public GameFixture {
  protected:
   void SetUp() override {
     GameFixture::SetUp();
-    dir_ = std::filesystem::path(SF_BINARY_DIR) / "analytics_test";
+    // One folder per test: ctest runs the tests of this suite side by side.
+    dir_ = std::filesystem::path(SF_BINARY_DIR) /
+           ("analytics_test_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
   }

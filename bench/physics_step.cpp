@@ -1,0 +1,143 @@
+// Cost of the physics step in a world the size of the main scene: one
+// character body carrying two rag-dolls of 11 capsules each, 60 static road
+// colliders, 20 triggers along the course and a handful of loose pieces.
+// Reported per step (0.02 s) and per second of game time (50 steps), with
+// the rag-dolls alive (kinematic, following the flying character) and dead
+// (dynamic, joined, falling and coming to rest).
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+
+#include "engine/core/engine.h"
+#include "engine/core/ui.h"
+#include "engine/physics/physics_world.h"
+#include "engine/physics/ragdoll.h"
+#include "engine/physics/rigid_body.h"
+#include "engine/store/settings_store.h"
+
+namespace {
+
+std::string vec(float x, float y, float z) {
+  return "[" + std::to_string(x) + ", " + std::to_string(y) + ", " + std::to_string(z) + "]";
+}
+
+std::string capsule(const std::string& name, sf::Vec3 at, float radius, float height, const std::string& children = "") {
+  return R"({"name": ")" + name + R"(", "position": )" + vec(at.x, at.y, at.z) +
+         R"(, "components": [{"type": "CapsuleCollider", "fields": {"radius": )" + std::to_string(radius) +
+         R"(, "height": )" + std::to_string(height) + R"(}}], "children": [)" + children + "]}";
+}
+
+// Pelvis, spine, head, two arms of two parts, two legs of two parts.
+std::string ragdoll(const std::string& name, float z) {
+  std::string arms = capsule("UpperArmL", {0.25f, 0.3f, 0}, 0.06f, 0.3f, capsule("LowerArmL", {0, -0.3f, 0}, 0.05f, 0.3f)) +
+                     "," +
+                     capsule("UpperArmR", {-0.25f, 0.3f, 0}, 0.06f, 0.3f, capsule("LowerArmR", {0, -0.3f, 0}, 0.05f, 0.3f));
+  std::string spine = capsule("Spine", {0, 0.35f, 0}, 0.12f, 0.4f, capsule("Head", {0, 0.45f, 0}, 0.1f, 0.25f) + "," + arms);
+  std::string legs = capsule("ThighL", {0.1f, -0.35f, 0}, 0.08f, 0.4f, capsule("ShinL", {0, -0.4f, 0}, 0.06f, 0.4f)) + "," +
+                     capsule("ThighR", {-0.1f, -0.35f, 0}, 0.08f, 0.4f, capsule("ShinR", {0, -0.4f, 0}, 0.06f, 0.4f));
+  return R"({"name": ")" + name + R"(Rig", "position": )" + vec(0, 0, z) + R"(, "children": [{"name": ")" + name +
+         R"(", "components": [{"type": "Ragdoll", "fields": {"mass": 60}}], "children": [)" +
+         capsule("Pelvis", {0, 0, 0}, 0.13f, 0.3f, spine + "," + legs) + "]}]}";
+}
+
+std::string mainSceneSizedWorld() {
+  std::string objects;
+  // 60 road colliders along X: 20 road slabs, 20 kerbs, 20 props' solid bases.
+  for (int i = 0; i < 20; ++i) {
+    float x = i * 30.0f;
+    objects += R"({"name": "Road", "tag": "Ground", "position": )" + vec(x, -0.5f, 0) +
+               R"(, "components": [{"type": "BoxCollider", "fields": {"size": [30, 1, 12]}}]},)";
+    objects += R"({"name": "Kerb", "position": )" + vec(x, 0.2f, 6.5f) +
+               R"(, "components": [{"type": "BoxCollider", "fields": {"size": [30, 0.4, 1]}}]},)";
+    objects += R"({"name": "Base", "position": )" + vec(x + 12, 0.5f, -4) +
+               R"(, "components": [{"type": "MeshCollider", "fields": {"mesh": "cylinder"}}]},)";
+  }
+  // 20 triggers: rebound pads, road triggers, the sea.
+  for (int i = 0; i < 20; ++i)
+    objects += R"({"name": "Trigger", "tag": "Rebound", "position": )" + vec(15.0f + i * 30.0f, 2, 0) +
+               R"(, "components": [{"type": "BoxCollider", "fields": {"size": [2, 4, 8], "isTrigger": true}}]},)";
+  // Loose pieces of a breakable prop.
+  for (int i = 0; i < 6; ++i)
+    objects += R"({"name": "Piece", "position": )" + vec(40.0f + i * 0.6f, 1.0f + i * 0.3f, 0) +
+               R"(, "components": [{"type": "RigidBody", "fields": {"mass": 0.5}}, {"type": "MeshCollider"}]},)";
+  // The character with its two rigs.
+  objects += R"({"name": "Player", "tag": "Player", "position": [0, 3, 0], "components": [
+      {"type": "RigidBody", "fields": {"mass": 1}}, {"type": "CapsuleCollider", "fields": {"radius": 0.5, "height": 2}}],
+      "children": [)" +
+             ragdoll("Woman", 0.3f) + "," + ragdoll("Man", -0.3f) + "]}";
+  return R"({"objects": [)" + objects + "]}";
+}
+
+struct World {
+  std::unique_ptr<sf::SettingsStore> store = sf::SettingsStore::inMemory();
+  std::unique_ptr<sf::Engine> engine;
+  sf::PhysicsWorld* physics = nullptr;
+  std::string text = mainSceneSizedWorld();
+  bool dead = false;
+  int steps = 0;
+
+  explicit World(bool deadRagdolls) : dead(deadRagdolls) {
+    sf::registerCoreComponents();
+    sf::registerPhysicsComponents();
+    sf::setStore(store.get());
+    engine = std::make_unique<sf::Engine>();
+    physics = &sf::installPhysics(*engine);
+    load();
+  }
+  ~World() {
+    engine.reset();
+    sf::setStore(nullptr);
+  }
+
+  // A launch: the character flies on along +X at 15 m/s and bounces.
+  void load() {
+    engine->scene().loadText(text, "bench.json");
+    sf::GameObject* player = engine->scene().findByPath("Player");
+    player->getComponent<sf::RigidBody>()->setVelocity({15, 8, 0});
+    if (dead)
+      for (const char* r : {"Player/WomanRig/Woman", "Player/ManRig/Man"}) {
+        sf::GameObject* g = engine->scene().findByPath(r);
+        g->getComponent<sf::Ragdoll>()->setState(sf::Ragdoll::State::Dead);
+        g->parent()->setParent(nullptr, true);
+      }
+    steps = 0;
+  }
+
+  void step() {
+    physics->fixedStep(0.02f);
+    // Ten seconds of game time, then a fresh run, as the game reloads.
+    if (++steps == 500) load();
+  }
+};
+
+void stepBench(benchmark::State& state, bool dead) {
+  World w(dead);
+  for (auto _ : state) w.step();
+  state.counters["bodies"] = static_cast<double>(w.physics->bodyCount());
+  state.counters["colliders"] = static_cast<double>(w.physics->colliderCount());
+  state.counters["steps/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+void secondBench(benchmark::State& state, bool dead) {
+  World w(dead);
+  for (auto _ : state)
+    for (int i = 0; i < 50; ++i) w.step();
+  state.counters["gameSeconds/s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+void BM_PhysicsStepAliveRagdolls(benchmark::State& s) { stepBench(s, false); }
+void BM_PhysicsStepDeadRagdolls(benchmark::State& s) { stepBench(s, true); }
+void BM_PhysicsGameSecondAliveRagdolls(benchmark::State& s) { secondBench(s, false); }
+void BM_PhysicsGameSecondDeadRagdolls(benchmark::State& s) { secondBench(s, true); }
+
+BENCHMARK(BM_PhysicsStepAliveRagdolls)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PhysicsStepDeadRagdolls)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PhysicsGameSecondAliveRagdolls)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PhysicsGameSecondDeadRagdolls)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -176,6 +176,33 @@ bool combineMaterials(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, i
   return false;
 }
 
+// An object's world pose in one walk from its root, with the same operations
+// in the same order as GameObject::position(), rotation() and lossyScale(),
+// so the results are the same to the bit.
+struct WorldPose {
+  Vec3 position;
+  Quat rotation;
+  Vec3 scale;
+};
+
+WorldPose worldPose(const GameObject& g) {
+  const GameObject* chain[64];
+  int n = 0;
+  for (const GameObject* p = &g; p; p = p->parent()) {
+    if (n == 64) return {g.position(), g.rotation(), g.lossyScale()};
+    chain[n++] = p;
+  }
+  const GameObject* root = chain[n - 1];
+  WorldPose w{root->localPosition(), root->localRotation(), root->localScale()};
+  for (int i = n - 2; i >= 0; --i) {
+    const GameObject* c = chain[i];
+    w.position = w.position + w.rotation.rotate(c->localPosition() * w.scale);
+    w.rotation = (w.rotation * c->localRotation()).normalized();
+    w.scale = w.scale * c->localScale();
+  }
+  return w;
+}
+
 bool isAncestor(const GameObject* a, const GameObject* b) {
   for (const GameObject* g = b ? b->parent() : nullptr; g; g = g->parent())
     if (g == a) return true;
@@ -401,7 +428,7 @@ struct PhysicsWorld::Impl {
       s.type = ShapeType::Mesh;
       s.mesh = mc->mesh;
     }
-    s.scale = c.gameObject().lossyScale();
+    s.scale = scaleOf(c.gameObject());
     s.center = c.center;
     s.trigger = c.isTrigger;
     s.owner = owner;
@@ -409,6 +436,11 @@ struct PhysicsWorld::Impl {
       relativePose(c.gameObject(), owner->comp->gameObject(), s.relPos, s.relRot);
     }
     return s;
+  }
+
+  static Vec3 scaleOf(const GameObject& g) {
+    if (!g.parent()) return g.localScale();
+    return scaleOf(*g.parent()) * g.localScale();
   }
 
   // The centre offset of a collider in its own object's axes, scaled.
@@ -473,9 +505,8 @@ struct PhysicsWorld::Impl {
       btTransform rel(bt(c.sig.relRot), bt(c.sig.relPos + c.sig.relRot.rotate(scaledCenter(c.sig))));
       t = c.owner->body->getWorldTransform() * rel;
     } else {
-      const GameObject& g = c.comp->gameObject();
-      Quat r = g.rotation();
-      t = btTransform(bt(r), bt(g.position() + r.rotate(scaledCenter(c.sig))));
+      WorldPose w = worldPose(c.comp->gameObject());
+      t = btTransform(bt(w.rotation), bt(w.position + w.rotation.rotate(scaledCenter(c.sig))));
     }
     c.object->setWorldTransform(t);
     c.object->setInterpolationWorldTransform(t);
@@ -595,7 +626,10 @@ struct PhysicsWorld::Impl {
     if (rb.useGravity != b.gravity || !(b.gravityApplied == gravity)) applyBodyGravity(b);
   }
 
-  btTransform poseOf(const GameObject& g) { return btTransform(bt(g.rotation()), bt(g.position())); }
+  static btTransform poseOf(const GameObject& g) {
+    WorldPose w = worldPose(g);
+    return btTransform(bt(w.rotation), bt(w.position));
+  }
 
   // ------------------------------------------------------------------- step
 

@@ -78,5 +78,39 @@ TEST_F(UpgradePanelTest, ClosingSwitchesOnTheMeterAndLetsTheRunningPulseEnd) {
   EXPECT_EQ(component<Animator>("Giant").speed, 0.0f);
 }
 
+TEST_F(UpgradePanelTest, ClosingHandsTheScreenToTheTimingMeter) {
+  load(R"({"objects": [
+    {"name": "Main Camera", "tag": "MainCamera", "components": [{"type": "Camera"}]},
+    {"name": "Giant", "id": "giant", "components": [{"type": "Animator"}]},
+    {"name": "Pen", "id": "pen", "components": [{"type": "Animator"}]},
+    {"name": "Meter", "id": "meter", "active": false, "components": [{"type": "Spin", "fields": {
+       "pointer": "@pointer", "duration": 1, "minAngle": -60, "maxAngle": 60, "pen": "@pen", "giantAnim": "@giant",
+       "textPanel": "@labels"}}],
+     "children": [{"name": "Pointer", "id": "pointer"}, {"name": "Labels", "id": "labels", "active": false}]},
+    {"name": "Upgrade", "id": "upgrade", "components": [{"type": "UpgradePanel", "fields": {
+       "spinPanel": "@meter", "text": "@label", "giantAnim": "@giant", "penAnim": "@pen"}}],
+     "children": [
+       {"name": "Label", "id": "label"},
+       {"name": "Close", "components": [{"type": "Button", "fields": {"onClick": ["@upgrade.ClosePanel"]}}]}]}]})");
+  frames(30);
+  EXPECT_EQ(object("Meter/Pointer").rotation(), Quat{}) << "the meter does not swing under the upgrade panel";
+  // The tap on the close control: the meter comes up and starts swinging, and
+  // that same tap is not taken as the launch press.
+  engine_->queueClick(&component<Button>("Upgrade/Close"));
+  press();
+  frames(1);
+  EXPECT_TRUE(object("Meter").activeInHierarchy());
+  EXPECT_FALSE(object("Meter/Labels").activeSelf());
+  frames(30);
+  EXPECT_NE(object("Meter/Pointer").rotation(), Quat{});
+  EXPECT_EQ(component<Animator>("Giant").speed, 0.0f);
+  EXPECT_EQ(component<Animator>("Pen").speed, 0.0f);
+  press();
+  frames(1);
+  EXPECT_TRUE(object("Meter/Labels").activeSelf());
+  EXPECT_EQ(component<Animator>("Giant").speed, 1.0f);
+  EXPECT_EQ(component<Animator>("Pen").speed, 1.0f);
+}
+
 }  // namespace
 }  // namespace sf::game::test

@@ -41,8 +41,11 @@ TEST_F(RagdollTest, BuildsKinematicBonesWithBodiesShareOfTheMass) {
   }
   // The first child of the rag-doll's object carries a body.
   EXPECT_EQ(obj("Player/WomanRig/Woman").child(0)->getComponent<RigidBody>(), bones[0]);
-  steps(1);
+  steps(20);
   EXPECT_EQ(world_->bodyCount(), 7u);
+  // The bones sit inside the character's capsule without pushing it.
+  EXPECT_EQ(body("Player").velocity(), (Vec3{0, 0, 0}));
+  EXPECT_EQ(obj("Player").position(), (Vec3{0, 5, 0}));
   nlohmann::json out;
   woman->dumpState(out);
   EXPECT_EQ(out["state"], "Alive");

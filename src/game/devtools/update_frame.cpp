@@ -73,8 +73,6 @@ void UpdateFrame::Capture() {
   const AppInfo& info = app();
   const std::string size = SizeText(info.screenWidth, info.screenHeight);
   const std::string folder = FolderFor(info.dataPath(), info.productName, size);
-  const std::string fileName = size + "_" + NewGuid() + ".png";
-
   std::error_code ec;
   const fs::path dir(folder);
   if (!fs::is_directory(dir, ec)) {
@@ -94,6 +92,11 @@ void UpdateFrame::Capture() {
     if (it->is_regular_file(typeError)) ++files;
   }
 
+  // The identifiers repeat from session to session (a seeded generator keeps
+  // runs repeatable), so a name already in the folder is drawn again: a new
+  // picture never overwrites an earlier one.
+  std::string fileName = size + "_" + NewGuid() + ".png";
+  for (int tries = 0; tries < 10000 && fs::exists(dir / fileName, ec); ++tries) fileName = size + "_" + NewGuid() + ".png";
   const std::string path = folder + "/" + fileName;
   std::string error;
   ScreenCapture* capture = engine().screenCapture();

@@ -170,6 +170,22 @@ TEST_F(UpdateFrameTest, SurvivesSceneReloadsOnce) {
   EXPECT_EQ(engine_->scene().findComponents<UpdateFrame>().size(), 1u);
 }
 
+TEST_F(UpdateFrameTest, ALaterSessionNeverOverwritesAnEarlierPicture) {
+  key('P');
+  frames(1);
+  ASSERT_EQ(capture_.paths.size(), 1u);
+  // The next session's tool starts its identifiers from the same seed.
+  engine_->scene().destroy(object("Shots"));
+  engine_->scene().flushDestroyed();
+  load(R"({"objects": [{"name": "Shots", "components": [{"type": "UpdateFrame"}]}]})");
+  frames(1);
+  key('P');
+  frames(1);
+  ASSERT_EQ(capture_.paths.size(), 2u);
+  EXPECT_NE(capture_.paths[0], capture_.paths[1]);
+  EXPECT_TRUE(lastLine().ends_with("该尺寸数量2")) << lastLine();
+}
+
 TEST(UpdateFrameNames, FolderReplacesEveryAssetsPart) {
   struct Case {
     const char* dataPath;

@@ -15,20 +15,7 @@
 #include "engine/core/tween.h"
 #include "engine/store/settings_store.h"
 
-namespace {
-std::atomic<long long> g_allocations{0};
-}
-
-[[gnu::noinline]] void* operator new(std::size_t size) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-[[gnu::noinline]] void* operator new[](std::size_t size) { return ::operator new(size); }
-[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete[](void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+#include "count_allocations.h"
 
 namespace {
 
@@ -83,9 +70,9 @@ void BM_Frame(benchmark::State& state) {
   long long allocs = 0;
   long long frames = 0;
   for (auto _ : state) {
-    long long before = g_allocations.load(std::memory_order_relaxed);
+    long long before = sf::bench::allocations();
     w.engine->runFrame(1.0 / 60.0);
-    allocs += g_allocations.load(std::memory_order_relaxed) - before;
+    allocs += sf::bench::allocations() - before;
     ++frames;
   }
   state.counters["objects"] = static_cast<double>(w.engine->scene().objectCount());

@@ -10,23 +10,7 @@
 
 #include "engine/core/tween.h"
 
-namespace {
-std::atomic<long long> g_allocations{0};
-}
-
-// Every allocation in the process goes through here so that the benchmark can
-// count the ones made during updates. None is inlined: seen inline, malloc()
-// and free() next to new-expressions look mismatched to the compiler.
-[[gnu::noinline]] void* operator new(std::size_t size) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-[[gnu::noinline]] void* operator new[](std::size_t size) { return ::operator new(size); }
-[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete[](void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+#include "count_allocations.h"
 
 namespace {
 
@@ -74,12 +58,12 @@ void BM_Update300Tweens(benchmark::State& state) {
   // Warm up: the first updates arm the new tweens and size the free list.
   for (int i = 0; i < 10; ++i) mgr.update(1.0f / 60.0f, 1.0f / 60.0f);
 
-  long long before = g_allocations.load(std::memory_order_relaxed);
+  long long before = sf::bench::allocations();
   for (auto _ : state) {
     mgr.update(1.0f / 60.0f, 1.0f / 60.0f);
     benchmark::DoNotOptimize(v.floats.data());
   }
-  long long allocations = g_allocations.load(std::memory_order_relaxed) - before;
+  long long allocations = sf::bench::allocations() - before;
   state.counters["tweens"] = static_cast<double>(mgr.activeCount());
   state.counters["allocs/update"] =
       benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
@@ -100,12 +84,12 @@ void BM_Update300ChainedTweens(benchmark::State& state) {
     };
     starts[i]();
   }
-  long long before = g_allocations.load(std::memory_order_relaxed);
+  long long before = sf::bench::allocations();
   for (auto _ : state) {
     mgr.update(1.0f / 60.0f, 1.0f / 60.0f);
     benchmark::DoNotOptimize(values.data());
   }
-  long long allocations = g_allocations.load(std::memory_order_relaxed) - before;
+  long long allocations = sf::bench::allocations() - before;
   state.counters["tweens"] = static_cast<double>(mgr.activeCount());
   state.counters["allocs/update"] =
       benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);

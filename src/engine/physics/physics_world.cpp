@@ -277,8 +277,20 @@ struct PhysicsWorld::Impl {
       }
   }
 
+  // Bodies resting on an object that leaves the world would otherwise sleep
+  // on in the air.
+  void wakeTouching(const btCollisionObject* o) {
+    btDispatcher& d = bullet->dispatcher;
+    for (int i = 0; i < d.getNumManifolds(); ++i) {
+      btPersistentManifold* m = d.getManifoldByIndexInternal(i);
+      const btCollisionObject* other = m->getBody0() == o ? m->getBody1() : m->getBody1() == o ? m->getBody0() : nullptr;
+      if (other && !other->isStaticOrKinematicObject()) const_cast<btCollisionObject*>(other)->activate(true);
+    }
+  }
+
   void removeFromWorld(BodyRec& b) {
     if (!b.inWorld) return;
+    wakeTouching(b.body.get());
     removeJointsOf(b);
     bullet->world.removeRigidBody(b.body.get());
     b.inWorld = false;
@@ -289,6 +301,7 @@ struct PhysicsWorld::Impl {
 
   void removeFromWorld(ColliderRec& c) {
     if (!c.inWorld) return;
+    if (c.kind == Kind::Static) wakeTouching(c.object.get());
     bullet->world.removeCollisionObject(c.object.get());
     c.inWorld = false;
   }
@@ -716,6 +729,7 @@ struct PhysicsWorld::Impl {
         const GameObject& obj = c.comp->gameObject();
         std::uint64_t v = obj.transformVersion();
         if (v != c.version || obj.parent() != c.parent) {
+          if (c.inWorld && c.kind == Kind::Static) wakeTouching(c.object.get());
           placeCollider(c);
           c.version = v;
           c.parent = obj.parent();

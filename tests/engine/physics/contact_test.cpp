@@ -93,6 +93,15 @@ TEST_F(ContactEvents, DisabledColliderLetsABodyFallThrough) {
   EXPECT_EQ(recorder("Ball").contacts, 0);
 }
 
+TEST_F(ContactEvents, SleepingBodyFallsWhenItsGroundGoes) {
+  load(ballOver(kGround, 0.5f));
+  steps(200);
+  ASSERT_TRUE(body("Ball").isSleeping());
+  obj("Ground").setActive(false);
+  steps(50);
+  EXPECT_LT(obj("Ball").position().y, -1.0f);
+}
+
 TEST_F(ContactEvents, ColliderOnAChildBelongsToTheBodyAndBothObjectsAreTold) {
   load(std::string(R"({"objects": [)") + kGround + R"(,
     {"name": "Player", "position": [0, 3, 0], "components": [{"type": "RigidBody"}, {"type": "ContactRecorder"}],

@@ -70,7 +70,7 @@ float ParticleSystem::random01() {
 }
 
 void ParticleSystem::emit(int count) {
-  const int cap = std::max(0, maxParticles);
+  const int cap = std::clamp(maxParticles, 0, 100000);
   GameObject& g = gameObject();
   const Vec3 origin = g.position();
   const Quat rot = g.rotation();

@@ -254,6 +254,7 @@ struct PhysicsWorld::Impl {
   std::uint64_t steps = 0;
   std::uint64_t loadCount = ~std::uint64_t{0};
   bool resetPending = false;
+  bool refusedPose = false;
   Vec3 gravity{0, -9.81f, 0};
   float step = 0.02f;
 
@@ -436,7 +437,8 @@ struct PhysicsWorld::Impl {
       s.a = {sp->radius, 0, 0};
     } else if (auto* cap = dynamic_cast<CapsuleCollider*>(&c)) {
       s.type = ShapeType::Capsule;
-      s.a = {cap->radius, cap->height, static_cast<float>(cap->direction)};
+      int dir = cap->direction >= 0 && cap->direction <= 2 ? cap->direction : 1;
+      s.a = {cap->radius, cap->height, static_cast<float>(dir)};
     } else if (auto* mc = dynamic_cast<MeshCollider*>(&c)) {
       s.type = ShapeType::Mesh;
       s.mesh = mc->mesh;
@@ -520,6 +522,11 @@ struct PhysicsWorld::Impl {
     } else {
       WorldPose w = worldPose(c.comp->gameObject());
       t = btTransform(bt(w.rotation), bt(w.position + w.rotation.rotate(scaledCenter(c.sig))));
+    }
+    if (!usable(t)) {
+      refusePose(c.comp->gameObject());
+      if (c.inWorld) return;
+      t.setIdentity();
     }
     c.object->setWorldTransform(t);
     c.object->setInterpolationWorldTransform(t);
@@ -644,6 +651,21 @@ struct PhysicsWorld::Impl {
     return btTransform(bt(w.rotation), bt(w.position));
   }
 
+  // A pose Bullet can take: game code may have written infinities or NaNs.
+  static bool usable(const btTransform& t) {
+    const btVector3& o = t.getOrigin();
+    btQuaternion q = t.getRotation();
+    return std::isfinite(o.x()) && std::isfinite(o.y()) && std::isfinite(o.z()) && std::fabs(o.x()) < 1e15f &&
+           std::fabs(o.y()) < 1e15f && std::fabs(o.z()) < 1e15f && std::isfinite(q.x()) && std::isfinite(q.y()) &&
+           std::isfinite(q.z()) && std::isfinite(q.w());
+  }
+
+  void refusePose(const GameObject& g) {
+    if (refusedPose) return;
+    refusedPose = true;
+    Log::error("Physics: \"" + g.path() + "\" has a position or rotation that is not a finite number; the physics keeps its last pose");
+  }
+
   // ------------------------------------------------------------------- step
 
   void sync(float h) {
@@ -700,11 +722,19 @@ struct PhysicsWorld::Impl {
         // Kinematic bodies follow their objects at every step; Bullet turns
         // the move into the velocity with which they push.
         btTransform t = poseOf(obj);
+        if (!usable(t)) {
+          refusePose(obj);
+          t = b.body->getWorldTransform();
+        }
         b.body->setWorldTransform(t);
         if (!b.placed) b.body->setInterpolationWorldTransform(t);
         b.placed = true;
       } else if (!b.placed || v != b.version || obj.parent() != b.parent) {
         btTransform t = poseOf(obj);
+        if (!usable(t)) {
+          refusePose(obj);
+          t = b.body->getWorldTransform();
+        }
         b.body->setWorldTransform(t);
         b.body->setInterpolationWorldTransform(t);
         if (b.placed) b.body->activate(true);
@@ -771,6 +801,7 @@ struct PhysicsWorld::Impl {
       if (!b.inWorld || b.kinematic) continue;
       const btTransform& t = b.body->getWorldTransform();
       if (b.hasWritten && t == b.written) continue;
+      if (!usable(t)) continue;
       int d = 0;
       for (const GameObject* g = b.comp->gameObject().parent(); g; g = g->parent()) ++d;
       b.depth = d;

@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/base/log.h"
+
 #include "physics_test_support.h"
 
 namespace sf::test {
@@ -180,6 +182,25 @@ TEST_F(RigidBodyTest, BadNumbersAreRefusedWithoutHarm) {
   rb.addForce({INFINITY, 0, 0});
   steps(1);
   EXPECT_FLOAT_EQ(rb.velocity().x, 10.0f * 0.02f);
+}
+
+TEST_F(RigidBodyTest, NonFinitePosesAreKeptOutOfTheWorld) {
+  int errors = 0;
+  auto token = Log::subscribe([&](LogKind k, const std::string&) { errors += k == LogKind::Error; });
+  load(std::string(R"({"objects": [)") + kGround + R"(,
+    {"name": "B", "position": [0, 3, 0], "components": [{"type": "RigidBody"}, {"type": "SphereCollider"}]},
+    {"name": "K", "position": [3, 3, 0], "components": [{"type": "RigidBody", "fields": {"isKinematic": true}},
+                                                  {"type": "SphereCollider"}]}]})");
+  steps(5);
+  obj("B").setPosition({NAN, 0, 0});
+  obj("K").setPosition({0, INFINITY, 0});
+  obj("Ground").setPosition({1e30f, 0, 0});
+  steps(200);
+  Log::unsubscribe(token);
+  EXPECT_EQ(errors, 1);
+  // The body went on from its last pose and landed on the ground, which stayed.
+  EXPECT_NEAR(obj("B").position().y, 0.5f, 0.05f);
+  EXPECT_EQ(recorder("Ground").contacts, 1);
 }
 
 TEST_F(RigidBodyTest, InactiveObjectLeavesTheWorldAndComesBack) {

@@ -15,6 +15,7 @@
 #include "engine/frontend/png_writer.h"
 #include "engine/frontend/shaders.h"
 #include "engine/frontend/sprites.h"
+#include "engine/particles/particle_system.h"
 
 namespace sf::frontend {
 
@@ -539,11 +540,32 @@ void Renderer::drawScene() {
     spriteList.push_back(s);
     order.push_back({dot(s->gameObject().position() - camPos, forward), 1, spriteList.size() - 1});
   }
+  // Particle systems: each is one batch, placed among the see-through things
+  // by the middle of its particles.
+  std::vector<ParticleSystem*> systemList;
+  for (ParticleSystem* ps : scene.findComponents<ParticleSystem>(false)) {
+    if (!ps->enabled() || ps->particles().empty()) continue;
+    Vec3 sum{};
+    int n = 0;
+    for (const Particle& p : ps->particles())
+      if (std::isfinite(p.position.x) && std::isfinite(p.position.y) && std::isfinite(p.position.z)) {
+        sum += p.position;
+        ++n;
+      }
+    if (n == 0) continue;
+    systemList.push_back(ps);
+    order.push_back({dot(sum * (1.0f / static_cast<float>(n)) - camPos, forward), 2, systemList.size() - 1});
+  }
   std::stable_sort(order.begin(), order.end(), [](const Clear& a, const Clear& b) { return a.depth > b.depth; });
+  const SpriteEntry& particleDisc = sprite("particle");
+  Vec2 puv0, puv1;
+  uvOf(particleDisc, puv0, puv1);
   for (const Clear& c : order) {
     if (c.kind == 0) {
       glUseProgram(lit_.id);
       drawItem(clear[c.index]);
+    } else if (c.kind == 2) {
+      drawParticles(*systemList[c.index], camPos, right, up, forward, puv0, puv1, viewProj);
     } else {
       SpriteRenderer* s = spriteList[c.index];
       GameObject& g = s->gameObject();
@@ -572,6 +594,40 @@ void Renderer::drawScene() {
   // World-space canvases, in the scene.
   UiLayout layout = layoutUi(scene, width_, height_);
   for (const CanvasLayout& c : layout.worldCanvases) drawCanvas(c, viewProj * c.canvas->gameObject().worldMatrix(), true);
+}
+
+void Renderer::drawParticles(const ParticleSystem& system, Vec3 camPos, Vec3 right, Vec3 up, Vec3 forward, Vec2 uv0,
+                             Vec2 uv1, const Mat4& viewProj) {
+  // Camera-facing soft discs of the particle's size (its diameter in metres)
+  // in its colour over life, farthest first.
+  struct Dot {
+    float depth;
+    const Particle* p;
+  };
+  std::vector<Dot> dots;
+  dots.reserve(system.particles().size());
+  for (const Particle& p : system.particles()) {
+    const Color& c = p.color;
+    if (!std::isfinite(p.position.x) || !std::isfinite(p.position.y) || !std::isfinite(p.position.z)) continue;
+    if (!(p.size > 0.0f) || !std::isfinite(p.size) || !(c.a > 0.0f)) continue;
+    float depth = dot(p.position - camPos, forward);
+    if (depth <= 0.0f) continue;  // behind the camera
+    dots.push_back({depth, &p});
+  }
+  std::stable_sort(dots.begin(), dots.end(), [](const Dot& a, const Dot& b) { return a.depth > b.depth; });
+  std::vector<Vertex> v;
+  v.reserve(dots.size() * 6);
+  Vec2 uv[4] = {{uv0.x, uv1.y}, {uv1.x, uv1.y}, {uv1.x, uv0.y}, {uv0.x, uv0.y}};
+  for (const Dot& d : dots) {
+    const Particle& p = *d.p;
+    float h = std::min(p.size, 1.0e4f) * 0.5f;
+    Color c{std::clamp(p.color.r, 0.0f, 1.0f), std::clamp(p.color.g, 0.0f, 1.0f), std::clamp(p.color.b, 0.0f, 1.0f),
+            std::clamp(p.color.a, 0.0f, 1.0f)};
+    Vec3 q[4] = {p.position - right * h - up * h, p.position + right * h - up * h, p.position + right * h + up * h,
+                 p.position - right * h + up * h};
+    for (int k : {0, 1, 2, 0, 2, 3}) v.push_back({q[k].x, q[k].y, q[k].z, uv[k].x, uv[k].y, c.r, c.g, c.b, c.a});
+  }
+  flushVertices(v, viewProj, true);
 }
 
 void Renderer::flushVertices(std::vector<Vertex>& verts, const Mat4& mvp, bool depthTest) {

@@ -18,6 +18,10 @@
 
 typedef struct _TTF_Font TTF_Font;
 
+namespace sf {
+class ParticleSystem;
+}
+
 namespace sf::frontend {
 
 struct FrameStats {
@@ -112,6 +116,8 @@ class Renderer final : public EngineSystem, public ScreenCapture {
                  float fill, const std::string& fillMethod, float ppu);
   void emitText(std::vector<Vertex>& out, const UiNode& node, const class Text& text, float ppu);
   void flushVertices(std::vector<Vertex>& verts, const Mat4& mvp, bool depthTest);
+  void drawParticles(const ParticleSystem& system, Vec3 camPos, Vec3 right, Vec3 up, Vec3 forward, Vec2 uv0, Vec2 uv1,
+                     const Mat4& viewProj);
 
   Engine& engine_;
   int width_ = 540, height_ = 960;

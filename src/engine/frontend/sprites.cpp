@@ -85,6 +85,13 @@ std::optional<SpritePicture> buildSprite(std::string_view name) {
       float r2 = std::min(1.0f, u * u + v * v);
       return Rgba{0, 0, 0, (1 - r2) * (1 - r2)};
     });
+  if (name == "particle")
+    return paint(32, [](float u, float v) {
+      // A bright core fading softly to the edge.
+      float r = std::min(1.0f, std::sqrt(u * u + v * v));
+      float a = r < 0.35f ? 1.0f : 1.0f - (r - 0.35f) / 0.65f;
+      return Rgba{1, 1, 1, a * a * (3 - 2 * a)};
+    });
   if (name == "circle")
     return paint(64, [](float u, float v) { return white(u * u + v * v < 0.96f); });
   if (name == "panel")

@@ -59,8 +59,9 @@ int run(int argc, char** argv) {
   cli.add_option("--scene", o.scene, "Scene file to load");
   cli.add_option("--script", o.script, "Timed input for the headless driver");
   cli.add_option("--fps", o.fps, "Frames per second of game time")->check(CLI::Range(1, 1000));
-  cli.add_option("--seconds", o.seconds, "Headless: stop after this many seconds of game time")
-      ->check(CLI::Range(0.0, 1.0e7));
+  CLI::Option* secondsOption =
+      cli.add_option("--seconds", o.seconds, "Stop after this many seconds of game time (window mode: only when given)")
+          ->check(CLI::Range(0.0, 1.0e7));
   cli.add_option("--seed", seedText, "Seed of the random numbers");
   cli.add_option("--now", now, "Local wall-clock time at the start, \"YYYY-MM-DD HH:MM:SS\"");
   cli.add_option("--log", log, "Log lines on standard output: text or jsonl")->check(CLI::IsMember({"text", "jsonl", "none"}));
@@ -92,6 +93,7 @@ int run(int argc, char** argv) {
     return runStoreTool(dir + "/" + kSettingsFileName, storeArgs, std::cout, std::cerr);
   }
 
+  o.secondsGiven = secondsOption->count() > 0;
   o.dataDir = dataDir.empty() ? defaultDataDir() : dataDir;
   if (o.scene.empty()) o.scene = defaultScenePath();
   o.log = log == "jsonl" ? Options::LogFormat::Jsonl : log == "none" ? Options::LogFormat::None : Options::LogFormat::Text;

@@ -18,6 +18,7 @@ struct Options {
   std::string script;
   int fps = 60;
   double seconds = 600.0;
+  bool secondsGiven = false;  // window mode plays on unless --seconds is given
   std::optional<std::uint64_t> seed;
   std::optional<DateTime> now;
   enum class LogFormat { None, Text, Jsonl } log = LogFormat::Text;

@@ -1,6 +1,7 @@
 #include "engine/frontend/frontend.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include <SDL2/SDL.h>
@@ -257,8 +258,9 @@ int runWindow(const WindowOptions& options, Engine& engine) {
   }
   Uint64 freq = SDL_GetPerformanceFrequency();
   Uint64 last = SDL_GetPerformanceCounter();
+  const double limit = std::isfinite(options.seconds) && options.seconds > 0 ? options.seconds : 0.0;
   while (!engine.quitRequested()) {
-    if (!fe.pumpEvents()) {
+    if (!fe.pumpEvents() || (limit > 0 && engine.time().unscaledTime >= limit)) {
       engine.queueQuit();
       engine.runFrame(1.0f / 60.0f);
       break;

@@ -47,6 +47,9 @@ struct WindowOptions {
   bool vsync = true;   // window mode: frames on the display's refresh
   std::string title = "springfling";
   std::string fontPath;  // "" = the system CJK font (Renderer::kDefaultFont)
+  // runWindow: ends after this many seconds of unscaled game time as if the
+  // window had been closed; 0 plays until it is closed.
+  double seconds = 0.0;
 };
 
 class Frontend {
@@ -97,8 +100,9 @@ class Frontend {
 };
 
 // Plays in a window until it is closed or the game quits: events, one engine
-// frame of the real elapsed time (at most 0.1 s), present. Returns the
-// process exit code (0, or 1 when the window cannot be opened).
+// frame of the real elapsed time (at most 0.1 s), present; with
+// `options.seconds` it ends by itself once that much game time has run.
+// Returns the process exit code (0, or 1 when the window cannot be opened).
 int runWindow(const WindowOptions& options, Engine& engine);
 
 }  // namespace sf::frontend

@@ -23,11 +23,11 @@ void Animator::fields(FieldVisitor& v) {
 }
 
 void Animator::dumpState(nlohmann::json& out) const {
-  out["speed"] = speed;
-  out["state"] = currentState();
+  out["animatorSpeed"] = speed;
+  out["animatorState"] = currentState();
   nlohmann::json params = nlohmann::json::object();
   for (auto& [k, b] : parameters_) params[k] = b;
-  out["parameters"] = params;
+  out["animatorParameters"] = params;
 }
 
 void Animator::onCreate() {

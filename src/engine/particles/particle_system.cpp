@@ -38,9 +38,9 @@ void ParticleSystem::fields(FieldVisitor& v) {
 }
 
 void ParticleSystem::dumpState(nlohmann::json& out) const {
-  out["playing"] = playing_;
-  out["stopped"] = isStopped();
-  out["particles"] = particleCount();
+  out["particlesPlaying"] = playing_;
+  out["particlesStopped"] = isStopped();
+  out["particleCount"] = particleCount();
 }
 
 void ParticleSystem::onCreate() {

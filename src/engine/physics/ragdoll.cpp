@@ -20,7 +20,7 @@ void Ragdoll::fields(FieldVisitor& v) {
   field(v, "startDead", startDead);
 }
 
-void Ragdoll::dumpState(nlohmann::json& out) const { out["state"] = isDead() ? "Dead" : "Alive"; }
+void Ragdoll::dumpState(nlohmann::json& out) const { out["ragdollState"] = isDead() ? "Dead" : "Alive"; }
 
 std::vector<RigidBody*> Ragdoll::boneBodies() const {
   std::vector<RigidBody*> out;

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "engine/animation/animator.h"
 #include "engine/base/log.h"
@@ -104,6 +105,10 @@ TEST_F(AnimatorTest, BoolParameterSwitchesStateAndOneShotClipHoldsItsEnd) {
   EXPECT_NEAR(obj("Figure").localPosition().y, 0.6f, 1e-4f);
   frames(10);
   EXPECT_FLOAT_EQ(obj("Figure").localPosition().y, 1.0f);  // holds the last key
+  nlohmann::json dump;
+  anim().dumpState(dump);
+  EXPECT_EQ(dump["animatorState"], "Jump");
+  EXPECT_EQ(dump["animatorParameters"]["isJump"], true);
   anim().setBool("isJump", false);
   frames(1);
   EXPECT_EQ(anim().currentState(), "Idle");

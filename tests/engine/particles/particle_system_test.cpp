@@ -2,6 +2,7 @@
 #include <string>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "engine/base/random.h"
 #include "engine/core/engine.h"
@@ -51,6 +52,10 @@ TEST_F(ParticleSystemTest, OneShotBurstStopsOnceEveryParticleIsGone) {
   frames(5);  // 1.1 s
   EXPECT_EQ(ps.particleCount(), 0);
   EXPECT_TRUE(ps.isStopped());
+  nlohmann::json dump;
+  ps.dumpState(dump);
+  EXPECT_EQ(dump["particlesStopped"], true);
+  EXPECT_EQ(dump["particleCount"], 0);
 }
 
 TEST_F(ParticleSystemTest, RateOverTimeEmitsForTheDuration) {

@@ -48,7 +48,7 @@ TEST_F(RagdollTest, BuildsKinematicBonesWithBodiesShareOfTheMass) {
   EXPECT_EQ(obj("Player").position(), (Vec3{0, 5, 0}));
   nlohmann::json out;
   woman->dumpState(out);
-  EXPECT_EQ(out["state"], "Alive");
+  EXPECT_EQ(out["ragdollState"], "Alive");
 }
 
 TEST_F(RagdollTest, DeadRagdollFallsWhileTheAliveOneFollowsTheCharacter) {

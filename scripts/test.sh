@@ -3,7 +3,7 @@
 # then the AddressSanitizer + UndefinedBehaviorSanitizer build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
+bash scripts/install-deps.sh --window-tests
 
 jobs=$(nproc 2>/dev/null || echo 2)
 export SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-offscreen}"

@@ -132,7 +132,9 @@ Button* hitTestButton(const UiLayout& layout, Vec2 pixel) {
       if (n == std::prev(c->nodes.rend())) break;  // the canvas itself takes no clicks
       auto* button = g.getComponent<Button>();
       auto* image = g.getComponent<Image>();
-      bool target = (button && button->enabled()) || (image && image->enabled() && image->color.a > 0.0f);
+      // An image that draws nothing (clear, or filled to nothing) lets clicks through.
+      bool target = (button && button->enabled()) ||
+                    (image && image->enabled() && image->color.a > 0.0f && image->fillAmount > 0.0f);
       if (!target) continue;
       Affine2 inv;
       if (!n->toCanvas.inverse(inv)) continue;

@@ -68,7 +68,7 @@ Vec2 screenToCanvas(const CanvasLayout& canvas, int screenHeight, Vec2 pixel);
 
 // The button under a screen pixel. The topmost object under the point that
 // takes clicks decides: objects with a Button, and objects with an Image that
-// is not fully transparent. The result is the nearest Button on that object
+// draws something (not fully transparent, fill amount above 0). The result is the nearest Button on that object
 // or its parents, or nullptr (the point is on a panel, or on nothing).
 // Inactive objects take no clicks; interactable is checked by the click.
 Button* hitTestButton(const UiLayout& layout, Vec2 pixel);

@@ -95,8 +95,15 @@ TEST_F(UiLayoutTest, HitTestFindsTheTopmostButtonUnderThePointer) {
 TEST_F(UiLayoutTest, PanelOnTopBlocksTheButtonsUnderIt) {
   engine_->scene().findByPath("Canvas/Cover")->setActive(true);
   EXPECT_EQ(hit(540, 960, 270, 380), nullptr);
-  engine_->scene().findByPath("Canvas/Cover")->getComponent<Image>()->color.a = 0;
+  Image* cover = engine_->scene().findByPath("Canvas/Cover")->getComponent<Image>();
+  cover->color.a = 0;
   EXPECT_EQ(hit(540, 960, 270, 380), buttonOf("Canvas/Play"));
+  // An image filled to nothing draws nothing and blocks nothing either.
+  cover->color.a = 0.5f;
+  cover->fillAmount = 0;
+  EXPECT_EQ(hit(540, 960, 270, 380), buttonOf("Canvas/Play"));
+  cover->fillAmount = 0.01f;
+  EXPECT_EQ(hit(540, 960, 270, 380), nullptr);
 }
 
 TEST_F(UiLayoutTest, ScaledAndTurnedButtonsAreHitWhereTheyAreDrawn) {

@@ -1,0 +1,160 @@
+// Plays the game in a real window on a virtual X display: the mouse reaches
+// the game through the window system (xdotool), and the log on standard
+// output shows the run that followed. Skipped where xvfb-run or xdotool is
+// not installed (scripts/install-deps.sh --window-tests installs them).
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "app/session.h"
+#include "engine/core/ui.h"
+#include "engine/frontend/ui_layout.h"
+#include "run_exe.h"
+
+namespace {
+
+using namespace sf::test;
+
+constexpr int kWidth = 540;
+constexpr int kHeight = 960;
+const char* const kNow = "2024-03-03 14:05:09";
+
+bool installed(const char* tool) { return std::system(("command -v " + std::string(tool) + " >/dev/null 2>&1").c_str()) == 0; }
+
+sf::cli::Options sessionOptions(const std::string& scene, const std::string& dataDir) {
+  sf::cli::Options o;
+  o.headless = true;
+  o.scene = scene;
+  o.dataDir = dataDir;
+  o.seed = 3;
+  o.now = sf::parseIso(kNow);
+  o.log = sf::cli::Options::LogFormat::None;
+  o.screenWidth = kWidth;
+  o.screenHeight = kHeight;
+  return o;
+}
+
+// A place to press on the window, in pixels from its top-left.
+struct Point {
+  int x = kWidth / 2, y = kHeight / 2;
+};
+
+// Where the named button stands on a 540x960 window after `seconds` of the
+// scene in the same state as the window's (a fresh data folder), checked with
+// the hit test the window uses. Fails the test when the button is not there or
+// something covers its centre.
+Point buttonCentre(sf::cli::Session& session, const std::string& name) {
+  sf::frontend::UiLayout layout = sf::frontend::layoutUi(session.engine().scene(), kWidth, kHeight);
+  for (const sf::frontend::CanvasLayout& c : layout.canvases)
+    for (const sf::frontend::UiNode& n : c.nodes) {
+      if (n.object->name() != name || !n.object->getComponent<sf::Button>()) continue;
+      sf::Vec2 u = n.toCanvas.apply({n.rectMin.x + n.rectSize.x / 2, n.rectMin.y + n.rectSize.y / 2});
+      Point p{static_cast<int>(u.x * c.pixelsPerUnit), static_cast<int>(kHeight - u.y * c.pixelsPerUnit)};
+      sf::Button* hit = sf::frontend::hitTestButton(layout, {static_cast<float>(p.x) + 0.5f, static_cast<float>(p.y) + 0.5f});
+      EXPECT_EQ(hit, n.object->getComponent<sf::Button>()) << name << " is covered at (" << p.x << ", " << p.y << ")";
+      return p;
+    }
+  ADD_FAILURE() << "no active button " << name << " on the screen";
+  return {};
+}
+
+// The game's log messages with their game time.
+struct LogLine {
+  double time;
+  std::string message;
+};
+
+std::vector<LogLine> logLines(const std::string& jsonl) {
+  std::vector<LogLine> out;
+  std::istringstream in(jsonl);
+  std::string line;
+  while (std::getline(in, line)) {
+    auto j = nlohmann::json::parse(line, nullptr, false);
+    if (j.is_object() && j.contains("message")) out.push_back({j["time"].get<double>(), j["message"].get<std::string>()});
+  }
+  return out;
+}
+
+TEST(RunWindow, ClickAndPressThroughTheWindowSystemPlayTheLaunch) {
+  if (!installed("xvfb-run") || !installed("xdotool"))
+    GTEST_SKIP() << "xvfb-run or xdotool is not installed (scripts/install-deps.sh --window-tests)";
+
+  // The shipped main scene: the upgrade panel's close button brings up the
+  // timing meter, whose press launches two seconds later. Until it loads, the
+  // run fixture, whose launch button launches at once.
+  std::string scene = sf::cli::defaultScenePath();
+  std::string click = "UpgradeCloseButton";
+  bool mainScene = true;
+  TempDir probeData;
+  std::unique_ptr<sf::cli::Session> probe;
+  try {
+    probe = std::make_unique<sf::cli::Session>(sessionOptions(scene, probeData.str()));
+  } catch (const sf::cli::SessionError&) {
+    mainScene = false;
+  }
+  if (!mainScene) {
+    scene = std::string(SF_SOURCE_DIR) + "/tests/game/run/scenes/flight.json";
+    click = "LaunchButton";
+    probe = std::make_unique<sf::cli::Session>(sessionOptions(scene, probeData.str()));
+  }
+  for (int i = 0; i < 90; ++i) probe->frame();  // panels have come in
+  Point button = buttonCentre(*probe, click);
+  probe.reset();
+  if (HasFailure()) return;
+  Point press{kWidth / 2, kHeight * 2 / 5};
+
+  TempDir scratch;
+  const std::string out = scratch.str() + "/out.jsonl";
+  const std::string err = scratch.str() + "/err.txt";
+  const std::string script = scratch.str() + "/play.sh";
+  {
+    std::ofstream s(script);
+    s << "unset SDL_VIDEODRIVER\n"
+         "export SDL_AUDIODRIVER=dummy\n"
+      << "'" << kExe << "' --scene '" << scene << "' --data-dir '" << scratch.str() << "/data' --log jsonl --seed 3"
+      << " --now '" << kNow << "' --screen " << kWidth << "x" << kHeight << " --seconds 10 >'" << out << "' 2>'"
+      << err << "' &\n"
+      << "pid=$!\n"
+         "wid=$(timeout 30 xdotool search --sync --onlyvisible --name '^springfling$' | head -n 1)\n"
+         "if [ -z \"$wid\" ]; then kill $pid; wait $pid; echo 'no springfling window' >&2; exit 3; fi\n"
+         "sleep 1.5\n"
+      << "xdotool mousemove --window \"$wid\" " << button.x << " " << button.y << " click 1\n"
+      << "sleep 1.5\n"
+      << "xdotool mousemove --window \"$wid\" " << press.x << " " << press.y << " mousedown 1 sleep 0.1 mouseup 1\n"
+      << "wait $pid\n";
+  }
+  std::string cmd = "xvfb-run -a -s '-screen 0 1280x1400x24' bash '" + script + "' 2>&1";
+  int status = std::system(cmd.c_str());
+  ASSERT_TRUE(WIFEXITED(status)) << cmd;
+  // The window closed by itself after its ten seconds, with a normal exit.
+  ASSERT_EQ(WEXITSTATUS(status), 0) << readFile(err);
+
+  std::vector<LogLine> lines = logLines(readFile(out));
+  std::vector<std::string> messages;
+  for (const LogLine& l : lines) messages.push_back(l.message);
+  auto launch = std::find_if(lines.begin(), lines.end(),
+                             [](const LogLine& l) { return l.message.rfind("初始Y轴飞行速度：", 0) == 0; });
+  ASSERT_NE(launch, lines.end()) << "no launch in the log:\n" << ::testing::PrintToString(messages);
+  // Nothing launches by itself: the launch follows the mouse's input (on the
+  // main scene after the meter's two-second wind-up), within the ten seconds.
+  EXPECT_GT(launch->time, mainScene ? 2.0 : 0.0);
+  EXPECT_LT(launch->time, 10.0);
+  // On the main scene the meter launches once, whatever else was pressed.
+  if (mainScene) {
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const LogLine& l) { return l.message.rfind("初始Y轴飞行速度：", 0) == 0; }),
+              1);
+  }
+}
+
+}  // namespace

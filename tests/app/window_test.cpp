@@ -119,8 +119,13 @@ TEST(RunWindow, ClickAndPressThroughTheWindowSystemPlayTheLaunch) {
   const std::string script = scratch.str() + "/play.sh";
   {
     std::ofstream s(script);
+    // A real X window, a silent sound device. Under the sanitizers, the leak
+    // check is off for the game's process only: the window system's libraries
+    // (D-Bus, the GL driver unloaded at exit) keep memory that it cannot name;
+    // the game's own memory is checked by the in-process tests.
     s << "unset SDL_VIDEODRIVER\n"
          "export SDL_AUDIODRIVER=dummy\n"
+         "export ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\"\n"
       << "'" << kExe << "' --scene '" << scene << "' --data-dir '" << scratch.str() << "/data' --log jsonl --seed 3"
       << " --now '" << kNow << "' --screen " << kWidth << "x" << kHeight << " --seconds 10 >'" << out << "' 2>'"
       << err << "' &\n"

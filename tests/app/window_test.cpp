@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -49,23 +50,35 @@ struct Point {
   int x = kWidth / 2, y = kHeight / 2;
 };
 
-// Where the named button stands on a 540x960 window after `seconds` of the
-// scene in the same state as the window's (a fresh data folder), checked with
-// the hit test the window uses. Fails the test when the button is not there or
-// something covers its centre.
-Point buttonCentre(sf::cli::Session& session, const std::string& name) {
-  sf::frontend::UiLayout layout = sf::frontend::layoutUi(session.engine().scene(), kWidth, kHeight);
+// The layout of a 540x960 window.
+sf::frontend::UiLayout layoutOf(sf::cli::Session& session) {
+  return sf::frontend::layoutUi(session.engine().scene(), kWidth, kHeight);
+}
+
+// Where the named button stands on the window, when the window's hit test
+// finds it at its centre (nothing covers it).
+std::optional<Point> buttonCentre(sf::cli::Session& session, const std::string& name) {
+  sf::frontend::UiLayout layout = layoutOf(session);
   for (const sf::frontend::CanvasLayout& c : layout.canvases)
     for (const sf::frontend::UiNode& n : c.nodes) {
       if (n.object->name() != name || !n.object->getComponent<sf::Button>()) continue;
       sf::Vec2 u = n.toCanvas.apply({n.rectMin.x + n.rectSize.x / 2, n.rectMin.y + n.rectSize.y / 2});
       Point p{static_cast<int>(u.x * c.pixelsPerUnit), static_cast<int>(kHeight - u.y * c.pixelsPerUnit)};
-      sf::Button* hit = sf::frontend::hitTestButton(layout, {static_cast<float>(p.x) + 0.5f, static_cast<float>(p.y) + 0.5f});
-      EXPECT_EQ(hit, n.object->getComponent<sf::Button>()) << name << " is covered at (" << p.x << ", " << p.y << ")";
-      return p;
+      sf::Button* hit =
+          sf::frontend::hitTestButton(layout, {static_cast<float>(p.x) + 0.5f, static_cast<float>(p.y) + 0.5f});
+      if (hit == n.object->getComponent<sf::Button>()) return p;
+      return std::nullopt;
     }
-  ADD_FAILURE() << "no active button " << name << " on the screen";
-  return {};
+  return std::nullopt;
+}
+
+// Clicks a button in the probe session as the window would, and lets the
+// screens settle.
+void clickIn(sf::cli::Session& session, Point p) {
+  sf::Button* b = sf::frontend::hitTestButton(layoutOf(session), {static_cast<float>(p.x) + 0.5f, static_cast<float>(p.y) + 0.5f});
+  ASSERT_NE(b, nullptr);
+  session.engine().queueClick(sf::Ref<sf::Component>(b));
+  for (int i = 0; i < 90; ++i) session.frame();
 }
 
 // The game's log messages with their game time.
@@ -107,8 +120,19 @@ TEST(RunWindow, ClickAndPressThroughTheWindowSystemPlayTheLaunch) {
     click = "LaunchButton";
     probe = std::make_unique<sf::cli::Session>(sessionOptions(scene, probeData.str()));
   }
+  // Where to click, found on the same scene in the same state as the
+  // window's: the offline reward's panel, when it pops in, is claimed first.
   for (int i = 0; i < 90; ++i) probe->frame();  // panels have come in
-  Point button = buttonCentre(*probe, click);
+  std::vector<Point> clicks;
+  if (mainScene) {
+    if (auto claim = buttonCentre(*probe, "ClaimButton")) {
+      clicks.push_back(*claim);
+      clickIn(*probe, *claim);
+    }
+  }
+  auto button = buttonCentre(*probe, click);
+  ASSERT_TRUE(button) << click << " is not on the screen, or something covers it";
+  clicks.push_back(*button);
   probe.reset();
   if (HasFailure()) return;
   Point press{kWidth / 2, kHeight * 2 / 5};
@@ -127,21 +151,22 @@ TEST(RunWindow, ClickAndPressThroughTheWindowSystemPlayTheLaunch) {
          "export SDL_AUDIODRIVER=dummy\n"
          "export ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\"\n"
       << "'" << kExe << "' --scene '" << scene << "' --data-dir '" << scratch.str() << "/data' --log jsonl --seed 3"
-      << " --now '" << kNow << "' --screen " << kWidth << "x" << kHeight << " --seconds 10 >'" << out << "' 2>'"
+      << " --now '" << kNow << "' --screen " << kWidth << "x" << kHeight << " --seconds 12 >'" << out << "' 2>'"
       << err << "' &\n"
       << "pid=$!\n"
          "wid=$(timeout 30 xdotool search --sync --onlyvisible --name '^springfling$' | head -n 1)\n"
          "if [ -z \"$wid\" ]; then kill $pid; wait $pid; echo 'no springfling window' >&2; exit 3; fi\n"
-         "sleep 1.5\n"
-      << "xdotool mousemove --window \"$wid\" " << button.x << " " << button.y << " click 1\n"
-      << "sleep 1.5\n"
-      << "xdotool mousemove --window \"$wid\" " << press.x << " " << press.y << " mousedown 1 sleep 0.1 mouseup 1\n"
+         "sleep 1.5\n";
+    for (const Point& p : clicks)
+      s << "xdotool mousemove --window \"$wid\" " << p.x << " " << p.y << " click 1\n"
+        << "sleep 1.5\n";
+    s << "xdotool mousemove --window \"$wid\" " << press.x << " " << press.y << " mousedown 1 sleep 0.1 mouseup 1\n"
       << "wait $pid\n";
   }
   std::string cmd = "xvfb-run -a -s '-screen 0 1280x1400x24' bash '" + script + "' 2>&1";
   int status = std::system(cmd.c_str());
   ASSERT_TRUE(WIFEXITED(status)) << cmd;
-  // The window closed by itself after its ten seconds, with a normal exit.
+  // The window closed by itself after its twelve seconds, with a normal exit.
   ASSERT_EQ(WEXITSTATUS(status), 0) << readFile(err);
 
   std::vector<LogLine> lines = logLines(readFile(out));
@@ -151,9 +176,9 @@ TEST(RunWindow, ClickAndPressThroughTheWindowSystemPlayTheLaunch) {
                              [](const LogLine& l) { return l.message.rfind("初始Y轴飞行速度：", 0) == 0; });
   ASSERT_NE(launch, lines.end()) << "no launch in the log:\n" << ::testing::PrintToString(messages);
   // Nothing launches by itself: the launch follows the mouse's input (on the
-  // main scene after the meter's two-second wind-up), within the ten seconds.
+  // main scene after the meter's two-second wind-up), within the twelve seconds.
   EXPECT_GT(launch->time, mainScene ? 2.0 : 0.0);
-  EXPECT_LT(launch->time, 10.0);
+  EXPECT_LT(launch->time, 12.0);
   // On the main scene the meter launches once, whatever else was pressed.
   if (mainScene) {
     EXPECT_EQ(std::count_if(lines.begin(), lines.end(),

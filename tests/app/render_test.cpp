@@ -1,0 +1,319 @@
+// The main scene drawn offscreen at the moments of a run played through the
+// front end's own pointer handling: the upgrade shop, the timing meter, the
+// top of the launch rise (darkened sky, stars), the flight, the result panel
+// and the coins flying into the counter. The pictures are kept in the build
+// folder (render/main_*.png) for a look by eye; the test checks what pixels
+// can show.
+
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/session.h"
+#include "engine/base/log.h"
+#include "engine/core/ui.h"
+#include "engine/frontend/frontend.h"
+#include "engine/frontend/renderer.h"
+#include "engine/frontend/ui_layout.h"
+#include "game/run/player_controller.h"
+#include "run_exe.h"
+
+namespace {
+
+using namespace sf::test;
+
+constexpr int kWidth = 540;
+constexpr int kHeight = 960;
+
+// The offscreen video driver and the silent audio driver, before SDL starts;
+// the software GL driver stays loaded so that the memory it holds at exit
+// stays reachable for the leak checker.
+const bool kDriversSet = [] {
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  for (const char* lib : {"libEGL_mesa.so.0", "libglapi.so.0", "libLLVM-15.so.1",
+                          "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so",
+                          "/usr/lib/x86_64-linux-gnu/dri/kms_swrast_dri.so"})
+    dlopen(lib, RTLD_NOW | RTLD_NODELETE | RTLD_GLOBAL);
+  return true;
+}();
+
+struct Rgb {
+  double r = 0, g = 0, b = 0;
+  double brightness() const { return (r + g + b) / 3.0; }
+};
+
+// One drawn frame, RGBA rows from the top.
+struct Picture {
+  std::vector<std::uint8_t> px;
+  Rgb at(int x, int y) const {
+    std::size_t i = (static_cast<std::size_t>(y) * kWidth + static_cast<std::size_t>(x)) * 4;
+    return {static_cast<double>(px[i]), static_cast<double>(px[i + 1]), static_cast<double>(px[i + 2])};
+  }
+  // Mean colour of the box [x0, x1) x [y0, y1).
+  Rgb mean(int x0, int y0, int x1, int y1) const {
+    Rgb s;
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) {
+        Rgb c = at(x, y);
+        s.r += c.r;
+        s.g += c.g;
+        s.b += c.b;
+        ++n;
+      }
+    return n ? Rgb{s.r / n, s.g / n, s.b / n} : Rgb{};
+  }
+  // Standard deviation of the brightness over the whole picture.
+  double spread() const {
+    double sum = 0, sq = 0;
+    const std::size_t n = px.size() / 4;
+    for (std::size_t i = 0; i < px.size(); i += 4) {
+      double v = (px[i] + px[i + 1] + px[i + 2]) / 3.0;
+      sum += v;
+      sq += v * v;
+    }
+    double m = sum / static_cast<double>(n);
+    return std::sqrt(std::max(0.0, sq / static_cast<double>(n) - m * m));
+  }
+  // Mean brightness of the clearly blue pixels of rows [0, rows): the level's
+  // sky, not the white clouds, the grey UI or the stars. `share` is the part of
+  // those rows they cover.
+  double skyBrightness(int rows, double& share) const {
+    double sum = 0;
+    int n = 0;
+    for (int y = 0; y < rows; ++y)
+      for (int x = 0; x < kWidth; ++x) {
+        Rgb c = at(x, y);
+        if (c.b - c.r > 40 && c.b >= c.g) {
+          sum += c.brightness();
+          ++n;
+        }
+      }
+    share = static_cast<double>(n) / (static_cast<double>(rows) * kWidth);
+    return n ? sum / n : 0.0;
+  }
+  // Mean absolute difference per channel of two pictures over a box.
+  static double difference(const Picture& a, const Picture& b, int x0, int y0, int x1, int y1) {
+    double sum = 0;
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) {
+        Rgb p = a.at(x, y), q = b.at(x, y);
+        sum += std::fabs(p.r - q.r) + std::fabs(p.g - q.g) + std::fabs(p.b - q.b);
+        n += 3;
+      }
+    return n ? sum / n : 0.0;
+  }
+};
+
+class MainSceneRender : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::string scene = sf::cli::defaultScenePath();
+    if (!std::filesystem::exists(scene)) GTEST_SKIP() << "no main scene at " << scene;
+    sf::cli::Options o;
+    o.headless = true;
+    o.render = true;
+    o.scene = scene;
+    o.dataDir = data_.str();
+    o.seed = 5;
+    o.now = sf::parseIso("2024-03-03 14:05:09");
+    o.log = sf::cli::Options::LogFormat::None;
+    o.screenWidth = kWidth;
+    o.screenHeight = kHeight;
+    session_ = std::make_unique<sf::cli::Session>(o);
+    sf::frontend::WindowOptions w;
+    w.offscreen = true;
+    w.audio = false;
+    w.vsync = false;
+    w.width = kWidth;
+    w.height = kHeight;
+    std::string error;
+    if (!frontend_.init(w, session_->engine(), &error)) GTEST_SKIP() << "no offscreen GL here: " << error;
+    // Frames are drawn only when a picture is taken, which keeps a long run quick.
+    session_->engine().removeSystem(&frontend_.renderer());
+    token_ = sf::Log::subscribe([this](sf::LogKind, const std::string& m) { log_.push_back(m); });
+    std::filesystem::create_directories(dir_);
+  }
+  void TearDown() override {
+    if (token_) sf::Log::unsubscribe(token_);
+    frontend_.shutdown();
+    session_.reset();
+  }
+
+  sf::Engine& engine() { return session_->engine(); }
+  sf::Scene& scene() { return engine().scene(); }
+  double now() const { return session_->engine().time().unscaledTime; }
+  void runFor(double seconds) {
+    const double end = now() + seconds;
+    while (now() < end - 1e-9) session_->frame();
+  }
+  // Runs until `done` holds, for at most `limit` seconds; false when it never did.
+  bool runUntil(const std::function<bool()>& done, double limit) {
+    const double end = now() + limit;
+    while (!done()) {
+      if (now() >= end) return false;
+      session_->frame();
+    }
+    return true;
+  }
+  bool logged(const std::string& prefix) const {
+    return std::any_of(log_.begin(), log_.end(), [&](const std::string& m) { return m.rfind(prefix, 0) == 0; });
+  }
+
+  // Draws the frame as it stands and keeps it as render/main_NAME.png.
+  Picture take(const std::string& name) {
+    sf::frontend::Renderer& r = frontend_.renderer();
+    r.drawFrame();
+    std::string error;
+    EXPECT_TRUE(r.capture(dir_ + "/main_" + name + ".png", &error)) << error;
+    return Picture{r.readPixels()};
+  }
+
+  // The centre of a named object's rectangle on the screen, in pixels from
+  // the top-left, and its Image colour; false when it is not on screen.
+  bool onScreen(const std::string& name, sf::Vec2& centre, sf::Vec2& size) {
+    sf::frontend::UiLayout layout = sf::frontend::layoutUi(scene(), kWidth, kHeight);
+    for (const sf::frontend::CanvasLayout& c : layout.canvases)
+      for (const sf::frontend::UiNode& n : c.nodes) {
+        if (n.object->name() != name) continue;
+        sf::Vec2 u = n.toCanvas.apply({n.rectMin.x + n.rectSize.x / 2, n.rectMin.y + n.rectSize.y / 2});
+        centre = {u.x * c.pixelsPerUnit, static_cast<float>(kHeight) - u.y * c.pixelsPerUnit};
+        float k = n.toCanvas.meanScale() * c.pixelsPerUnit;
+        size = {n.rectSize.x * k, n.rectSize.y * k};
+        return true;
+      }
+    return false;
+  }
+  // A press and a release a frame later at a point, through the front end's
+  // pointer handling (the hit test picks the button).
+  void pressAt(sf::Vec2 p) {
+    frontend_.pointerPressed(p.x, p.y);
+    session_->frame();
+    frontend_.pointerReleased(p.x, p.y);
+    session_->frame();
+  }
+  // True when the named button takes a press at its centre.
+  bool clickable(const std::string& name) {
+    sf::Vec2 c, s;
+    if (!onScreen(name, c, s)) return false;
+    sf::Button* hit = sf::frontend::hitTestButton(sf::frontend::layoutUi(scene(), kWidth, kHeight), c);
+    return hit && hit->gameObject().name() == name;
+  }
+  void clickButton(const std::string& name) {
+    sf::Vec2 c, s;
+    ASSERT_TRUE(onScreen(name, c, s)) << name << " is not on the screen";
+    sf::frontend::UiLayout layout = sf::frontend::layoutUi(scene(), kWidth, kHeight);
+    sf::Button* hit = sf::frontend::hitTestButton(layout, c);
+    ASSERT_NE(hit, nullptr) << "nothing to click at the centre of " << name;
+    ASSERT_EQ(hit->gameObject().name(), name) << name << " is covered";
+    pressAt(c);
+  }
+
+  TempDir data_;
+  std::string dir_ = std::string(SF_BINARY_DIR) + "/render";
+  std::unique_ptr<sf::cli::Session> session_;
+  sf::frontend::Frontend frontend_;
+  sf::Log::Token token_ = 0;
+  std::vector<std::string> log_;
+};
+
+TEST_F(MainSceneRender, RunFromTheShopToTheCoinsLooksRightAtEachMoment) {
+  runFor(1.5);
+  Picture shop = take("shop");
+  EXPECT_GT(shop.spread(), 20.0) << "the shop picture is nearly flat";
+
+  // The offline reward's panel, when it popped in, is claimed first.
+  if (clickable("ClaimButton")) {
+    clickButton("ClaimButton");
+    runFor(1.5);
+    take("claim");
+  }
+  clickButton("UpgradeCloseButton");
+  runFor(1.0);
+  Picture meter = take("meter");
+  EXPECT_GT(meter.spread(), 20.0);
+
+  // The meter takes a press anywhere; the launch follows two seconds later.
+  pressAt({kWidth / 2.0f, kHeight / 2.0f});
+  ASSERT_TRUE(runUntil([&] { return logged("初始Y轴飞行速度："); }, 4.0)) << "no launch";
+  const double launch = now();
+  sf::GameObject* player = scene().findWithTag("Player");
+  ASSERT_NE(player, nullptr);
+  auto* pc = player->getComponent<sf::game::PlayerController>();
+  ASSERT_NE(pc, nullptr);
+  const double rise = std::max(1.0f, pc->firstRiseTime);
+
+  // Top of the rise: the sky at its darkest, the stars in.
+  runFor(std::max(0.0, launch + std::max(2.6, rise * 0.95) - now()));
+  Picture top = take("rise");
+  EXPECT_GT(top.spread(), 10.0);
+  double skyBefore = 0, skyTop = 0;
+  const double before = meter.skyBrightness(kHeight / 3, skyBefore);
+  const double darkest = top.skyBrightness(kHeight / 3, skyTop);
+  ASSERT_GT(skyBefore, 0.02) << "no sky in the top third before the launch";
+  ASSERT_GT(skyTop, 0.02) << "no sky in the top third at the top of the rise";
+  EXPECT_LT(darkest, before * 0.8) << "the sky is not darker at the top of the rise than before the launch";
+
+  runFor(std::max(0.0, launch + 2 * rise + 1.5 - now()));
+  Picture flight = take("flight");
+  EXPECT_GT(flight.spread(), 20.0);
+
+  // The result panel opens three seconds after the character comes to rest.
+  sf::GameObject* panel = nullptr;
+  ASSERT_TRUE(runUntil(
+      [&] {
+        panel = scene().find("ResultPanel");
+        return panel != nullptr;
+      },
+      120.0))
+      << "no result panel";
+  runFor(1.5);
+  Picture result = take("result");
+  // The panel's own colour shows where it stands, a little in from its
+  // corner (clear of its labels): the largest opaque image of the result
+  // panel, the panel itself or the box inside it.
+  sf::GameObject* box = nullptr;
+  sf::Vec2 c, s, boxSize;
+  for (sf::GameObject* g : scene().allObjects(false)) {
+    bool inside = false;
+    for (sf::GameObject* o = g; o && !inside; o = o->parent()) inside = o == panel;
+    auto* image = g->getComponent<sf::Image>();
+    if (!inside || !image || !image->enabled() || image->color.a < 0.95f || !onScreen(g->name(), c, s)) continue;
+    if (!box || s.x * s.y > boxSize.x * boxSize.y) {
+      box = g;
+      boxSize = s;
+    }
+  }
+  ASSERT_NE(box, nullptr) << "the result panel shows no opaque image";
+  ASSERT_TRUE(onScreen(box->name(), c, s));
+  const sf::Color want = box->getComponent<sf::Image>()->color;
+  const int px = static_cast<int>(c.x - s.x * 0.42f), py = static_cast<int>(c.y - s.y * 0.42f);
+  ASSERT_TRUE(px >= 0 && py >= 0) << box->name() << " reaches off the screen";
+  Rgb seen = result.mean(px, py, px + 4, py + 4);
+  EXPECT_NEAR(seen.r, want.r * 255, 12) << box->name() << " at (" << px << ", " << py << ")";
+  EXPECT_NEAR(seen.g, want.g * 255, 12);
+  EXPECT_NEAR(seen.b, want.b * 255, 12);
+
+  clickButton("CollectButton");
+  runFor(0.2);
+  Picture coins = take("coins");
+  // The money counter counts up while the coins fly: its label is redrawn.
+  ASSERT_TRUE(onScreen("TotalMoneyText", c, s));
+  const int x0 = static_cast<int>(c.x - s.x / 2), y0 = static_cast<int>(c.y - s.y / 2);
+  const int x1 = static_cast<int>(c.x + s.x / 2), y1 = static_cast<int>(c.y + s.y / 2);
+  ASSERT_TRUE(x0 >= 0 && y0 >= 0 && x1 <= kWidth && y1 <= kHeight);
+  EXPECT_GT(Picture::difference(result, coins, x0, y0, x1, y1), 2.0) << "the money counter did not change";
+}
+
+}  // namespace

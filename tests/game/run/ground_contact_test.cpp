@@ -25,6 +25,7 @@ TEST_F(GroundContactTest, GroundBounceKeepsEightyPercentOfTheSampleAndPushesUp) 
   pc().isDiving = true;
   body()->setVelocity({7, -30, 2});
   player().setPosition({10, 4, 1});
+  player().setEulerAngles({0, 0, 300});
   pc().onContact(ground());
   EXPECT_FLOAT_EQ(body()->velocity().x, 16.0f);  // 80 % of the sample, not of 7
   EXPECT_EQ(pc().touchTimes, 0);
@@ -38,6 +39,9 @@ TEST_F(GroundContactTest, GroundBounceKeepsEightyPercentOfTheSampleAndPushesUp) 
   ASSERT_EQ(effects.size(), 1u);
   EXPECT_EQ(effects[0]->parent(), &world());
   EXPECT_EQ(effects[0]->position(), (Vec3{10, 0.3f, 1}));
+  // ... turned as the character was when it touched, before its new pose.
+  EXPECT_LT(angleGap(effects[0]->eulerAngles().z, 300.0f), 1e-3f);
+  EXPECT_LT(angleGap(pitch(), -75.0f), 1e-3f);  // it had dived
   frames(1, 0.02f);
   // The force of 500 for one step of 0.02 s on a body of mass 1.
   EXPECT_NEAR(body()->velocity().y, 10.0f, 1e-3f);

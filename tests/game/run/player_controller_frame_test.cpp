@@ -2,7 +2,9 @@
 // sky rotation, the end-of-run test, the developer push and WaitForSeconds.
 
 #include <cmath>
+#include <functional>
 
+#include "game/feedback/vibrator_manager.h"
 #include "run_fixture.h"
 
 namespace sf::game::test {
@@ -234,6 +236,43 @@ TEST_F(PlayerControllerTest, ChangeSkyboxLeavesTheRotatedMaterialAlone) {
   frames(1);
   EXPECT_FLOAT_EQ(engine_->scene().material("sky")->getFloat("_Rotation"), 5.0f);
   EXPECT_FALSE(engine_->scene().material("sky2")->hasFloat("_Rotation"));
+}
+
+// --- Haptics ---
+
+TEST_F(PlayerControllerTest, EachRunEventAsksForItsHaptic) {
+  struct Case {
+    const char* event;
+    std::function<void()> act;
+    std::vector<std::string> lines;
+  };
+  auto contact = [this](const char* name) {
+    return [this, name] { pc().onContact(*byId("world")->findChild(name)); };
+  };
+  auto trigger = [this](const char* prop) { return [this, prop] { enter(prop); }; };
+  const std::vector<Case> cases = {
+      {"launch", [this] { pc().FirstFly(); }, {"[VibratorManager]:Trigger3"}},
+      {"ground", contact("Ground"), {"[VibratorManager]:Trigger0"}},
+      {"sea ground", contact("SeaGround"), {"[VibratorManager]:Trigger0"}},
+      {"other solid", contact("Wall"), {}},
+      {"rebound pad", trigger("World/ReboundProp"), {"[VibratorManager]:Trigger0"}},
+      {"strike prop", trigger("World/StrikeProp"), {"[VibratorManager]:Trigger3"}},
+      {"sea surface", trigger("World/SeaSurface"), {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.event);
+    VibratorManager::ResetForTests();
+    VibratorManager::Switch();  // vibration on
+    load();
+    pc().isFirestFlying = false;
+    logLines_.clear();
+    c.act();
+    std::vector<std::string> haptics;
+    for (auto& l : logLines_)
+      if (l.second.rfind("[VibratorManager]", 0) == 0) haptics.push_back(l.second);
+    EXPECT_EQ(haptics, c.lines);
+  }
+  VibratorManager::ResetForTests();
 }
 
 }  // namespace

@@ -25,19 +25,37 @@ TEST_F(TriggerPropsTest, ReboundDropsVerticalSpeedLiftsAndSetsTheBounceForce) {
   body()->setVelocity({10, -20, 3});
   pc().groundReboundForece = 77.0f;
   pc().canDive = false;
+  pc().horizontalSpeed = 1.0f;
+  player().setPosition({42, 7, -1});
+  player().setEulerAngles({0, 0, 300});
+  // A pitch turn still running: the pad stops it.
+  tweenRotate(player(), {0, 0, 200}, 5.0f);
   rebound();
   EXPECT_FALSE(pc().canRebound);
   EXPECT_FALSE(pc().canStrike);
   EXPECT_TRUE(pc().canDive);
   EXPECT_FLOAT_EQ(pc().groundReboundForece, 400.0f);
+  EXPECT_EQ(countForTarget(), 0);
+  // The rotation the character had when it met the pad, then the pad's pose.
+  EXPECT_NEAR(pc().endRotation.z, 300.0f, 1e-3f);
   EXPECT_LT(angleGap(pitch(), -75.0f), 1e-3f);
-  EXPECT_EQ(named("Particle").size(), 1u);
+  // The effect stands at the character, in its new pose, under its parent.
+  auto effects = named("Particle");
+  ASSERT_EQ(effects.size(), 1u);
+  EXPECT_EQ(effects[0]->parent(), byId("world"));
+  EXPECT_EQ(effects[0]->position(), (Vec3{42, 7, -1}));
+  EXPECT_LT(angleGap(effects[0]->eulerAngles().z, -75.0f), 1e-3f);
   EXPECT_FALSE(prop("ReboundProp").findChild("Trigger")->activeSelf());
   frames(1, 0.02f);
   const Vec3 v = body()->velocity();
   EXPECT_FLOAT_EQ(v.x, 10.5f);
   EXPECT_NEAR(v.y, 660.0f * 0.02f, 1e-3f);
   EXPECT_EQ(v.z, 0.0f);
+  // 0.02 s after the pad the pitch sequence samples the forward speed and
+  // turns the body towards the top of the arc.
+  EXPECT_FLOAT_EQ(pc().horizontalSpeed, 10.5f);
+  frames(1, 0.02f);
+  EXPECT_EQ(countForTarget(), 1);
 }
 
 TEST_F(TriggerPropsTest, ForwardSpeedAfterAReboundPad) {
@@ -398,7 +416,16 @@ TEST_F(TriggerPropsTest, BreakComponentShattersOnItsTestSwitchAndCanRepeat) {
   EXPECT_FALSE(b.test);
   for (GameObject* piece : byId("breakPieces")->children())
     EXPECT_TRUE(piece->getComponent<MeshCollider>()->enabled());
-  b.BreakIntoPieces();  // again: the same steps on the same pieces
+  // Again: the same steps on the same pieces.
+  for (GameObject* piece : byId("breakPieces")->children()) {
+    piece->getComponent<MeshCollider>()->setEnabled(false);
+    piece->getComponent<RigidBody>()->setKinematic(true);
+  }
+  b.BreakIntoPieces();
+  for (GameObject* piece : byId("breakPieces")->children()) {
+    EXPECT_TRUE(piece->getComponent<MeshCollider>()->enabled());
+    EXPECT_FALSE(piece->getComponent<RigidBody>()->isKinematic);
+  }
   EXPECT_FALSE(b.test);
 }
 

@@ -75,6 +75,7 @@ namespace sf::gl {
   X(PFNGLGENRENDERBUFFERSPROC, glGenRenderbuffers)                           \
   X(PFNGLBINDRENDERBUFFERPROC, glBindRenderbuffer)                           \
   X(PFNGLRENDERBUFFERSTORAGEPROC, glRenderbufferStorage)                     \
+  X(PFNGLRENDERBUFFERSTORAGEMULTISAMPLEPROC, glRenderbufferStorageMultisample) \
   X(PFNGLDELETERENDERBUFFERSPROC, glDeleteRenderbuffers)                     \
   X(PFNGLBLITFRAMEBUFFERPROC, glBlitFramebuffer)
 

@@ -140,6 +140,11 @@ Renderer::~Renderer() {
     glDeleteRenderbuffers(1, &colorRb_);
     glDeleteRenderbuffers(1, &depthRb_);
   }
+  if (msFbo_) {
+    glDeleteFramebuffers(1, &msFbo_);
+    glDeleteRenderbuffers(1, &msColorRb_);
+    glDeleteRenderbuffers(1, &msDepthRb_);
+  }
 }
 
 bool Renderer::buildPrograms(std::string* error) {
@@ -175,6 +180,11 @@ bool Renderer::init(const std::string& fontPath, std::string* error) {
     g.bmin = d.boundsMin;
     g.bmax = d.boundsMax;
   }
+  // Smooth edges: 4 samples a pixel where the driver has them.
+  GLint maxSamples = 0;
+  glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+  samples_ = std::min(4, static_cast<int>(maxSamples));
+  if (samples_ < 2) samples_ = 0;
   glGenVertexArrays(1, &emptyVao_);
   glGenVertexArrays(1, &dynVao_);
   glBindVertexArray(dynVao_);
@@ -219,7 +229,13 @@ void Renderer::ensureFramebuffer() {
     glGenFramebuffers(1, &fbo_);
     glGenRenderbuffers(1, &colorRb_);
     glGenRenderbuffers(1, &depthRb_);
+    if (samples_ > 1) {
+      glGenFramebuffers(1, &msFbo_);
+      glGenRenderbuffers(1, &msColorRb_);
+      glGenRenderbuffers(1, &msDepthRb_);
+    }
   }
+  // The frame buffer that captures and the window read.
   glBindRenderbuffer(GL_RENDERBUFFER, colorRb_);
   glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width_, height_);
   glBindRenderbuffer(GL_RENDERBUFFER, depthRb_);
@@ -227,11 +243,32 @@ void Renderer::ensureFramebuffer() {
   glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colorRb_);
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depthRb_);
-  fbWidth_ = width_;
-  fbHeight_ = height_;
   // A new buffer starts black rather than undefined.
   glClearColor(0, 0, 0, 1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  if (msFbo_) {
+    // The frame is drawn multisampled (smooth edges) and resolved into fbo_.
+    glBindRenderbuffer(GL_RENDERBUFFER, msColorRb_);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, GL_RGBA8, width_, height_);
+    glBindRenderbuffer(GL_RENDERBUFFER, msDepthRb_);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, GL_DEPTH24_STENCIL8, width_, height_);
+    glBindFramebuffer(GL_FRAMEBUFFER, msFbo_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msColorRb_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, msDepthRb_);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+      // No multisampling here after all: draw straight into fbo_.
+      glBindFramebuffer(GL_FRAMEBUFFER, 0);
+      glDeleteFramebuffers(1, &msFbo_);
+      glDeleteRenderbuffers(1, &msColorRb_);
+      glDeleteRenderbuffers(1, &msDepthRb_);
+      msFbo_ = msColorRb_ = msDepthRb_ = 0;
+      samples_ = 0;
+    } else {
+      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+  }
+  fbWidth_ = width_;
+  fbHeight_ = height_;
 }
 
 // --- Atlas: glyphs and sprites share one texture, so a canvas is one draw call.
@@ -340,13 +377,19 @@ void Renderer::drawFrame() {
   stats_ = {};
   if (atlasFull_) resetAtlas();
   ensureFramebuffer();
-  glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+  glBindFramebuffer(GL_FRAMEBUFFER, msFbo_ ? msFbo_ : fbo_);
   glViewport(0, 0, width_, height_);
   glDisable(GL_SCISSOR_TEST);
   drawScene();
   UiLayout layout = layoutUi(engine_.scene(), width_, height_);
   drawUi(layout);
   glBindVertexArray(0);
+  if (msFbo_) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, msFbo_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo_);
+    glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+  }
 }
 
 void Renderer::drawScene() {

@@ -123,6 +123,8 @@ class Renderer final : public EngineSystem, public ScreenCapture {
   int width_ = 540, height_ = 960;
   int fbWidth_ = 0, fbHeight_ = 0;
   unsigned fbo_ = 0, colorRb_ = 0, depthRb_ = 0;
+  unsigned msFbo_ = 0, msColorRb_ = 0, msDepthRb_ = 0;  // multisampled, resolved into fbo_
+  int samples_ = 0;
   Program lit_, sky_, flat_;
   std::array<MeshGpu, 7> meshes_{};
   unsigned emptyVao_ = 0;

@@ -105,6 +105,28 @@ TEST_F(FrontendTest, WorldCanvasIsDrawnInTheSceneInFrontOfTheBox) {
   EXPECT_GT(hidden.r, hidden.g * 2);
 }
 
+TEST_F(FrontendTest, EdgesAreSmoothed) {
+  // A flat red square turned by 30 degrees on black: without smoothing every
+  // pixel is either red or black; with it the slanted edges blend.
+  load(R"({
+    "materials": [{"name": "Red", "shader": "unlit", "color": [1, 0, 0, 1]}],
+    "objects": [
+      {"name": "Main Camera", "tag": "MainCamera", "position": [0, 0, -10],
+       "components": [{"type": "Camera", "fields": {"fieldOfView": 60, "background": [0, 0, 0, 1]}}]},
+      {"name": "Square", "euler": [0, 0, 30], "scale": [3, 3, 0.1],
+       "components": [{"type": "MeshRenderer", "fields": {"mesh": "box", "material": "@Red", "castShadow": false}}]}
+    ]})");
+  frame();
+  std::vector<std::uint8_t> px = renderer().readPixels();
+  int red = 0, between = 0;
+  for (std::size_t i = 0; i < px.size(); i += 4) {
+    if (px[i] > 240) ++red;
+    else if (px[i] > 30 && px[i] < 220) ++between;
+  }
+  EXPECT_GT(red, 500);
+  EXPECT_GT(between, 40);
+}
+
 TEST_F(FrontendTest, CaptureWritesAPngOfTheScreenSize) {
   load(sceneWith(""));
   frame();

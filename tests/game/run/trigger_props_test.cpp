@@ -128,24 +128,62 @@ TEST_F(TriggerPropsTest, ComboShowsFromTheSecondPad) {
   EXPECT_EQ(byId("combo")->localScale(), (Vec3{0, 0, 0}));
 }
 
-TEST_F(TriggerPropsTest, PadSquashesThePropAndSwitchesItsTriggerBackAfter06s) {
+TEST_F(TriggerPropsTest, PadSwitchesItsTriggerBackOnWithItsLightAfter06s) {
   GameObject& p = prop("ReboundProp");
   rebound();
-  // Out to (1.3, 1.3, 0.7) times its scale over 0.1 s, back over 0.2 s.
-  float widest = 0.0f, flattest = 10.0f;
-  const double start = now();
-  while (now() - start < 0.36) {
-    frames(1, 0.01f);
-    widest = std::max(widest, p.localScale().x);
-    flattest = std::min(flattest, p.localScale().z);
-  }
-  EXPECT_NEAR(widest, 2.6f, 1e-4f);
-  EXPECT_NEAR(flattest, 0.7f, 1e-4f);
-  EXPECT_EQ(p.localScale(), (Vec3{2, 1, 1}));
+  advance(0.36, 0.01f);
+  EXPECT_FALSE(p.findChild("Trigger")->activeSelf());
   EXPECT_FALSE(p.child(1)->activeSelf());
   advance(0.26, 0.02f);
   EXPECT_TRUE(p.child(1)->activeSelf());
   EXPECT_TRUE(p.findChild("Trigger")->activeSelf());
+}
+
+TEST_F(TriggerPropsTest, EachPropIsSquashedByItsOwnFactorsAndPopsItsThirdChild) {
+  struct Case {
+    const char* prop;
+    Vec3 factors;
+    bool pops;
+  };
+  for (Case c : {Case{"ReboundProp", {1.3f, 1.3f, 0.7f}, false}, Case{"StrikeProp", {1.0f, 0.7f, 1.3f}, true},
+                 Case{"SoftProp", {1.3f, 1.3f, 0.7f}, true}}) {
+    SCOPED_TRACE(c.prop);
+    load();
+    pc().isFirestFlying = false;
+    GameObject& p = prop(c.prop);
+    p.setLocalScale({2, 1, 4});
+    if (RigidBody* pb = p.getComponent<RigidBody>()) pb->setKinematic(true);  // a struck prop stays put
+    GameObject* popper = p.childCount() >= 3 ? p.child(2) : nullptr;
+    enter(std::string("World/") + c.prop);
+    // Out to the factors times the scale it had over 0.1 s, back over 0.2 s;
+    // the third child swells to 1.2 over 0.2 s and settles on 1 over 0.1 s.
+    Vec3 most{0, 0, 0}, least{10, 10, 10};
+    float popMost = 0.0f;
+    const double start = now();
+    while (now() - start < 0.36) {
+      frames(1, 0.01f);
+      const Vec3 sc = p.localScale();
+      most = {std::max(most.x, sc.x), std::max(most.y, sc.y), std::max(most.z, sc.z)};
+      least = {std::min(least.x, sc.x), std::min(least.y, sc.y), std::min(least.z, sc.z)};
+      if (popper) popMost = std::max(popMost, popper->localScale().x);
+    }
+    const Vec3 base{2, 1, 4};
+    const float f[3] = {c.factors.x, c.factors.y, c.factors.z};
+    const float b[3] = {base.x, base.y, base.z};
+    const float hi[3] = {most.x, most.y, most.z};
+    const float lo[3] = {least.x, least.y, least.z};
+    for (int i = 0; i < 3; ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_NEAR(f[i] >= 1.0f ? hi[i] : lo[i], f[i] * b[i], 1e-4f);
+      EXPECT_NEAR(f[i] >= 1.0f ? lo[i] : hi[i], b[i], 1e-4f);
+    }
+    EXPECT_EQ(p.localScale(), base);
+    if (c.pops) {
+      ASSERT_NE(popper, nullptr);
+      EXPECT_NEAR(popMost, 1.2f, 1e-4f);
+      EXPECT_EQ(popper->localScale(), (Vec3{1, 1, 1}));
+    }
+  }
 }
 
 TEST_F(TriggerPropsTest, CameraWidensTo60Then80AndLocksThenReturnsTo50) {

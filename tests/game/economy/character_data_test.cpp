@@ -189,9 +189,10 @@ TEST_F(CharacterDataTest, LaunchParametersInSinglePrecision) {
   EXPECT_EQ(two, 90.0f * 1.3f);
   EXPECT_NE(two, 117.0f);
   EXPECT_LT(two, 117.0f);
-  // Levels from a tampered store give finite values, no overflow.
-  EXPECT_TRUE(std::isfinite(CharacterData::FirstFlyDistanceFor(INT32_MAX)));
-  EXPECT_TRUE(std::isfinite(CharacterData::FirstFlyHeightFor(INT32_MIN, 1.0f)));
+  // Levels from a tampered store: the whole-number steps do not wrap around.
+  EXPECT_EQ(CharacterData::FirstFlyDistanceFor(INT32_MAX), static_cast<float>(64424509440LL) * 1.3f);
+  EXPECT_EQ(CharacterData::FirstFlyHeightFor(INT32_MIN, 1.0f), (1.0f + -2147483648.0f * 0.1f) * 145.0f - 385.0f);
+  EXPECT_LT(CharacterData::FirstFlyHeightFor(INT32_MIN, 1.0f), -1e10f);
 }
 
 TEST_F(CharacterDataTest, PayoutAddsAtOnceCountsUpAndReloads) {
@@ -301,6 +302,25 @@ TEST_F(CharacterDataTest, LevelsAreKnownBeforeTheFirstFrame) {
   setStored("StandbyRewardLevel", 7);
   load(shopScene());
   EXPECT_EQ(data().standbyRewardLevel, 7);
+}
+
+// Every reference left out of the scene: each step that needs one is skipped,
+// the money still moves and is stored.
+TEST_F(CharacterDataTest, MissingReferencesSkipTheirSteps) {
+  setStored("TotalMoney", 1000);
+  load(R"({"objects": [{"name": "Data", "components": [{"type": "CharacterData"}]}]})");
+  frames(1);
+  EXPECT_EQ(data().springPenLevel, 1);
+  data().SpringPen();
+  EXPECT_EQ(CharacterData::totalMoney, 900);
+  EXPECT_EQ(store_->getInt("SpringPenLevel"), 2);
+  data().resultMoney = 50;
+  data().ResultMoney();
+  data().ClaimStandbyMoney();
+  data().CloseStandbyPanel();
+  data().CompareMoney();
+  seconds(1.5);
+  EXPECT_EQ(store_->getInt("TotalMoney"), 950);
 }
 
 }  // namespace

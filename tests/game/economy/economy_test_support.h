@@ -78,8 +78,8 @@ class GameFixture : public ::testing::Test {
     resetProcessState();
   }
 
-  // A new engine on the same store: a new start of the game in a new process
-  // when `newProcess`, else only a new engine.
+  // startEngine: a new engine on the same store, the process-wide state kept.
+  // restartProcess: a new start of the game, the process-wide state reset too.
   void startEngine() {
     engine_.reset();
     engine_ = std::make_unique<Engine>();

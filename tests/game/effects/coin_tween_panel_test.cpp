@@ -210,5 +210,20 @@ TEST_F(CoinTweenPanelTest, DemoButtonsPlayBurstsAndSingleCoins) {
   EXPECT_EQ(logLines, (std::vector<std::string>{"金币+300", "Complete"}));
 }
 
+TEST_F(CoinTweenPanelTest, PanelWithoutTemplateOrChildrenPlaysNothing) {
+  load(R"({"objects": [{"name": "Bare", "components": [{"type": "CoinTweenPanel"}]}]})");
+  frames(1);
+  CoinTweenPanel& bare = component<CoinTweenPanel>("Bare");
+  int done = 0;
+  bare.ShowCoins({0, 0, 0}, nullptr, 100, 1, [&] { ++done; });
+  bare.ShowSingleCoin({0, 0, 0}, nullptr, 100, 2, 2, [&] { ++done; });
+  EXPECT_TRUE(bare.GetTweenList(3).empty());
+  const Vec3 mid = bare.GetMidPos(3);
+  EXPECT_EQ(mid.z, 0.0f);
+  seconds(1.5);
+  EXPECT_EQ(done, 0);
+  EXPECT_EQ(countPrefix("金币+"), 0);
+}
+
 }  // namespace
 }  // namespace sf::game::test

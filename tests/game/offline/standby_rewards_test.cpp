@@ -46,7 +46,8 @@ TEST_F(StandbyRewardsTest, RewardTable) {
   EXPECT_EQ(StandbyRewards::RewardFor(50, 240), 31680);
   // A tampered level cannot overflow the offer.
   EXPECT_EQ(StandbyRewards::RewardFor(INT32_MAX, 240), INT32_MAX);
-  EXPECT_GE(StandbyRewards::RewardFor(INT32_MIN, 240), INT32_MIN);
+  EXPECT_EQ(StandbyRewards::RewardFor(INT32_MIN, 240), INT32_MIN);
+  EXPECT_EQ(StandbyRewards::RewardFor(-10, 240), -2880);  // rate 1 - 2 = -1
 }
 
 TEST_F(StandbyRewardsTest, OfferAfterARestart) {
@@ -203,6 +204,16 @@ TEST_F(StandbyRewardsTest, ClaimActionHidesItsObject) {
   start();
   rewards().ClaimStandbyMoney();
   EXPECT_FALSE(scene().findComponents<StandbyRewards>(true)[0]->gameObject().activeSelf());
+}
+
+TEST_F(StandbyRewardsTest, MissingReferencesStillComputeTheOffer) {
+  store_->setInt("IsFirstTimeRun", 1);
+  stampMinutesAgo(60);
+  load(R"({"objects": [{"name": "Offer", "components": [{"type": "StandbyRewards"}]}]})");
+  frames(1);
+  // No shop to take the level from: level 0, rate 1.
+  EXPECT_EQ(component<StandbyRewards>("Offer").standbyRewardMoney, 6 * 122);
+  EXPECT_EQ(countLines("待机总时间差(分钟)：61（1小时1分钟），待机奖励：732"), 1);
 }
 
 }  // namespace

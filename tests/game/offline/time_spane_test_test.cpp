@@ -138,5 +138,16 @@ TEST_F(TimeSpaneTestTest, NotificationsAreIgnoredWhileARunIsPlaying) {
   EXPECT_FALSE(GameManager::isPlaying);
 }
 
+TEST_F(TimeSpaneTestTest, WithoutALabelOnlyTheLabelIsSkipped) {
+  load(R"({"objects": [{"name": "Bare", "components": [{"type": "TimeSpaneTest", "fields": {"standbyRewardRatio": 3}}]}]})");
+  frames(1);
+  pause(true);
+  clock_->advanceMinutes(2);
+  logLines.clear();
+  focus(true);
+  EXPECT_EQ(logLines.back(), "待机总时间差(分钟)：2（0小时2分钟），待机奖励：6");
+  EXPECT_EQ(component<TimeSpaneTest>("Bare").StandbyReward(), 6);
+}
+
 }  // namespace
 }  // namespace sf::game::test

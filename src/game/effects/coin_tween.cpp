@@ -56,14 +56,17 @@ void CoinTween::onFrame() {
 
   if (onComplete) onComplete();
   GameObject& self = transform();
-  tweenScale(self, {2, 2, 2}, kFadeTime);
+  Ref<GameObject> coin = self;
+  Tween& grow = tweenScale(self, {2, 2, 2}, kFadeTime);
   Image* img = image.get();
   if (!img) {
-    self.setActive(false);
+    // Nothing to fade: the coin is handed back once it has grown.
+    grow.onComplete([coin] {
+      if (GameObject* g = coin.get()) g->setActive(false);
+    });
     return;
   }
   Ref<Image> weak = img;
-  Ref<GameObject> coin = self;
   tweens()
       .to([weak] { return weak ? weak->color : Color{1, 1, 1, 0}; },
           [weak](Color c) {

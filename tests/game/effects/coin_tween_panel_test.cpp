@@ -178,6 +178,7 @@ TEST_F(CoinTweenPanelTest, BurstOfTypeZeroFliesThroughTheMidPoint) {
   loadPanel();
   panel().ShowCoins({0, 0, 0}, target(), 20, 0, {});
   const Vec3 mid = object("Mid").position();
+  ASSERT_EQ(flying().size(), 20u);
   for (CoinTween* c : flying()) {
     EXPECT_EQ(c->midPos.x, mid.x);
     EXPECT_EQ(c->midPos.y, mid.y);

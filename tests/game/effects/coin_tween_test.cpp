@@ -96,5 +96,25 @@ TEST_F(CoinTweenTest, TargetGoneStopsTheFlightWithoutHarm) {
   EXPECT_LT(coin().tweenTimer, 1.0f);
 }
 
+TEST_F(CoinTweenTest, CoinWithoutAnImageGrowsThenReturnsToThePool) {
+  load(R"({"objects": [{"name": "Bare", "active": false, "components": [{"type": "CoinTween"}]},
+                       {"name": "Target", "position": [100, 0, 0]}]})");
+  frames(1);
+  CoinTween& bare = *scene().findByPath("Bare")->getComponent<CoinTween>();
+  int landed = 0;
+  bare.Move(0, {0, 0, 0}, {0, 0, 0}, &object("Target"), 4, [&] { ++landed; });
+  frames(15);
+  ASSERT_EQ(landed, 1);
+  frames(6);  // 0.1 s into the growth: still showing
+  EXPECT_TRUE(bare.gameObject().activeSelf());
+  frames(15);
+  EXPECT_FALSE(bare.gameObject().activeSelf());
+  EXPECT_EQ(bare.transform().localScale().x, 2.0f);
+  // Reused: no growth of the last landing is left to change its scale.
+  bare.Move(0, {0, 0, 0}, {0, 0, 0}, &object("Target"), 1, {});
+  frames(5);
+  EXPECT_EQ(bare.transform().localScale().x, 1.0f);
+}
+
 }  // namespace
 }  // namespace sf::game::test

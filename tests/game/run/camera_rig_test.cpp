@@ -94,6 +94,22 @@ TEST_F(CameraRigTest, BackdropStopsFollowingOnceItsRoutineIsStopped) {
   EXPECT_FLOAT_EQ(bg.position().x, x);
 }
 
+TEST_F(CameraRigTest, BackdropFollowsOnlyInXAndKeepsItsOwnHeightAndDepth) {
+  GameObject& bg = *byId("fakeBackground");
+  bg.setActive(true);
+  pc().startRoutine("MoveFakeBackground", pc().MoveFakeBackground());
+  struct Case {
+    float characterX;
+    Vec3 backdropBefore;  // where something else has put it since the last frame
+  };
+  for (Case c : {Case{100, {0, 2, 3}}, Case{250, {40, -7.5f, 12}}, Case{-30, {115, 0, -1}}}) {
+    player().setPosition({c.characterX, 60, -4});
+    bg.setPosition(c.backdropBefore);
+    frames(1);
+    EXPECT_EQ(bg.position(), (Vec3{c.characterX + 15.0f, c.backdropBefore.y, c.backdropBefore.z})) << c.characterX;
+  }
+}
+
 TEST_F(CameraRigTest, FlightCameraTakesOverAtTwiceTheRiseTime) {
   flightCam().priority = 10;
   pc().firstRiseTime = 1.5f;

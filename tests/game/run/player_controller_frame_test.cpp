@@ -257,6 +257,9 @@ TEST_F(PlayerControllerTest, EachRunEventAsksForItsHaptic) {
       {"other solid", contact("Wall"), {}},
       {"rebound pad", trigger("World/ReboundProp"), {"[VibratorManager]:Trigger0"}},
       {"strike prop", trigger("World/StrikeProp"), {"[VibratorManager]:Trigger3"}},
+      // Only the death's own.
+      {"breakable prop", trigger("World/BreakProp"), {"[VibratorManager]:Trigger3"}},
+      {"soft prop", trigger("World/SoftProp"), {"[VibratorManager]:Trigger3"}},
       {"sea surface", trigger("World/SeaSurface"), {}},
   };
   for (const Case& c : cases) {

@@ -144,6 +144,9 @@ class MainSceneRender : public ::testing::Test {
     session_->engine().removeSystem(&frontend_.renderer());
     token_ = sf::Log::subscribe([this](sf::LogKind, const std::string& m) { log_.push_back(m); });
     std::filesystem::create_directories(dir_);
+    // Pictures of an earlier run go, so that the folder shows this run only.
+    for (const auto& e : std::filesystem::directory_iterator(dir_))
+      if (e.path().filename().string().rfind("main_", 0) == 0) std::filesystem::remove(e.path());
   }
   void TearDown() override {
     if (token_) sf::Log::unsubscribe(token_);

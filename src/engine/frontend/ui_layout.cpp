@@ -108,6 +108,14 @@ UiLayout layoutUi(const Scene& scene, int screenWidth, int screenHeight) {
                  static_cast<float>(screenHeight) / cl.pixelsPerUnit};
       rootNode.rectMin = {0, 0};
       rootNode.rectSize = cl.size;
+      // The canvas object's own local scale and turn act about the screen's
+      // centre, so that a panel which is a canvas can pop in and shrink away;
+      // its position is not used.
+      Vec2 mid{cl.size.x / 2, cl.size.y / 2};
+      Affine2 back;
+      back.tx = -mid.x;
+      back.ty = -mid.y;
+      rootNode.toCanvas = localTransform(root, mid) * back;
     }
     cl.nodes.push_back(rootNode);
     layoutChildren(root, rootNode, cl);

@@ -2,7 +2,9 @@
 // Layout of the on-screen UI, shared by drawing and by the click hit test.
 //
 // A canvas (an active object with a Canvas and no canvas above it) covers the
-// whole screen. Its units are its reference size scaled to the screen by the
+// whole screen; its object's own local scale and turn about Z act about the
+// screen's centre (its position is not used). Its units are its reference
+// size scaled to the screen by the
 // shorter side: pixels per unit = min(screen w, h) / min(reference w, h), so
 // the canvas is exactly the reference size on a screen of that aspect and
 // grows along the longer side on taller or wider screens. Canvas units have

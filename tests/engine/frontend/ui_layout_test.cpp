@@ -106,6 +106,28 @@ TEST_F(UiLayoutTest, PanelOnTopBlocksTheButtonsUnderIt) {
   EXPECT_EQ(hit(540, 960, 270, 380), nullptr);
 }
 
+TEST_F(UiLayoutTest, CanvasOwnScaleActsAboutTheScreenCentre) {
+  GameObject* canvas = engine_->scene().find("Canvas");
+  // At scale 0 (a panel before it pops in) nothing of it takes a click.
+  canvas->setLocalScale({0, 0, 1});
+  EXPECT_EQ(hit(540, 960, 270, 380), nullptr);
+  EXPECT_EQ(hit(540, 960, 270, 480), nullptr);
+  // At half size, Play (centre 100 px above the screen's centre) comes halfway in.
+  canvas->setLocalScale({0.5f, 0.5f, 1});
+  EXPECT_EQ(hit(540, 960, 270, 431), buttonOf("Canvas/Play"));
+  EXPECT_EQ(hit(540, 960, 270, 370), nullptr);
+  EXPECT_EQ(hit(540, 960, 15, 15), nullptr);  // the corner button moved in too
+  UiLayout l = layoutUi(engine_->scene(), 540, 960);
+  for (const UiNode& n : l.canvases[0].nodes)
+    if (n.object->name() == "Play") {
+      EXPECT_FLOAT_EQ(n.toCanvas.meanScale(), 0.5f);
+    }
+  // The canvas' position does not move it off the screen.
+  canvas->setLocalScale({1, 1, 1});
+  canvas->setLocalPosition({300, 300, 0});
+  EXPECT_EQ(hit(540, 960, 270, 380), buttonOf("Canvas/Play"));
+}
+
 TEST_F(UiLayoutTest, ScaledAndTurnedButtonsAreHitWhereTheyAreDrawn) {
   GameObject* play = engine_->scene().findByPath("Canvas/Play");
   play->setLocalScale({0.5f, 0.5f, 1});

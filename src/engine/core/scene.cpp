@@ -513,27 +513,27 @@ std::vector<GameObject*> Scene::allObjects(bool includeInactive) const {
 }
 
 namespace {
-// Depth first over active objects in root order, stopping when fn says so.
-template <class F>
-GameObject* firstActive(const std::vector<GameObject*>& roots, F&& fn) {
-  struct Walk {
-    F& fn;
-    GameObject* visit(GameObject* g) {
-      if (!g->activeSelf() || g->destroyRequested()) return nullptr;
-      if (fn(*g)) return g;
-      for (GameObject* c : g->children())
-        if (GameObject* hit = visit(c)) return hit;
-      return nullptr;
-    }
-  } walk{fn};
-  for (GameObject* r : roots)
-    if (GameObject* hit = walk.visit(r)) return hit;
+GameObject* firstActiveIn(GameObject* g, const std::function<bool(const GameObject&)>& match) {
+  if (!g->activeSelf() || g->destroyRequested()) return nullptr;
+  if (match(*g)) return g;
+  for (GameObject* c : g->children())
+    if (GameObject* hit = firstActiveIn(c, match)) return hit;
   return nullptr;
 }
 }  // namespace
 
+GameObject* Scene::findFirst(const std::function<bool(const GameObject&)>& match) const {
+  // Roots in the order roots() gives them: persistent ones first.
+  for (int pass = 0; pass < 2; ++pass)
+    for (const auto& o : objects_) {
+      if (o->parent_ || o->template_ || o->dead_ || o->persistent_ != (pass == 0)) continue;
+      if (GameObject* hit = firstActiveIn(o.get(), match)) return hit;
+    }
+  return nullptr;
+}
+
 GameObject* Scene::find(std::string_view name) const {
-  return firstActive(roots(), [&](const GameObject& g) { return g.name() == name; });
+  return findFirst([&](const GameObject& g) { return g.name() == name; });
 }
 
 GameObject* Scene::findByPath(std::string_view path, bool includeTemplates) const {
@@ -555,7 +555,7 @@ GameObject* Scene::findByPath(std::string_view path, bool includeTemplates) cons
 }
 
 GameObject* Scene::findWithTag(std::string_view tag) const {
-  return firstActive(roots(), [&](const GameObject& g) { return g.tag() == tag; });
+  return findFirst([&](const GameObject& g) { return g.tag() == tag; });
 }
 
 std::vector<GameObject*> Scene::findAllWithTag(std::string_view tag) const {

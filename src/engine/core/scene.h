@@ -345,6 +345,9 @@ class Scene {
   // Names from a root joined by "/"; templates only when asked.
   GameObject* findByPath(std::string_view path, bool includeTemplates = false) const;
   GameObject* findWithTag(std::string_view tag) const;  // first active with the tag
+  // The first active object, depth first in root order, for which `match`
+  // is true. Builds no list: safe to call every frame.
+  GameObject* findFirst(const std::function<bool(const GameObject&)>& match) const;
   std::vector<GameObject*> findAllWithTag(std::string_view tag) const;
   // A template or scene object by its file id ("@id" in the file).
   Object* findById(std::string_view id) const;

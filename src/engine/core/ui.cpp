@@ -147,9 +147,14 @@ void Camera::dumpState(nlohmann::json& out) const { out["fieldOfView"] = fieldOf
 Camera* Camera::main() {
   Engine* e = Engine::current();
   if (!e) return nullptr;
-  for (GameObject* g : e->scene().findAllWithTag("MainCamera"))
-    if (auto* c = g->getComponent<Camera>(); c && c->enabled()) return c;
-  return nullptr;
+  Camera* found = nullptr;
+  e->scene().findFirst([&](const GameObject& g) {
+    if (!g.compareTag("MainCamera")) return false;
+    auto* c = g.getComponent<Camera>();
+    if (c && c->enabled()) found = c;
+    return found != nullptr;
+  });
+  return found;
 }
 
 void registerCoreComponents() {

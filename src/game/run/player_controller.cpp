@@ -645,8 +645,11 @@ void PlayerController::ChangeRoad(std::int32_t level) {
   Schedule(0.6f, [this, level, childMat1, childMat2, fade] {
     fade(childMat1, {1.0f, 1.0f, 1.0f, 0.0f});
     fade(childMat2, {1.0f, 1.0f, 1.0f, 0.0f});
-    if (level >= 1 && static_cast<std::size_t>(level) <= skyboxMat.size()) {
-      Material* sky = skyboxMat[static_cast<std::size_t>(level - 1)];
+    // A level without a sky, or with its entry left empty, keeps the sky it has.
+    Material* sky = level >= 1 && static_cast<std::size_t>(level) <= skyboxMat.size()
+                        ? skyboxMat[static_cast<std::size_t>(level - 1)]
+                        : nullptr;
+    if (sky) {
       gameObject().scene().setSkybox(sky);
       nowSkyboxMat = sky;
     } else {

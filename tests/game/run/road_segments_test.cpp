@@ -130,15 +130,41 @@ TEST_F(RoadSegmentsTest, TooFewLaidSegmentsNeverRemoveTheNewOne) {
   EXPECT_EQ(runways().child(1)->name(), "Road2");
 }
 
-TEST_F(RoadSegmentsTest, ALevelWithoutASetOrSkyIsSkippedWithOneErrorLine) {
-  change(7);
-  advance(0.7);
-  EXPECT_EQ(pc().runwayAsset.get(), byId("level1"));
-  EXPECT_EQ(engine_->scene().skybox(), engine_->scene().material("sky"));
-  int errors = 0;
-  for (auto& l : logLines_)
-    if (l.second.find("is not set") != std::string::npos) ++errors;
-  EXPECT_EQ(errors, 2);
+TEST_F(RoadSegmentsTest, AMissingSetOrSkyIsSkippedWithOneErrorLineEach) {
+  struct Case {
+    const char* name;
+    std::int32_t level;
+    bool emptySkyEntry;  // the sky list has the level's slot left empty
+    const char* set;     // the set the road is on afterwards
+    int errors;
+  };
+  for (Case c : {Case{"no set, no sky", 7, false, "level1", 2}, Case{"set, empty sky slot", 2, true, "level2", 1}}) {
+    SCOPED_TRACE(c.name);
+    load();
+    pc().isFirestFlying = false;
+    pc().roadNow = byId("road0");
+    if (c.emptySkyEntry) {
+      pc().skyboxMat.clear();
+      pc().skyboxMat.push_back(engine_->scene().material("sky1"));
+      pc().skyboxMat.push_back(nullptr);
+      pc().skyboxMat.push_back(engine_->scene().material("sky3"));
+    }
+    logLines_.clear();
+    change(c.level);
+    advance(0.7);
+    EXPECT_EQ(pc().runwayAsset.get(), byId(c.set));
+    // The sky stays as it was, and the frame loop keeps turning it.
+    Material* sky = engine_->scene().material("sky");
+    EXPECT_EQ(engine_->scene().skybox(), sky);
+    EXPECT_EQ(pc().nowSkyboxMat.get(), sky);
+    player().setPosition({725, 5, 0});
+    frames(1);
+    EXPECT_FLOAT_EQ(sky->getFloat("_Rotation"), 5.0f);
+    int errors = 0;
+    for (auto& l : logLines_)
+      if (l.second.find("is not set") != std::string::npos) ++errors;
+    EXPECT_EQ(errors, c.errors);
+  }
 }
 
 TEST(RunwayTest, RandomTestCountsOneDrawPerFrameOverAllTen) {

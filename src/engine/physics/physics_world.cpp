@@ -794,8 +794,10 @@ struct PhysicsWorld::Impl {
     }
   }
 
+  std::vector<BodyRec*> moving;  // reused by every step: no allocation per step
+
   void writeBack() {
-    std::vector<BodyRec*> moving;
+    moving.clear();
     for (auto& bp : bodies) {
       BodyRec& b = *bp;
       if (!b.inWorld || b.kinematic) continue;
@@ -807,8 +809,14 @@ struct PhysicsWorld::Impl {
       b.depth = d;
       moving.push_back(&b);
     }
-    // Parents before children, so that each child's world pose is final.
-    std::stable_sort(moving.begin(), moving.end(), [](const BodyRec* x, const BodyRec* y) { return x->depth < y->depth; });
+    // Parents before children, so that each child's world pose is final. A
+    // stable insertion sort: few bodies move, and it needs no buffer.
+    for (std::size_t i = 1; i < moving.size(); ++i) {
+      BodyRec* b = moving[i];
+      std::size_t j = i;
+      for (; j > 0 && moving[j - 1]->depth > b->depth; --j) moving[j] = moving[j - 1];
+      moving[j] = b;
+    }
     for (BodyRec* b : moving) {
       const btTransform& t = b->body->getWorldTransform();
       GameObject& obj = b->comp->gameObject();

@@ -43,9 +43,4 @@ int runWindow(const Options& options, const std::vector<ScriptCommand>& script) 
 #endif
 }
 
-int runAutoplay(const Options&) {
-  std::fprintf(stderr, "springfling: the auto-play bot is not built yet\n");
-  return 1;
-}
-
 }  // namespace sf::cli

@@ -1,0 +1,899 @@
+#!/usr/bin/env python3
+"""Builds assets/scenes/main.json, the shipped main scene.
+
+The road segments and their props are repetitive, so the scene is written by
+this script: edit the values here and run it again (from the repository root
+or anywhere):
+
+    python3 scripts/make_main_scene.py
+
+Layout of the world (metres, +X is the run, +Y up, the cameras look along +Z):
+- the pair stand on the spring pen on a launch pad at X = 7.9 (the distance bar
+  counts from there), the giant behind them, the start island behind that;
+- the road is laid in 100 m segments under "Runways"; each segment has its
+  road trigger at 5 m and its road end at 95 m, tall enough to be met at any
+  height, and props on and above the road;
+- the sea lies under everything at Y = 0 (the road's top is at 0.3), with its
+  surface trigger just above the water.
+
+Tuning notes (measured with `springfling --headless --autoplay`, see
+docs/tuning.md): the launch gives about 14 m/s forward and 29 m/s up (a 3 s
+rise), the first landing comes near X = 90 whatever the grade, so a first run
+always pays well over 100 coins; each bounce keeps 80 % of the forward speed
+and of the bounce force, so a run without pads settles within about half a
+minute; rebound pads throw the pair up again and can chain; low crates and
+cushions end a run that rolls into them.
+"""
+
+import json
+import os
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+OUT = os.path.join(HERE, "..", "assets", "scenes", "main.json")
+
+# ------------------------------------------------------------------ helpers
+
+_ids = {}
+
+
+def uid(base):
+    """A file-unique id for objects that are repeated in templates."""
+    n = _ids.get(base, 0)
+    _ids[base] = n + 1
+    return f"{base}{n}" if n else base
+
+
+def obj(name, pos=None, euler=None, scale=None, tag=None, active=None, id=None, comps=None, children=None,
+        persistent=None):
+    o = {"name": name}
+    if id:
+        o["id"] = id
+    if tag:
+        o["tag"] = tag
+    if active is not None:
+        o["active"] = active
+    if pos is not None:
+        o["position"] = [round(float(v), 4) for v in pos]
+    if euler is not None:
+        o["euler"] = [round(float(v), 4) for v in euler]
+    if scale is not None:
+        o["scale"] = [round(float(v), 4) for v in scale]
+    if persistent is not None:
+        o["persistent"] = persistent
+    if comps:
+        o["components"] = comps
+    if children:
+        o["children"] = children
+    return o
+
+
+def comp(type_, fields=None, id=None, enabled=None):
+    c = {"type": type_}
+    if id:
+        c["id"] = id
+    if enabled is not None:
+        c["enabled"] = enabled
+    if fields:
+        c["fields"] = fields
+    return c
+
+
+def hexcol(h, a=1.0):
+    h = h.lstrip("#")
+    return [round(int(h[i:i + 2], 16) / 255.0, 4) for i in (0, 2, 4)] + [a]
+
+
+def mesh(shape, color, material=None, shadow=True):
+    f = {"mesh": shape, "color": hexcol(color) if isinstance(color, str) else color}
+    if material:
+        f["material"] = material
+    if not shadow:
+        f["castShadow"] = False
+    return comp("MeshRenderer", f)
+
+
+def part(name, shape, color, pos, scale, euler=None, material=None, shadow=True, extra=None, children=None, **kw):
+    """A visual piece: an object with a mesh of the given shape and colour."""
+    comps = [mesh(shape, color, material, shadow)] + (extra or [])
+    return obj(name, pos=pos, euler=euler, scale=scale, comps=comps, children=children, **kw)
+
+
+def box_trigger(name, tag, center, size, active=None):
+    return obj(name, pos=center, tag=tag, active=active,
+               comps=[comp("BoxCollider", {"isTrigger": True, "size": list(size)})])
+
+
+def ui(name, anchor=(0.5, 0.5), pos=(0, 0), size=(100, 100), comps=None, children=None, anchor_max=None,
+       pivot=None, scale=None, active=None, id=None, euler=None):
+    r = {"anchorMin": list(anchor), "anchorMax": list(anchor_max or anchor), "size": list(size)}
+    if pivot:
+        r["pivot"] = list(pivot)
+    return obj(name, pos=(pos[0], pos[1], 0), scale=scale, active=active, id=id, euler=euler,
+               comps=[comp("UiRect", r)] + (comps or []), children=children)
+
+
+def text(t, size=48, color="#FFFFFF", align="center", id=None):
+    return comp("Text", {"text": t, "fontSize": size, "color": hexcol(color), "alignment": align}, id=id)
+
+
+def image(sprite, color="#FFFFFF", alpha=1.0, fill=None, method=None, id=None):
+    f = {"sprite": sprite, "color": hexcol(color, alpha)}
+    if fill is not None:
+        f["fillAmount"] = fill
+    if method:
+        f["fillMethod"] = method
+    return comp("Image", f, id=id)
+
+
+def button(calls, interactable=True, id=None):
+    return comp("Button", {"interactable": interactable, "onClick": calls}, id=id)
+
+
+# ------------------------------------------------------------------ tuning
+
+START_X = 7.9          # the distance bar counts from here
+ROAD_TOP = 0.3         # world Y of the road surface
+FIXED_STEP = 0.02
+RISE_TIME = 3.0        # firstRiseTime: the launch's vertical speed / 9.8
+LAUNCH_FORCE = [70.0, 147.0, 0.0]  # x flyRatio 10, one step of 0.02 s on 1 kg: (14, 29.4) m/s
+FLY_RATIO = 10
+GROUND_REBOUND = 900.0  # first bounce: +18 m/s up, then 80 % of it at each bounce
+DIVE_FORCE = -500.0     # a dive drops the pair: -10 m/s at once
+CAM_HEIGHT = 8.0
+TRIGGER_HEIGHT = 600.0  # road triggers and road ends reach far above any flight
+
+PALETTES = {
+    1: {"road": "#5B6270", "verge": "#6CC24A", "stripe": "#F5F5F0", "tree": "#2E9E4F", "trunk": "#8B5A2B",
+        "pad": "#29B6F6", "spring": "#FFD54F", "target": "#EF5350", "crate": "#C68642", "soft": "#F8BBD0",
+        "deco": "#FFFFFF"},
+    2: {"road": "#D8B377", "verge": "#E9C98F", "stripe": "#FFF3D6", "tree": "#4CAF50", "trunk": "#A1887F",
+        "pad": "#26C6DA", "spring": "#FF7043", "target": "#AB47BC", "crate": "#8D6E63", "soft": "#FFCC80",
+        "deco": "#FFE082"},
+    3: {"road": "#B3C7E6", "verge": "#F2F7FF", "stripe": "#5C6BC0", "tree": "#1B5E20", "trunk": "#6D4C41",
+        "pad": "#7E57C2", "spring": "#80DEEA", "target": "#FF8A65", "crate": "#90CAF9", "soft": "#FFFFFF",
+        "deco": "#B2EBF2"},
+}
+
+# ------------------------------------------------------------------ props
+# Each prop is a parent (unscaled, so that the scale punch writes back what it
+# read) with its tagged trigger as a child; the child order is what the run
+# expects of each kind.
+
+
+def rebound_pad(x, pal, z=0.0):
+    return obj("ReboundPad", pos=(x, ROAD_TOP, z), comps=[comp("Rebound", {"reboundForce": 660.0})], children=[
+        box_trigger("ReboundTrigger", "Rebound", (0, 2.2, 0), (3.2, 4.4, 8)),
+        # child 1: the spring, shown again 0.6 s after every hit
+        obj("Spring", children=[
+            part("Coil", "cylinder", pal["spring"], (0, 0.35, 0), (1.4, 0.35, 1.4)),
+        ]),
+        obj("Pad", children=[
+            part("Base", "cylinder", "#37474F", (0, 0.1, 0), (3.0, 0.1, 3.0)),
+            part("Top", "cylinder", pal["pad"], (0, 0.75, 0), (3.2, 0.08, 3.2)),
+        ]),
+    ])
+
+
+def strike_target(x, y, pal, z=0.0):
+    return obj("StrikeTarget", pos=(x, y, z), comps=[
+        comp("RigidBody", {"mass": 2.0, "useGravity": False, "isKinematic": False, "drag": 0.1}),
+        comp("BoxCollider", {"size": [1.4, 1.4, 1.4], "isTrigger": False}, enabled=False),
+    ], children=[
+        box_trigger("StrikeTrigger", "Strike", (0, 0, 0), (2.0, 2.0, 8)),
+        obj("Body", children=[
+            part("Ring", "cylinder", "#FFFFFF", (0, 0, 0), (1.4, 0.12, 1.4), euler=(90, 0, 0)),
+            part("Bull", "cylinder", pal["target"], (0, 0, -0.05), (0.8, 0.14, 0.8), euler=(90, 0, 0)),
+        ]),
+        # child 2: pops at the hit
+        obj("Pop", children=[part("Star", "sphere", "#FFEB3B", (0, 1.0, 0), (0.4, 0.4, 0.4))]),
+    ])
+
+
+def breakable_crate(x, pal, z=0.0):
+    pieces_id = uid("cratePieces")
+    pieces = []
+    for i, (px, py, pz) in enumerate([(a, b, c) for a in (-0.38, 0.38) for b in (0.38, 1.12) for c in (-0.38, 0.38)]):
+        pieces.append(part(f"Piece{i}", "box", pal["crate"], (px, py, pz), (0.7, 0.7, 0.7), extra=[
+            comp("RigidBody", {"mass": 0.3, "useGravity": False, "isKinematic": True, "drag": 0.2}),
+            comp("MeshCollider", {"mesh": "box", "convex": True}, enabled=False),
+        ]))
+    return obj("BreakCrate", pos=(x, ROAD_TOP, z), comps=[
+        comp("Break", {"fragment": "@" + pieces_id, "test": False, "force": 60.0}),
+    ], children=[
+        # child 0: the whole crate, switched off when it shatters
+        obj("Crate", children=[
+            part("Box", "box", pal["crate"], (0, 0.75, 0), (1.5, 1.5, 1.5)),
+            part("BandA", "box", "#5D4037", (0, 0.75, -0.76), (1.52, 0.18, 0.04)),
+            part("BandB", "box", "#5D4037", (0, 1.2, -0.76), (1.52, 0.18, 0.04)),
+        ]),
+        box_trigger("BreakTrigger", "Break", (0, 1.0, 0), (1.8, 2.0, 8)),
+        obj("Pieces", id=pieces_id, children=pieces),
+    ])
+
+
+def soft_cushion(x, pal, z=0.0):
+    return obj("SoftCushion", pos=(x, ROAD_TOP, z), children=[
+        part("Cushion", "sphere", pal["soft"], (0, 0.7, 0), (2.6, 1.4, 2.6)),
+        box_trigger("SoftTrigger", "Soft", (0, 1.0, 0), (2.4, 2.0, 8)),
+        # child 2: the flag on top pops
+        obj("Flag", pos=(0, 1.4, 0), children=[
+            part("Pole", "cylinder", "#ECEFF1", (0, 0.5, 0), (0.08, 0.5, 0.08)),
+            part("Cloth", "box", "#E53935", (0.3, 0.85, 0), (0.6, 0.35, 0.04)),
+        ]),
+    ])
+
+
+# ------------------------------------------------------------------ scenery
+
+
+def tree(x, z, pal, h=1.0):
+    return obj("Tree", pos=(x, ROAD_TOP, z), scale=(h, h, h), children=[
+        part("Trunk", "cylinder", pal["trunk"], (0, 0.8, 0), (0.35, 0.8, 0.35)),
+        part("Crown", "cone", pal["tree"], (0, 2.2, 0), (2.2, 2.6, 2.2)),
+    ])
+
+
+def windmill(x, z, speed=1.5):
+    return obj("Windmill", pos=(x, ROAD_TOP, z), children=[
+        part("Tower", "cylinder", "#ECEFF1", (0, 5, 0), (1.2, 5, 1.2)),
+        part("Cap", "box", "#B0BEC5", (0, 10.2, -0.4), (1.4, 1.0, 1.6)),
+        obj("Rotor", pos=(0, 10.2, -1.3), comps=[comp("WindmillRotate", {"rotateSpeed": speed})], children=[
+            part("Hub", "sphere", "#FF7043", (0, 0, 0), (0.7, 0.7, 0.7)),
+            part("BladeA", "box", "#FFFFFF", (0, 2.6, 0), (0.5, 5.0, 0.08)),
+            part("BladeB", "box", "#FFFFFF", (2.25, -1.3, 0), (0.5, 5.0, 0.08), euler=(0, 0, 120)),
+            part("BladeC", "box", "#FFFFFF", (-2.25, -1.3, 0), (0.5, 5.0, 0.08), euler=(0, 0, 240)),
+        ]),
+    ])
+
+
+def buoy(x, z, color="#FF5252"):
+    return obj("Buoy", pos=(x, 0.1, z), comps=[comp("FloatOnSea", {"motionCycle": 0.6, "motionRange": 6.0})],
+               children=[
+                   part("Float", "cylinder", color, (0, 0.2, 0), (0.9, 0.4, 0.9)),
+                   part("Light", "sphere", "#FFF59D", (0, 0.8, 0), (0.35, 0.35, 0.35)),
+               ])
+
+
+def sky_star(x, y, z, color="#FFD740"):
+    return obj("SkyStar", pos=(x, y, z), comps=[comp("StarRotate", {"rotateSpeed": 2.0})], children=[
+        part("Point", "cone", color, (0, 0, 0), (1.2, 1.6, 0.3), euler=(0, 0, 0), shadow=False),
+        part("PointDown", "cone", color, (0, -0.8, 0), (1.2, 1.6, 0.3), euler=(180, 0, 0), shadow=False),
+    ])
+
+
+# ------------------------------------------------------------------ road segments
+
+
+def road_pieces(pal, gaps):
+    """Road boxes (tag "Ground") over 0..100 with water gaps (start, end)."""
+    pieces = []
+    x = 0.0
+    edges = sorted(gaps) + [(100.0, 100.0)]
+    for (g0, g1) in edges:
+        if g0 > x:
+            length = g0 - x
+            cx = x + length / 2
+            pieces.append(obj("Road", pos=(cx, ROAD_TOP - 1.0, 0), tag="Ground", comps=[
+                mesh("box", pal["road"]),
+                comp("BoxCollider", {"size": [1, 1, 1], "friction": 0.8}),
+            ], scale=(length, 2.0, 10.0)))
+            pieces.append(part("Verge", "box", pal["verge"], (cx, ROAD_TOP - 1.05, 9.0), (length, 2.0, 8.0)))
+            pieces.append(part("Stripe", "box", pal["stripe"], (cx, ROAD_TOP + 0.01, -1.2),
+                               (max(length - 2, 1), 0.02, 0.25), shadow=False))
+        x = max(x, g1)
+    return pieces
+
+
+def segment(name, level, gaps=(), props=(), scenery=()):
+    pal = PALETTES[level]
+    children = road_pieces(pal, list(gaps))
+    # The run expects the road trigger and the road end as direct children
+    # of the segment, the trigger first along the road.
+    children.append(box_trigger("RoadTrigger", "RoadTrigger", (5.0, TRIGGER_HEIGHT / 2 - 20, 0),
+                                (1.0, TRIGGER_HEIGHT, 30)))
+    children.append(box_trigger("RoadEnd", "RoadEnd", (95.0, TRIGGER_HEIGHT / 2 - 20, 0),
+                                (1.0, TRIGGER_HEIGHT, 30)))
+    for kind, *args in props:
+        if kind == "pad":
+            children.append(rebound_pad(args[0], pal))
+        elif kind == "target":
+            children.append(strike_target(args[0], args[1], pal))
+        elif kind == "crate":
+            children.append(breakable_crate(args[0], pal))
+        elif kind == "soft":
+            children.append(soft_cushion(args[0], pal))
+    for kind, *args in scenery:
+        if kind == "tree":
+            children.append(tree(args[0], args[1], pal, args[2] if len(args) > 2 else 1.0))
+        elif kind == "windmill":
+            children.append(windmill(args[0], args[1]))
+        elif kind == "buoy":
+            children.append(buoy(args[0], args[1]))
+        elif kind == "star":
+            children.append(sky_star(args[0], args[1], args[2], pal["deco"]))
+    return obj(name, children=children)
+
+
+TREES = [("tree", 12, 9), ("tree", 33, 11, 1.3), ("tree", 58, 8.5, 0.9), ("tree", 81, 10.5, 1.2)]
+
+LEVEL_SEGMENTS = {
+    1: [
+        ("Meadow", dict(props=[("pad", 30), ("target", 52, 7), ("pad", 74)],
+                        scenery=TREES + [("windmill", 45, 26), ("star", 60, 24, 14)])),
+        ("Harbour", dict(gaps=[(55, 75)], props=[("target", 25, 11), ("pad", 40), ("crate", 86)],
+                         scenery=[("buoy", 62, 2), ("buoy", 69, -3), ("tree", 15, 9), ("tree", 90, 10),
+                                  ("star", 30, 30, 14)])),
+        ("Farm", dict(props=[("soft", 22), ("pad", 48), ("pad", 61), ("target", 80, 4.5)],
+                      scenery=TREES + [("windmill", 70, 24), ("windmill", 20, 30)])),
+        ("Bridge", dict(gaps=[(72, 94)], props=[("crate", 34), ("target", 45, 13), ("pad", 58)],
+                        scenery=[("tree", 10, 9, 1.1), ("tree", 50, 10), ("buoy", 80, 1), ("star", 85, 20, 14)])),
+    ],
+    2: [
+        ("Dunes", dict(props=[("pad", 25), ("pad", 52), ("target", 66, 9), ("pad", 80)],
+                       scenery=[("tree", 15, 10, 0.8), ("tree", 70, 9, 0.7), ("star", 40, 26, 14)])),
+        ("Oasis", dict(gaps=[(40, 62)], props=[("pad", 30), ("soft", 74), ("target", 50, 12), ("pad", 88)],
+                       scenery=[("buoy", 50, 0), ("tree", 66, 9), ("tree", 80, 11, 1.3)])),
+        ("Canyon", dict(props=[("crate", 20), ("pad", 40), ("target", 55, 5), ("pad", 68), ("crate", 90)],
+                        scenery=[("windmill", 60, 26), ("star", 75, 28, 14)])),
+        ("Mesa", dict(gaps=[(60, 85)], props=[("target", 30, 14), ("pad", 45), ("pad", 90)],
+                      scenery=[("tree", 20, 9), ("buoy", 72, -2), ("star", 50, 22, 14)])),
+    ],
+    3: [
+        ("Glacier", dict(props=[("pad", 20), ("pad", 45), ("pad", 70), ("target", 85, 8)],
+                         scenery=[("tree", 12, 9), ("tree", 38, 10, 1.4), ("tree", 64, 8.5), ("star", 50, 32, 14)])),
+        ("Fjord", dict(gaps=[(30, 55)], props=[("pad", 22), ("target", 42, 10), ("soft", 66), ("pad", 85)],
+                       scenery=[("buoy", 40, 1), ("buoy", 48, -4), ("tree", 75, 10)])),
+        ("Summit", dict(props=[("crate", 28), ("pad", 50), ("target", 60, 15), ("pad", 76), ("soft", 92)],
+                        scenery=[("windmill", 40, 28), ("tree", 85, 9), ("star", 20, 26, 14)])),
+        ("IceBridge", dict(gaps=[(66, 90)], props=[("pad", 35), ("target", 50, 6), ("crate", 95)],
+                           scenery=[("buoy", 78, 0), ("tree", 15, 9), ("star", 70, 30, 14)])),
+    ],
+}
+
+# The two segments laid at the start: the first has no props in the first
+# landing's way, so that a first run always reaches its first landing.
+START_SEGMENTS = [
+    ("Start", dict(props=[("pad", 70)], scenery=TREES + [("windmill", 30, 24)])),
+    ("Meadow", dict(props=[("pad", 30), ("target", 52, 7), ("pad", 74)],
+                    scenery=TREES + [("windmill", 45, 26), ("star", 60, 24, 14)])),
+]
+
+
+# ------------------------------------------------------------------ the pair
+
+
+def figure(prefix, body_color, skin, hair, hips_id, head_id=None):
+    """A rag-doll figure: bones with capsules (the rag-doll builds its bodies
+    from them) and low-poly pieces on each bone."""
+    def bone(name, pos, radius, height, pieces, bid=None):
+        return obj(prefix + name, pos=pos, id=bid,
+                   comps=[comp("CapsuleCollider", {"radius": radius, "height": height})], children=pieces)
+
+    return [
+        bone("Root", (0, 0, 0), 0.16, 0.4, [part("Hips", "box", "#37474F", (0, 0, 0), (0.36, 0.22, 0.22))],
+             bid=hips_id),
+        bone("Chest", (0, 0.36, 0), 0.18, 0.5, [
+            part("Torso", "box", body_color, (0, 0, 0), (0.42, 0.46, 0.26)),
+        ]),
+        bone("Head", (0, 0.78, 0), 0.15, 0.3, [
+            part("Face", "sphere", skin, (0, 0, 0), (0.32, 0.34, 0.32)),
+            part("Hair", "sphere", hair, (0, 0.08, 0.03), (0.34, 0.24, 0.34)),
+        ], bid=head_id),
+        bone("ArmL", (-0.3, 0.4, 0), 0.07, 0.46, [part("Arm", "capsule", skin, (0, 0, 0), (0.12, 0.2, 0.12))]),
+        bone("ArmR", (0.3, 0.4, 0), 0.07, 0.46, [part("Arm", "capsule", skin, (0, 0, 0), (0.12, 0.2, 0.12))]),
+        bone("LegL", (-0.11, -0.36, 0), 0.08, 0.5, [part("Leg", "capsule", "#263238", (0, 0, 0), (0.15, 0.24, 0.15))]),
+        bone("LegR", (0.11, -0.36, 0), 0.08, 0.5, [part("Leg", "capsule", "#263238", (0, 0, 0), (0.15, 0.24, 0.15))]),
+    ]
+
+
+def player():
+    pen_pieces = []
+    for i, y in enumerate((-0.55, -0.2, 0.15, 0.5)):
+        pen_pieces.append(part(f"PenPiece{i}", "cylinder", "#FFC107" if i % 2 else "#FF7043", (0, y, 0),
+                               (0.22, 0.17, 0.22), extra=[
+                                   comp("RigidBody", {"mass": 0.2, "useGravity": False, "isKinematic": True}),
+                                   comp("MeshCollider", {"mesh": "cylinder", "convex": True}, enabled=False),
+                               ]))
+    # The man and the woman stand beside the pen before the wind-up; its
+    # jump moves them to the fixed spots of the timing meter, which the rigs'
+    # offsets turn into "on top of the pen".
+    man = obj("Man", pos=(1.0, 1.8, 0.141), id="man",
+              comps=[comp("Ragdoll", {"mass": 8.0}, id="manPuppet"), comp("Animator", id="manAnim")],
+              children=figure("Man", "#1E88E5", "#FFCC80", "#4E342E", "manRoot", "manHead"))
+    woman = obj("Woman", pos=(1.8, 1.85, 0.708), id="woman",
+                comps=[comp("Ragdoll", {"mass": 7.0}, id="womanPuppet"), comp("Animator", id="womanAnim")],
+                children=figure("Woman", "#E91E63", "#FFE0B2", "#FFB300", "womanRoot"))
+    return obj("Player", id="player", tag="Player", pos=(START_X, 1.6, 0), comps=[
+        comp("RigidBody", {"mass": 1.0, "drag": 0.05, "angularDrag": 0.05, "useGravity": False,
+                           "isKinematic": False, "freezeRotation": True, "continuousCollision": True}),
+        comp("CapsuleCollider", {"radius": 0.45, "height": 1.6, "direction": 1, "friction": 0.6}),
+        comp("PlayerController", {
+            "flyRatio": FLY_RATIO,
+            "firstFlyForce": LAUNCH_FORCE,
+            "firstRiseTime": RISE_TIME,
+            "minDistanceDifference": 10,
+            "diveForce": DIVE_FORCE,
+            "groundReboundForece": GROUND_REBOUND,
+            "firstFlyCam": "@firstFlyCam",
+            "followCam": "@followCam",
+            "camFollowPoint": "@camFollowPoint",
+            "deadCamFollowPoint": "@deadCamFollowPoint",
+            "fakeBackground": "@fakeBackground",
+            "skyboxMat": ["@Sky1", "@Sky2", "@Sky3"],
+            "starSprite": "@stars",
+            "camHeight": CAM_HEIGHT,
+            "particle": "@hitEffect",
+            "groundParticle": "@groundDust",
+            "easeCurveIn": [[0, 0], [1, 1]],
+            "easeCurveOut": [[0, 0], [1, 1]],
+            "head": "@manHead",
+            "trail": "@trail",
+            "resultPanel": "@resultPanel",
+            "resultMoneyText": "@resultMoneyText",
+            "runwayAsset": "@roadLevel1",
+            "runwayParent": "@runways",
+            "combo": "@combo",
+            "progressBar": "@progressBar",
+            "whiteBG": "@whiteOut",
+            "firstFlySmoke": "@smoke",
+            "lineRender": "@speedLines",
+            "characterData": "@shop",
+            "womanPuppet": "@womanPuppet",
+            "manPuppet": "@manPuppet",
+            "deadGroupCam": "@deadGroupCam",
+            "manRoot": "@manRoot",
+            "spray": "@splash",
+            "pen": "@pen",
+        }, id="pc"),
+    ], children=[
+        # child 0 and its child 0: switched on by the launch
+        obj("Effects", children=[
+            obj("Trail", id="trail", active=False, children=[
+                part("Streak", "box", "#FFFFFF", (-1.6, 0, 0.2), (2.4, 0.08, 0.08), material="@Glow", shadow=False),
+                part("Streak2", "box", "#FFFFFF", (-1.3, 0.35, 0.2), (1.8, 0.06, 0.06), material="@Glow",
+                     shadow=False),
+            ]),
+            obj("SpeedLines", id="speedLines", active=False, children=[
+                part("Line", "box", "#B3E5FC", (-2.2, -0.3, 0.3), (3.0, 0.05, 0.05), material="@Glow", shadow=False),
+            ]),
+        ]),
+        obj("Pen", id="pen", pos=(-0.07, 0.2, 0.178), comps=[
+            comp("Animator", id="penAnim"),
+            comp("Break", {"fragment": "@penPieces", "test": False, "force": 40.0}),
+        ], children=[
+            part("PenBody", "cylinder", "#FFC107", (0, -0.05, 0), (0.2, 0.55, 0.2)),
+            part("PenCap", "cone", "#FF7043", (0, 0.62, 0), (0.22, 0.3, 0.22)),
+            obj("PenPieces", id="penPieces", children=pen_pieces),
+        ]),
+        obj("ManRig", pos=(-1.307, -2.2, -0.14), children=[man]),
+        obj("WomanRig", pos=(-1.494, -2.16, -0.42), children=[woman]),
+    ])
+
+
+def giant():
+    skin, suit = "#FFB74D", "#43A047"
+    return obj("Giant", pos=(1.5, ROAD_TOP, 5.0), comps=[comp("Animator", id="giantAnim")], children=[
+        part("LegL", "box", "#3E2723", (-1.0, 2.5, 0), (1.3, 5.0, 1.4)),
+        part("LegR", "box", "#3E2723", (1.0, 2.5, 0), (1.3, 5.0, 1.4)),
+        part("Body", "box", suit, (0, 7.5, 0), (3.6, 5.0, 2.2)),
+        part("Belt", "box", "#212121", (0, 5.4, -0.02), (3.7, 0.5, 2.3)),
+        part("Head", "box", skin, (0, 11.0, 0), (2.2, 2.2, 2.0)),
+        part("Hat", "cone", "#E53935", (0, 12.9, 0), (2.4, 1.8, 2.4)),
+        part("EyeL", "box", "#212121", (-0.45, 11.2, -1.02), (0.3, 0.3, 0.05), shadow=False),
+        part("EyeR", "box", "#212121", (0.45, 11.2, -1.02), (0.3, 0.3, 0.05), shadow=False),
+        obj("ArmL", pos=(-2.3, 9.3, 0), euler=(0, 0, -20), children=[
+            part("Arm", "box", suit, (0, -1.8, 0), (1.0, 3.8, 1.0)),
+            part("Hand", "sphere", skin, (0, -3.9, 0), (1.1, 1.1, 1.1)),
+        ]),
+        obj("ArmR", pos=(2.3, 9.3, 0), euler=(0, 0, 35), children=[
+            part("Arm", "box", suit, (0, -1.8, 0), (1.0, 3.8, 1.0)),
+            part("Hand", "sphere", skin, (0, -3.9, 0), (1.1, 1.1, 1.1)),
+        ]),
+    ])
+
+
+# ------------------------------------------------------------------ world
+
+
+def materials():
+    def sky(name, tint, horizon, ground):
+        return {"name": name, "shader": "sky", "floats": {"_Exposure": 1.6, "_Rotation": 0.0},
+                "colors": {"_SkyTint": hexcol(tint), "_HorizonColor": hexcol(horizon), "_GroundColor": hexcol(ground)}}
+    return [
+        sky("Sky1", "#3F8FD9", "#A9D8F0", "#5A7A8C"),
+        sky("Sky2", "#E08A4E", "#F6D08C", "#8C6A4A"),
+        sky("Sky3", "#2A3A78", "#8E9AD6", "#44506E"),
+        {"name": "Glow", "shader": "unlit", "color": [1, 1, 1, 1]},
+        {"name": "Water", "shader": "lit", "color": hexcol("#1E88E5"), "floats": {"_Smoothness": 0.8}},
+        {"name": "WhiteFlash", "shader": "transparent", "color": [1, 1, 1, 0]},
+        {"name": "Cloud", "shader": "unlit", "color": hexcol("#FFFFFF", 0.9), "floats": {"_Emission": 0.6}},
+    ]
+
+
+def world_objects():
+    objs = []
+    # Where the giant stands, behind the launch pad.
+    objs.append(obj("StartIsland", pos=(-40, ROAD_TOP - 1.0, 2), tag="Ground", scale=(80, 2.0, 26), comps=[
+        mesh("box", "#7CB342"), comp("BoxCollider", {"size": [1, 1, 1], "friction": 0.8})]))
+    objs.append(obj("LaunchPad", pos=(START_X, ROAD_TOP + 0.15, 0), comps=[
+        mesh("cylinder", "#FFEE58"), comp("BoxCollider", {"size": [1, 1, 1]})], scale=(2.6, 0.15, 2.6)))
+    objs.append(giant())
+    objs.append(player())
+    # The sea: a solid "SeaGround" under everything and its surface trigger.
+    objs.append(obj("Sea", pos=(49500, -10, 0), tag="SeaGround", scale=(100000, 20, 400), comps=[
+        mesh("box", "#1E88E5", material="@Water", shadow=False),
+        comp("BoxCollider", {"size": [1, 1, 1], "friction": 0.5}),
+    ]))
+    objs.append(obj("SeaSurface", tag="Sea", pos=(49500, 0, 0),
+                    comps=[comp("BoxCollider", {"isTrigger": True, "size": [100000, 0.45, 40]})]))
+    # The laid road: two segments at the start; the road triggers lay the rest.
+    runways = []
+    for i, (name, spec) in enumerate(START_SEGMENTS):
+        s = segment(name, 1, **spec)
+        s["position"] = [i * 100.0, 0, 0]
+        runways.append(s)
+    objs.append(obj("Runways", id="runways", comps=[comp("Runway", {"runway": []}, enabled=False)],
+                    children=runways))
+    # Scenery near the start: boats bobbing on the sea, drifting sky objects.
+    objs.append(obj("Harbour", children=[
+        obj("Boat", pos=(-20, 0.1, -14), comps=[comp("FloatOnSea", {"motionCycle": 0.5, "motionRange": 5.0})],
+            children=[
+                part("Hull", "box", "#D84315", (0, 0.3, 0), (5.0, 0.8, 1.8)),
+                part("Cabin", "box", "#FFFFFF", (0.5, 1.1, 0), (1.8, 1.0, 1.4)),
+                part("Mast", "cylinder", "#795548", (-1.2, 2.2, 0), (0.12, 2.0, 0.12)),
+            ]),
+        obj("Boat", pos=(40, 0.1, 24), comps=[comp("FloatOnSea", {"motionCycle": 0.7, "motionRange": 4.0})],
+            children=[
+                part("Hull", "box", "#FDD835", (0, 0.3, 0), (4.0, 0.7, 1.6)),
+                part("Sail", "cone", "#FFFFFF", (0, 2.0, 0), (2.0, 3.0, 0.1)),
+            ]),
+        buoy(-8, -9, "#FFEB3B"),
+    ]))
+    objs.append(obj("SkyObjects", comps=[comp("SkyBackground", {
+        "balloon": "@balloon", "plane": "@plane", "rocket": "@rocket", "spaceShuttle": "@spaceShuttle",
+        "satellite": "@satellite", "spaceStation": "@spaceStation"})], children=[
+        obj("Balloon", id="balloon", pos=(-10, 28, 30), children=[
+            part("Envelope", "sphere", "#FF7043", (0, 0, 0), (5, 6, 5)),
+            part("Basket", "box", "#8D6E63", (0, -4.2, 0), (1.2, 1.0, 1.2)),
+        ]),
+        obj("Plane", id="plane", pos=(-60, 45, 60), euler=(0, 90, 0), children=[
+            part("Fuselage", "capsule", "#ECEFF1", (0, 0, 0), (1.2, 3.0, 1.2), euler=(90, 0, 0)),
+            part("Wing", "box", "#90A4AE", (0, 0, 0.5), (9.0, 0.2, 1.6)),
+            part("Tail", "box", "#E53935", (0, 1.0, -2.6), (0.2, 1.6, 1.0)),
+        ]),
+        obj("Rocket", id="rocket", pos=(90, 60, 120), children=[
+            part("Hull", "cylinder", "#FFFFFF", (0, 0, 0), (1.6, 4.0, 1.6)),
+            part("Nose", "cone", "#E53935", (0, 4.8, 0), (1.6, 1.6, 1.6)),
+            part("Flame", "cone", "#FFAB00", (0, -4.8, 0), (1.2, 1.8, 1.2), euler=(180, 0, 0), material="@Glow"),
+        ]),
+        obj("SpaceShuttle", id="spaceShuttle", pos=(-30, 130, 150), euler=(0, 90, 0), children=[
+            part("Body", "capsule", "#FAFAFA", (0, 0, 0), (1.6, 4.0, 1.6), euler=(90, 0, 0)),
+            part("Wings", "box", "#455A64", (0, -0.4, -1.0), (6.0, 0.2, 3.0)),
+        ]),
+        obj("Satellite", id="satellite", pos=(60, 170, 160), children=[
+            part("Core", "box", "#B0BEC5", (0, 0, 0), (1.6, 1.6, 1.6)),
+            part("Panels", "box", "#1565C0", (0, 0, 0), (9.0, 0.1, 2.0)),
+        ]),
+        obj("SpaceStation", id="spaceStation", pos=(140, 200, 200), children=[
+            part("Ring", "cylinder", "#CFD8DC", (0, 0, 0), (14, 0.6, 14)),
+            part("Hub", "sphere", "#90A4AE", (0, 0, 0), (4, 4, 4)),
+        ]),
+    ]))
+    # The stars faded in during the launch rise, high above the start.
+    objs.append(obj("Stars", id="stars", pos=(60, 70, 80), comps=[
+        comp("SpriteRenderer", {"sprite": "star", "color": [1, 1, 1, 0], "size": [260, 150]})]))
+    # The backdrop that rides along during the launch rise.
+    clouds = []
+    for i, (cx, cy, s) in enumerate([(-18, 6, 9), (0, -8, 12), (16, 10, 8), (-6, 22, 10), (20, -20, 11)]):
+        clouds.append(part(f"Cloud{i}", "sphere", "#FFFFFF", (cx, cy, 0), (s * 1.8, s, s * 0.6),
+                           material="@Cloud", shadow=False))
+    objs.append(obj("FakeBackground", id="fakeBackground", active=False, pos=(START_X + 15, 0, 40), children=[
+        obj("CloudLayer", children=clouds),
+        part("Haze", "quad", "#E3F2FD", (0, 0, 6), (160, 120, 1), material="@Cloud", shadow=False),
+    ]))
+    objs.append(obj("Smoke", id="smoke", active=False, pos=(START_X, ROAD_TOP + 0.4, 0), children=[
+        part(f"Puff{i}", "sphere", "#ECEFF1", p, (1.3, 1.0, 1.3), material="@Cloud", shadow=False)
+        for i, p in enumerate([(-0.8, 0, 0), (0.8, 0.1, 0.3), (0, 0.4, -0.5), (0.2, -0.1, 0.8)])
+    ]))
+    # Cameras. Before the launch the scene's main camera films the start; the
+    # launch switches it off and the launch rig on: the launch camera follows
+    # the pair, the flight camera (priority raised to 100 at the end of the
+    # launch) follows the follow point, and the rig's own camera is the one
+    # the live virtual camera places from then on.
+    objs.append(obj("Main Camera", id="mainCamera", tag="MainCamera", pos=(4.0, 7.5, -24.0), euler=(4, 0, 0),
+                    comps=[comp("Camera", {"fieldOfView": 50.0, "nearClip": 0.3, "farClip": 1500.0,
+                                           "background": hexcol("#87CEEB")})]))
+    objs.append(obj("FirstFlyCam", id="firstFlyCamObject", active=False, pos=(START_X, 4.6, -17.9), comps=[
+        comp("VirtualCamera", {"priority": 20, "follow": "@player", "fieldOfView": 55.0,
+                               "followOffset": [0, 3.0, -17.9]}, id="firstFlyCam"),
+    ], children=[
+        obj("FollowCam", id="followCamObject", comps=[
+            comp("VirtualCamera", {"priority": 10, "follow": "@camFollowPoint", "fieldOfView": 50.0,
+                                   "followOffset": [0, 0, -30.0]}, id="followCam"),
+        ]),
+        obj("DeadGroupCam", id="deadGroupCamObject", comps=[
+            comp("VirtualCamera", {"priority": 1, "follow": "@deadCamFollowPoint", "fieldOfView": 50.0,
+                                   "followOffset": [0, 2.0, -20.0]}, id="deadGroupCam"),
+        ]),
+        obj("Flight Camera", id="flightCamera", tag="MainCamera", comps=[
+            comp("Camera", {"fieldOfView": 55.0, "nearClip": 0.3, "farClip": 1500.0,
+                            "background": hexcol("#87CEEB")})]),
+    ]))
+    objs.append(obj("CamFollowPoint", id="camFollowPoint", pos=(START_X, CAM_HEIGHT, 1.77)))
+    objs.append(obj("DeadCamFollowPoint", id="deadCamFollowPoint", pos=(START_X, 2, 0)))
+    return objs
+
+
+# ------------------------------------------------------------------ UI
+
+
+def upgrade_group(key, label, icon_color, x, price, shop_call):
+    lower = key[0].lower() + key[1:]
+    # The arrow is child 0 of the button's parent; the shop bobs its local Y
+    # to 115, so it rests a little below that, just above the button.
+    return ui(f"{key}Group", anchor=(0.5, 0), pos=(x, 330), size=(300, 360), children=[
+        ui(f"{key}Arrow", anchor=(0.5, 1), pos=(0, 95), size=(80, 80), scale=(0, 0, 0), euler=(0, 0, 180),
+           comps=[image("arrow", "#FFEB3B")]),
+        ui(f"{key}Button", pos=(0, -20), size=(290, 320), comps=[
+            image("button", icon_color), button([f"@shop.{shop_call}"], interactable=False)], children=[
+            ui(f"{key}Icon", pos=(0, 60), size=(120, 120), comps=[image("circle", "#FFFFFF", 0.9)]),
+            ui(f"{key}Name", pos=(0, -30), size=(280, 60), comps=[text(label, 40, "#FFFFFF")]),
+            ui(f"{key}MoneyText", pos=(20, -100), size=(220, 60), comps=[text(str(price), 46, "#FFF59D", id=f"{lower}MoneyText")]),
+            ui(f"{key}CoinIcon", pos=(-95, -100), size=(44, 44), comps=[image("coin")]),
+        ]),
+        ui(f"{key}LevelText", anchor=(0.5, 1), pos=(0, -10), size=(280, 56),
+           comps=[text("LV.1", 44, "#FFFFFF", id=f"{lower}LevelText")]),
+    ])
+
+
+def main_canvas():
+    # Spin dial: a fan of thin bars for each band, widest first.
+    fan = []
+    for zone, half, color in (("Bad", 60, "#E53935"), ("Good", 45, "#FDD835"), ("Amazing", 24, "#7CB342"),
+                              ("Perfect", 8, "#00E676")):
+        a = -half
+        i = 0
+        while a <= half + 1e-6:
+            fan.append(ui(f"{zone}Band{i}", pos=(0, 0), size=(26, 260), pivot=(0.5, 0), euler=(0, 0, a),
+                          comps=[image("white", color)]))
+            a += 4
+            i += 1
+
+    labels = []
+    for name, color in (("Perfect", "#00E676"), ("Amazing", "#76FF03"), ("Good", "#FFEB3B"), ("Bad", "#FF7043")):
+        labels.append(ui(name, pos=(0, 0), size=(700, 160), scale=(0, 0, 1),
+                         comps=[text(name.upper() + "!", 110, color)]))
+
+    return obj("Canvas", id="mainCanvas", tag="MainCanvas", comps=[
+        comp("Canvas", {"renderMode": "overlay", "referenceSize": [1080, 1920], "sortingOrder": 0}),
+    ], children=[
+        # --- top bar: money, sound, vibration
+        ui("TopBar", anchor=(0, 1), anchor_max=(1, 1), pivot=(0.5, 1), size=(0, 220), children=[
+            ui("MoneyBack", pos=(0, 0), size=(420, 100), comps=[image("panel", "#000000", 0.35)]),
+            ui("TotalCoinPos", id="totalCoinPos", pos=(-150, 0), size=(70, 70), comps=[image("coin")]),
+            ui("TotalMoneyText", pos=(40, 0), size=(300, 90), comps=[text("0", 64, "#FFD740", id="totalMoneyText")]),
+            ui("SoundButton", anchor=(0, 0.5), pos=(100, 0), size=(120, 120), comps=[
+                image("sound_on", "#FFFFFF", id="soundImg"), button([], id="soundBtn"),
+                comp("SoundBtnUI", {"btn": "@soundBtn", "btnImg": "@soundImg", "soundOnSprite": "sound_on",
+                                    "soundOffSprite": "sound_off"})]),
+            ui("VibrationButton", anchor=(1, 0.5), pos=(-100, 0), size=(120, 120), comps=[
+                image("vibration_on", "#FFFFFF", id="vibrationImg"), button([], id="vibrationBtn"),
+                comp("VibratorBtnUI", {"btn": "@vibrationBtn", "btnImg": "@vibrationImg",
+                                       "vibratorOnSprite": "vibration_on", "vibratorOffSprite": "vibration_off"})]),
+        ]),
+        # --- distance bar (on from the launch)
+        ui("ProgressBar", id="progressBarObject", anchor=(0.5, 1), pos=(0, -290), size=(820, 56), active=False,
+           comps=[
+               comp("Slider", {"value": 0, "minValue": 0, "maxValue": 1}, id="progressSlider"),
+               comp("ProgressBar", {"firstFlyLength": 0.0, "currentLevelLength": 1000.0,
+                                    "slider": "@progressSlider", "fillImage": "@progressFill",
+                                    "progressText": "@progressText", "playerController": "@pc",
+                                    "backgroundImg": ["road_level1", "road_level2", "road_level3"],
+                                    "characterData": "@shop"}, id="progressBar"),
+           ], children=[
+               ui("ProgressFill", anchor=(0, 0), anchor_max=(1, 1), size=(0, 0),
+                  comps=[image("bar", "#66BB6A", 1.0, fill=0.0, method="horizontal", id="progressFill")]),
+               ui("ProgressText", pos=(0, 70), size=(500, 80), comps=[text("0m", 60, "#FFFFFF", id="progressText")]),
+               ui("LevelStartIcon", anchor=(0, 0.5), pos=(-40, 0), size=(64, 64), comps=[image("circle", "#29B6F6")]),
+               ui("LevelEndIcon", anchor=(1, 0.5), pos=(40, 0), size=(64, 64), comps=[image("star", "#FFD740")]),
+           ]),
+        # --- combo display, hidden at scale 0 until the first pop
+        ui("Combo", id="combo", pos=(0, 420), size=(700, 140), scale=(0, 0, 0),
+           comps=[text("Combo × 2", 96, "#FF9100")], children=[
+               ui("ComboText", pos=(-330, 0), size=(90, 90), comps=[image("star", "#FFD740")]),
+           ]),
+        # --- upgrade panel, up when the scene loads
+        ui("UpgradePanel", id="upgradePanel", anchor=(0, 0), anchor_max=(1, 1), size=(0, 0), comps=[
+            comp("UpgradePanel", {"spinPanel": "@spinPanel", "text": "@playText", "giantAnim": "@giantAnim",
+                                  "penAnim": "@penAnim"}, id="upgradePanelComp"),
+        ], children=[
+            ui("Title", anchor=(0.5, 1), pos=(0, -470), size=(900, 140), comps=[text("SPRING FLING", 110, "#FFFFFF")]),
+            upgrade_group("SpringPen", "SPRING PEN", "#FF7043", -350, 100, "SpringPen"),
+            upgrade_group("ElasticForce", "ELASTIC", "#42A5F5", 0, 150, "ElasticForce"),
+            upgrade_group("StandbyReward", "OFFLINE", "#AB47BC", 350, 200, "StandbyReward"),
+            ui("UpgradeCloseButton", anchor=(0.5, 0), pos=(0, 720), size=(560, 170), comps=[
+                image("button", "#43A047"), button(["@upgradePanelComp.ClosePanel"])], children=[
+                ui("PlayText", id="playText", size=(520, 150), scale=(0.8, 0.8, 0.8),
+                   comps=[text("TAP TO PLAY", 88, "#FFFFFF")]),
+            ]),
+        ]),
+        # --- launch timing meter, switched on by the upgrade panel's close
+        ui("SpinPanel", id="spinPanel", anchor=(0, 0), anchor_max=(1, 1), size=(0, 0), active=False, comps=[
+            comp("Spin", {
+                "pointer": "@pointer", "duration": 0.8, "minAngle": -60.0, "maxAngle": 60.0,
+                # bounds on the z of the pointer's rotation, sin(angle / 2)
+                "minPerfectRange": -0.07, "maxPerfectRange": 0.07,
+                "minAmazingRange": -0.2, "maxAmazingRange": 0.2,
+                "minGoodRange": -0.38, "maxGoodRange": 0.38,
+                "minBadRange": -0.51, "maxBadRange": 0.51,
+                "force": 0.0,
+                "textPanel": "@textPanel", "man": "@man", "woman": "@woman", "pen": "@pen",
+                "giantAnim": "@giantAnim", "firstFlyCam": "@firstFlyCamObject",
+                "progressBar": "@progressBar", "characterData": "@shop"}, id="spin"),
+        ], children=[
+            ui("Dial", anchor=(0.5, 0), pos=(0, 560), size=(10, 10), children=[
+                ui("DialBack", pos=(0, 130), size=(600, 600), comps=[image("circle", "#263238", 0.55)]),
+            ] + fan + [
+                ui("Pointer", id="pointer", pos=(0, 0), size=(40, 300), pivot=(0.5, 0.08),
+                   comps=[image("pointer", "#FFFFFF")]),
+                ui("Hub", pos=(0, 0), size=(70, 70), comps=[image("circle", "#FFFFFF")]),
+            ]),
+            ui("SpinTip", anchor=(0.5, 0), pos=(0, 400), size=(900, 100), comps=[text("TAP TO LAUNCH!", 64, "#FFFFFF")]),
+            ui("TextPanel", id="textPanel", pos=(0, 250), size=(800, 200), active=False, children=labels),
+        ]),
+        # --- result panel, opened 3 s after the run ends
+        ui("ResultPanel", id="resultPanel", anchor=(0, 0), anchor_max=(1, 1), size=(0, 0), active=False, comps=[
+            image("white", "#000000", 0.45),
+            comp("ResultPanel", {"panel": "@resultBoxImage", "recordText": "@recordText",
+                                 "progress": "@progressBar"}),
+        ], children=[
+            ui("ResultBox", pos=(0, 60), size=(860, 980), scale=(0.8, 0.8, 0.8),
+               comps=[image("panel", "#FFF8E1", id="resultBoxImage")], children=[
+                   ui("ResultTitle", pos=(0, 360), size=(800, 120), comps=[text("DISTANCE", 72, "#5D4037")]),
+                   ui("RecordText", pos=(0, 220), size=(800, 160), comps=[text("0m", 120, "#FF6D00", id="recordText")]),
+                   ui("ResultCoinPos", id="resultCoinPos", pos=(-170, 30), size=(90, 90), comps=[image("coin")]),
+                   ui("ResultMoneyText", pos=(50, 30), size=(360, 120),
+                      comps=[text("0", 96, "#F9A825", id="resultMoneyText")]),
+                   ui("CollectButton", pos=(0, -300), size=(520, 160), comps=[
+                       image("button", "#43A047"), button(["@shop.ResultMoney"], id="collectButton")], children=[
+                       ui("CollectText", size=(500, 140), comps=[text("COLLECT", 80, "#FFFFFF")]),
+                   ]),
+               ]),
+        ]),
+        # --- offline timing summary and the on-screen log, small at the bottom
+        ui("TimeSpaneTest", anchor=(0, 0), anchor_max=(1, 0), pivot=(0.5, 0), pos=(0, 90), size=(-60, 70), comps=[
+            text("", 26, "#ECEFF1", "left", id="timeSpaneText"),
+            comp("TimeSpaneTest", {"standbyRewardRatio": 10, "timeText": "@timeSpaneText", "paused": False}),
+        ]),
+        ui("DebugText", anchor=(0, 0), anchor_max=(1, 0), pivot=(0.5, 0), pos=(0, 20), size=(-60, 60),
+           comps=[text("", 26, "#000000", "left"), comp("DebugText")]),
+        # --- coin bursts fly over everything
+        ui("CoinTweenPanel", id="coinTweenPanel", anchor=(0, 0), anchor_max=(1, 1), size=(0, 0),
+           comps=[comp("CoinTweenPanel", {"coinTemplate": "@coinTemplate"})], children=[
+               ui("Coins", anchor=(0, 0), anchor_max=(1, 1), size=(0, 0)),
+               ui("Mid", pos=(0, 200), size=(10, 10)),
+           ]),
+    ])
+
+
+def standby_panel():
+    # Its own canvas: the first offline-reward panel of a process survives
+    # scene loads as a root object and must still be drawn.
+    return obj("StandbyPanel", id="standbyPanel", scale=(0, 0, 0), comps=[
+        comp("Canvas", {"renderMode": "overlay", "referenceSize": [1080, 1920], "sortingOrder": 10}),
+        comp("StandbyRewards", {"characterData": "@shop", "timerText": "@timerText",
+                                "buttonText": "@standbyMoneyText", "standbyRewardMoney": 0},
+             id="standbyRewards"),
+    ], children=[
+        ui("StandbyShade", anchor=(0, 0), anchor_max=(1, 1), size=(0, 0), comps=[image("white", "#000000", 0.5)]),
+        ui("StandbyBox", size=(820, 900), comps=[image("panel", "#E3F2FD")], children=[
+            ui("StandbyTitle", pos=(0, 330), size=(760, 110), comps=[text("WELCOME BACK!", 72, "#1565C0")]),
+            ui("StandbyNote", pos=(0, 220), size=(760, 80), comps=[text("You were away for", 44, "#455A64")]),
+            ui("TimerText", pos=(0, 120), size=(760, 120), comps=[text("0 H 0 Min", 84, "#0D47A1", id="timerText")]),
+            ui("StandbyCoin", pos=(-150, -40), size=(90, 90), comps=[image("coin")]),
+            ui("StandbyMoneyText", pos=(50, -40), size=(340, 120),
+               comps=[text("0", 96, "#F9A825", id="standbyMoneyText")]),
+            ui("ClaimButton", pos=(0, -290), size=(500, 160), comps=[
+                image("button", "#43A047"), button(["@shop.ClaimStandbyMoney"], id="claimButton")], children=[
+                ui("ClaimText", size=(480, 140), comps=[text("CLAIM", 80, "#FFFFFF")]),
+            ]),
+        ]),
+    ])
+
+
+def systems():
+    return [
+        # The shop and the money; bound to the buttons as "@shop.X".
+        obj("GameData", comps=[comp("CharacterData", character_data_fields(), id="shop")]),
+        # Sound: the players before the manager, which sets their volumes.
+        obj("BGMManager", id="bgmPlayer", comps=[
+            comp("AudioSource", {"clip": "music", "volume": 1.0, "loop": True, "playOnAwake": True}),
+            comp("BGMManager", {"bgm_clip_list": ["music"]}, id="bgmManager")]),
+        obj("SFXManager", id="sfxPlayer", comps=[
+            comp("AudioSource", {"clip": "", "volume": 1.0, "loop": False, "playOnAwake": False}),
+            comp("SFXManager", {"clip_list": ["click", "coin", "impact", "whoosh"]}, id="sfxManager")]),
+        obj("AudioManager", comps=[comp("AudioManager", {"sfxManager": "@sfxManager", "bgmManager": "@bgmManager"})]),
+        obj("VibratorManager", comps=[comp("VibratorManager")]),
+        obj("GameManager", comps=[comp("GameManager")]),
+        obj("StandbyTimer", comps=[comp("StandbyTimer", {"testNum": 0})]),
+        obj("ScreenshotTool", comps=[comp("UpdateFrame")]),
+    ]
+
+
+def character_data_fields():
+    return {
+        "springPenLevelText": "@springPenLevelText", "springPenMoneyText": "@springPenMoneyText",
+        "firstFlyRatio": 0.2, "elasticForce": 0,
+        "elasticForceLevelText": "@elasticForceLevelText", "elasticForceMoneyText": "@elasticForceMoneyText",
+        "standbyRewardLevelText": "@standbyRewardLevelText", "standbyRewardMoneyText": "@standbyRewardMoneyText",
+        "totalMoneyText": "@totalMoneyText", "resultMoneyBtn": "@collectButton",
+        "coinTweenPanel": "@coinTweenPanel", "totalCoinPos": "@totalCoinPos", "resultCoinPos": "@resultCoinPos",
+        "standbyPanel": "@standbyPanel", "standbyRewards": "@standbyRewards", "standbyBtn": "@claimButton",
+        "pen": "@pen",
+    }
+
+
+# ------------------------------------------------------------------ templates
+
+
+def effect(name, tid, color, puffs, duration):
+    return obj(name, id=tid, comps=[
+        comp("ParticleSystem", {"duration": duration, "loop": False, "playOnAwake": True}),
+        comp("ParticleAutoDestruction"),
+    ], children=[part(f"Puff{i}", "sphere", color, p, (s, s, s), material="@Cloud", shadow=False)
+                 for i, (p, s) in enumerate(puffs)])
+
+
+def templates():
+    sets = []
+    for level in (1, 2, 3):
+        segs = [segment(name, level, **spec) for name, spec in LEVEL_SEGMENTS[level]]
+        sets.append(obj(f"RoadLevel{level}", id=f"roadLevel{level}", children=segs))
+    return [
+        obj("RoadSets", children=sets),
+        effect("GroundDust", "groundDust", "#D7CCC8", [((0, 0.2, 0), 0.8), ((0.6, 0.1, 0.2), 0.5), ((-0.5, 0.15, -0.2), 0.6)], 0.6),
+        effect("HitEffect", "hitEffect", "#FFF59D", [((0, 0, 0), 1.0), ((0.5, 0.4, 0), 0.4), ((-0.4, -0.3, 0), 0.5)], 0.5),
+        effect("Splash", "splash", "#B3E5FC", [((0, 0.3, 0), 1.2), ((0.7, 0.6, 0), 0.6), ((-0.7, 0.5, 0), 0.7)], 0.8),
+        # The white-out of a road change: a wall behind the pair and a veil in
+        # front of the camera, both fading through their own materials.
+        obj("WhiteOut", id="whiteOut", children=[
+            part("Wall", "quad", [1, 1, 1, 1], (220, 40, 0), (700, 260, 1), material="@WhiteFlash", shadow=False),
+            part("Veil", "quad", [1, 1, 1, 1], (220, 10, -22), (320, 180, 1), material="@WhiteFlash", shadow=False),
+        ]),
+        # One coin of a burst; inactive until its first flight.
+        obj("Coin", id="coinTemplate", active=False, comps=[
+            comp("UiRect", {"anchorMin": [0, 0], "anchorMax": [0, 0], "size": [72, 72]}),
+            image("coin"),
+            comp("CoinTween"),
+        ]),
+    ]
+
+
+def build():
+    objs = systems()
+    objs += world_objects()
+    objs.append(main_canvas())
+    objs.append(standby_panel())
+    return {
+        "name": "main",
+        "settings": {"fixedStep": FIXED_STEP, "gravity": [0, -9.81, 0], "skybox": "@Sky1",
+                     "ambient": [0.55, 0.6, 0.7, 1], "fogColor": [0.75, 0.87, 0.97, 1],
+                     "fogStart": 80, "fogEnd": 600, "lightDirection": [-0.4, -1, 0.35]},
+        "materials": materials(),
+        "objects": objs,
+        "templates": templates(),
+    }
+
+
+def main():
+    scene = build()
+    text_ = json.dumps(scene, ensure_ascii=False, indent=1)
+    os.makedirs(os.path.dirname(OUT), exist_ok=True)
+    with open(OUT, "w", encoding="utf-8") as f:
+        f.write(text_ + "\n")
+    print(f"wrote {os.path.relpath(OUT)}", file=sys.stderr)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,310 @@
+#include "app/autoplay.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "app/session.h"
+#include "app/window.h"
+#include "engine/core/engine.h"
+#include "engine/core/scene.h"
+#include "engine/core/ui.h"
+#include "engine/store/settings_store.h"
+
+namespace sf::cli {
+
+namespace {
+
+// The shop's three upgrades: button, price label and level key.
+struct Upgrade {
+  const char* button;
+  const char* priceLabel;
+  const char* levelKey;
+  const char* policy;
+};
+constexpr Upgrade kUpgrades[] = {
+    {"SpringPenButton", "SpringPenMoneyText", "SpringPenLevel", "spring"},
+    {"ElasticForceButton", "ElasticForceMoneyText", "ElasticForceLevel", "elastic"},
+    {"StandbyRewardButton", "StandbyRewardMoneyText", "StandbyRewardLevel", "standby"},
+};
+
+const char* const kGrades[] = {"Perfect", "Amazing", "Good", "Bad"};
+
+// The leading number of a label ("123.4m" -> 123.4); false when there is none.
+bool leadingNumber(const std::string& s, double& out) {
+  if (s.empty()) return false;
+  char* end = nullptr;
+  out = std::strtod(s.c_str(), &end);
+  return end != s.c_str();
+}
+
+std::string labelOf(const Scene& scene, const std::string& name) {
+  GameObject* g = scene.find(name);
+  Text* t = g ? g->getComponent<Text>() : nullptr;
+  return t ? t->text : std::string();
+}
+
+double median(std::vector<double> v) {
+  if (v.empty()) return 0.0;
+  std::sort(v.begin(), v.end());
+  std::size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2.0;
+}
+
+}  // namespace
+
+AutoplayBot::AutoplayBot(Session& session, std::string policy, std::uint64_t seed)
+    : session_(session), policy_(std::move(policy)), random_(seed ^ 0x9E3779B97F4A7C15ull) {}
+
+double AutoplayBot::now() { return session_.engine().time().unscaledTime; }
+
+void AutoplayBot::frame() { session_.frame(); }
+
+template <class F>
+bool AutoplayBot::waitUntil(F&& done, double seconds) {
+  const double until = now() + seconds;
+  while (!done()) {
+    if (now() >= until) return false;
+    frame();
+  }
+  return true;
+}
+
+void AutoplayBot::waitFor(double seconds) {
+  const double until = now() + seconds;
+  while (now() + 1e-9 < until) frame();
+}
+
+bool AutoplayBot::clickable(const std::string& name) {
+  GameObject* g = session_.engine().scene().find(name);
+  Button* b = g ? g->getComponent<Button>() : nullptr;
+  return b && b->interactable && b->isActiveAndEnabled();
+}
+
+void AutoplayBot::click(const std::string& name) {
+  Engine& e = session_.engine();
+  e.queueInput([&e, name] {
+    GameObject* g = e.scene().find(name);
+    Button* b = g ? g->getComponent<Button>() : nullptr;
+    if (b && b->interactable && b->isActiveAndEnabled()) b->click();
+  });
+  frame();
+}
+
+void AutoplayBot::tap() {
+  Engine& e = session_.engine();
+  Vec2 at{static_cast<float>(e.app().screenWidth) / 2, static_cast<float>(e.app().screenHeight) / 2};
+  e.queueInput([&e, at] {
+    e.input().pressPointer(at);
+    e.input().releasePointer(at);
+  });
+  frame();
+}
+
+void AutoplayBot::buyUpgrades(AutoplayRun& run) {
+  if (policy_ == "none") return;
+  // A purchase disables what the new total no longer covers; buy until no
+  // button of the policy is interactable.
+  for (int guard = 0; guard < 200; ++guard) {
+    const Upgrade* pick = nullptr;
+    double pickPrice = 0.0;
+    for (const Upgrade& u : kUpgrades) {
+      if (policy_ != "cheapest" && policy_ != u.policy) continue;
+      if (!clickable(u.button)) continue;
+      double price = 0.0;
+      if (!leadingNumber(labelOf(session_.engine().scene(), u.priceLabel), price)) continue;
+      if (!pick || price < pickPrice) {
+        pick = &u;
+        pickPrice = price;
+      }
+    }
+    if (!pick) return;
+    click(pick->button);
+    ++run.purchases;
+    frame();
+  }
+}
+
+std::string AutoplayBot::readGrade() {
+  GameObject* panel = session_.engine().scene().find("TextPanel");
+  if (!panel) return "None";
+  for (std::size_t i = 0; i < 4 && i < panel->childCount(); ++i)
+    if (panel->child(i)->localScale().x > 0.01f) return kGrades[i];
+  return "None";
+}
+
+AutoplayRun AutoplayBot::playRun(int number) {
+  AutoplayRun run;
+  run.number = number;
+  Engine& e = session_.engine();
+  Scene& scene = e.scene();
+  const std::uint64_t load = scene.loadCount();
+
+  // The upgrade panel is up once the scene's first frame has run; a player
+  // takes a moment to look at it (the offline reward pops in meanwhile).
+  if (!waitUntil([&] { return clickable("UpgradeCloseButton"); }, 10.0)) return run;
+  waitFor(0.6);
+
+  // The offline reward, when offered: claim it and wait for the panel to go.
+  if (GameObject* panel = scene.find("StandbyPanel");
+      panel && panel->localScale().x > 0.5f && clickable("ClaimButton")) {
+    std::int32_t before = store().getInt("TotalMoney", 0);
+    click("ClaimButton");
+    run.claimed = static_cast<std::int64_t>(store().getInt("TotalMoney", 0)) - before;
+    waitFor(1.8);
+  }
+
+  buyUpgrades(run);
+  run.springPen = store().getInt("SpringPenLevel", 1);
+  run.elasticForce = store().getInt("ElasticForceLevel", 1);
+  run.standbyReward = store().getInt("StandbyRewardLevel", 1);
+
+  click("UpgradeCloseButton");
+  // Stop the meter at a random moment of its swing.
+  waitFor(static_cast<double>(random_.range(0.3f, 3.5f)));
+  tap();
+  const double tapTime = now();
+  waitFor(1.0);
+  run.grade = readGrade();
+
+  // The flight: tap now and then (a tap dives whenever the game allows one),
+  // until the result panel offers the payout.
+  const Material* firstSky = scene.skybox();
+  bool ended = false;
+  while (now() - tapTime < capSeconds) {
+    if (clickable("CollectButton")) {
+      ended = true;
+      break;
+    }
+    if (const Material* sky = scene.skybox(); sky && sky != firstSky) {
+      if (sky->name == "Sky2") run.roadChange2 = true;
+      if (sky->name == "Sky3") run.roadChange3 = true;
+    }
+    if (now() - tapTime > 3.0 && random_.nextDouble() < diveRate * session_.frameTime()) tap();
+    else frame();
+  }
+  run.seconds = now() - tapTime;
+  if (!ended) {
+    // Give up on this run: start the next one from a fresh scene.
+    scene.requestReload();
+    waitUntil([&] { return scene.loadCount() != load; }, 5.0);
+    return run;
+  }
+
+  waitFor(0.5);
+  leadingNumber(labelOf(scene, "RecordText"), run.distance);
+  double money = 0.0;
+  if (leadingNumber(labelOf(scene, "ResultMoneyText"), money)) run.money = static_cast<std::int64_t>(money);
+  click("CollectButton");
+  run.total = store().getInt("TotalMoney", 0);
+  run.ended = waitUntil([&] { return scene.loadCount() != load; }, 5.0);
+  return run;
+}
+
+// ------------------------------------------------------------------ tables
+
+std::string runTableHeader() {
+  return fmt::format("{:>4} {:<8} {:>10} {:>7} {:>8} {:>6} {:>7} {:>7} {:>8} {}", "run", "grade", "distance",
+                     "money", "total", "spring", "elastic", "standby", "seconds", "road");
+}
+
+std::string runTableRow(const AutoplayRun& r) {
+  if (!r.ended)
+    return fmt::format("{:>4} {:<8} did not end within {:.0f} s of game time (levels {}/{}/{})", r.number,
+                       r.grade.empty() ? "-" : r.grade, r.seconds, r.springPen, r.elasticForce, r.standbyReward);
+  std::string road = r.roadChange3 ? "1000+3000" : r.roadChange2 ? "1000" : "-";
+  return fmt::format("{:>4} {:<8} {:>10.1f} {:>7} {:>8} {:>6} {:>7} {:>7} {:>8.2f} {}", r.number, r.grade, r.distance,
+                     r.money, r.total, r.springPen, r.elasticForce, r.standbyReward, r.seconds, road);
+}
+
+std::string runCsvHeader() {
+  return "run,grade,distance,money,total,spring_pen,elastic_force,standby_reward,seconds,ended,road_change_1000,"
+         "road_change_3000,purchases,claimed";
+}
+
+std::string runCsvRow(const AutoplayRun& r) {
+  return fmt::format("{},{},{:.1f},{},{},{},{},{},{:.2f},{},{},{},{},{}", r.number, r.grade.empty() ? "-" : r.grade,
+                     r.distance, r.money, r.total, r.springPen, r.elasticForce, r.standbyReward, r.seconds,
+                     r.ended ? 1 : 0, r.roadChange2 ? 1 : 0, r.roadChange3 ? 1 : 0, r.purchases, r.claimed);
+}
+
+std::string runSummary(const std::vector<AutoplayRun>& runs) {
+  std::vector<double> secs, dist, money;
+  int failed = 0, road2 = 0, road3 = 0;
+  const AutoplayRun* longest = nullptr;
+  for (const AutoplayRun& r : runs) {
+    if (!r.ended) {
+      ++failed;
+      continue;
+    }
+    secs.push_back(r.seconds);
+    dist.push_back(r.distance);
+    money.push_back(static_cast<double>(r.money));
+    road2 += r.roadChange2 ? 1 : 0;
+    road3 += r.roadChange3 ? 1 : 0;
+    if (!longest || r.seconds > longest->seconds) longest = &r;
+  }
+  auto line = [](const char* what, const std::vector<double>& v, const char* unit, int decimals) {
+    if (v.empty()) return fmt::format("{:<10} -\n", what);
+    auto [lo, hi] = std::minmax_element(v.begin(), v.end());
+    return fmt::format("{:<10} median {:.{}f}{}, min {:.{}f}{}, max {:.{}f}{}\n", what, median(v), decimals, unit,
+                       *lo, decimals, unit, *hi, decimals, unit);
+  };
+  std::string out;
+  out += fmt::format("runs       {} played, {} ended, {} did not end\n", runs.size(), runs.size() - failed, failed);
+  out += line("seconds", secs, " s", 1);
+  out += line("distance", dist, " m", 1);
+  out += line("money", money, "", 0);
+  out += fmt::format("road       {} reached the change at 1000 m, {} the change at 3000 m\n", road2, road3);
+  if (longest)
+    out += fmt::format("longest    run {}: {:.1f} s, {:.1f} m, {} coins, levels {}/{}/{}\n", longest->number,
+                       longest->seconds, longest->distance, longest->money, longest->springPen,
+                       longest->elasticForce, longest->standbyReward);
+  return out;
+}
+
+// ------------------------------------------------------------------ entry
+
+int runAutoplay(const Options& options) {
+  Options o = options;
+  // The bot's table is the output; the game's log lines would drown it.
+  o.log = Options::LogFormat::None;
+  std::unique_ptr<Session> session;
+  try {
+    session = std::make_unique<Session>(o);
+  } catch (const SessionError& err) {
+    std::fprintf(stderr, "springfling: %s\n", err.message.c_str());
+    return err.exitCode;
+  }
+  std::FILE* csv = nullptr;
+  if (!o.report.empty()) {
+    csv = std::fopen(o.report.c_str(), "w");
+    if (!csv) {
+      std::fprintf(stderr, "springfling: --report: cannot write %s\n", o.report.c_str());
+      return 2;
+    }
+    std::fprintf(csv, "%s\n", runCsvHeader().c_str());
+  }
+
+  AutoplayBot bot(*session, o.policy, o.seed.value_or(1));
+  std::vector<AutoplayRun> runs;
+  std::printf("%s\n", runTableHeader().c_str());
+  for (int i = 1; i <= o.autoplay; ++i) {
+    runs.push_back(bot.playRun(i));
+    std::printf("%s\n", runTableRow(runs.back()).c_str());
+    std::fflush(stdout);
+    if (csv) std::fprintf(csv, "%s\n", runCsvRow(runs.back()).c_str());
+  }
+  std::printf("\n%s", runSummary(runs).c_str());
+  session->quit();
+  if (csv) std::fclose(csv);
+  bool allEnded = std::all_of(runs.begin(), runs.end(), [](const AutoplayRun& r) { return r.ended; });
+  return allEnded ? 0 : 1;
+}
+
+}  // namespace sf::cli

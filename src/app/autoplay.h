@@ -1,0 +1,76 @@
+#pragma once
+// The auto-play bot: plays whole runs through the real game, with the same
+// input a player gives (button clicks by object name, taps on the screen),
+// and reports what each run did.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/options.h"
+#include "engine/base/random.h"
+
+namespace sf::cli {
+
+class Session;
+
+// One run as the bot saw it.
+struct AutoplayRun {
+  int number = 0;
+  std::string grade;        // "Perfect", "Amazing", "Good", "Bad" or "None"
+  double distance = 0.0;    // metres, from the result panel's record label
+  std::int64_t money = 0;   // coins of the run, from the result panel
+  std::int64_t total = 0;   // the stored money total after the payout
+  int springPen = 0, elasticForce = 0, standbyReward = 0;  // levels at the launch
+  double seconds = 0.0;     // game time from the launch tap to the result panel
+  bool ended = false;       // false: the run did not end within the cap
+  bool roadChange2 = false;  // the road changed to level 2 (about 1000 m)
+  bool roadChange3 = false;  // the road changed to level 3 (about 3000 m)
+  int purchases = 0;        // upgrades bought before the launch
+  std::int64_t claimed = 0;  // offline reward claimed before the launch
+};
+
+// Plays runs on an open session.
+class AutoplayBot {
+ public:
+  // `policy`: cheapest, spring, elastic, standby or none.
+  AutoplayBot(Session& session, std::string policy, std::uint64_t seed);
+
+  // Plays one run from the upgrade panel to the reload after the payout.
+  AutoplayRun playRun(int number);
+
+  // A run longer than this (game seconds from the tap) is a failure.
+  double capSeconds = 300.0;
+  // Taps per second of flight; each tap dives when the game allows it.
+  double diveRate = 0.3;
+
+ private:
+  double now();
+  void frame();
+  // Runs frames until `done` holds or `seconds` of game time have passed.
+  template <class F>
+  bool waitUntil(F&& done, double seconds);
+  void waitFor(double seconds);
+  bool clickable(const std::string& name);
+  // Clicks the named button in the next frame, as a player would: only if
+  // it is active and interactable then. Runs that frame.
+  void click(const std::string& name);
+  void tap();
+  void buyUpgrades(AutoplayRun& run);
+  std::string readGrade();
+
+  Session& session_;
+  std::string policy_;
+  Random random_;
+};
+
+// The run table: a header and one row per run.
+std::string runTableHeader();
+std::string runTableRow(const AutoplayRun& run);
+std::string runCsvHeader();
+std::string runCsvRow(const AutoplayRun& run);
+// Median, minimum and maximum of run length, distance and money, the runs
+// that reached each road change and the longest run.
+std::string runSummary(const std::vector<AutoplayRun>& runs);
+
+}  // namespace sf::cli

@@ -1,0 +1,265 @@
+// End-to-end runs of the shipped main scene: the shop on a fresh start, whole
+// runs from the launch tap to the reload, the offline reward of a later start
+// and the auto-play bot's report.
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "app/autoplay.h"
+#include "app/session.h"
+#include "engine/base/log.h"
+#include "engine/core/scene.h"
+#include "engine/core/ui.h"
+#include "engine/store/settings_store.h"
+#include "game/feedback/bgm_manager.h"
+#include "game/offline/standby_rewards.h"
+#include "game/offline/standby_timer.h"
+
+namespace {
+
+using nlohmann::json;
+using ::testing::HasSubstr;
+
+const std::string kExe = std::string(SF_BINARY_DIR) + "/src/app/springfling";
+const std::string kScene = std::string(SF_SOURCE_DIR) + "/assets/scenes/main.json";
+
+class TempDir {
+ public:
+  TempDir() {
+    path_ = std::filesystem::temp_directory_path() /
+            ("sf-mainscene-" + std::to_string(::getpid()) + "-" + std::to_string(counter_++));
+    std::filesystem::remove_all(path_);
+    std::filesystem::create_directories(path_);
+  }
+  ~TempDir() { std::filesystem::remove_all(path_); }
+  std::string str() const { return path_.string(); }
+
+ private:
+  std::filesystem::path path_;
+  static inline int counter_ = 0;
+};
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+struct Result {
+  int exitCode = -1;
+  std::string out;
+  std::string err;
+};
+
+Result run(const std::string& args) {
+  TempDir scratch;
+  std::string errPath = scratch.str() + "/stderr.txt";
+  std::string cmd = kExe + " " + args + " 2>" + errPath;
+  Result r;
+  FILE* p = ::popen(cmd.c_str(), "r");
+  if (!p) return r;
+  char buf[4096];
+  std::size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+  int status = ::pclose(p);
+  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  r.err = readFile(errPath);
+  return r;
+}
+
+// The objects of the first dump line, by name.
+std::map<std::string, json> dumpedObjects(const std::string& out) {
+  std::map<std::string, json> byName;
+  std::istringstream lines(out);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("{\"dump\"", 0) != 0) continue;
+    for (auto& o : json::parse(line)["dump"]["objects"]) byName.emplace(o["name"].get<std::string>(), o);
+    break;
+  }
+  return byName;
+}
+
+TEST(MainScene, FreshStartShowsTheShopAtLevelOne) {
+  TempDir data;
+  std::ofstream(data.str() + "/script.txt")
+      << "0.5 dump SpringPenLevelText SpringPenMoneyText ElasticForceLevelText ElasticForceMoneyText "
+         "StandbyRewardLevelText StandbyRewardMoneyText TotalMoneyText SpringPenButton ElasticForceButton "
+         "StandbyRewardButton SpringPenArrow UpgradePanel SpinPanel StandbyPanel\n";
+  Result r = run("--headless --data-dir " + data.str() + " --scene " + kScene + " --script " + data.str() +
+                 "/script.txt --seconds 0.6 --log none --now \"2024-03-03 14:05:09\"");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  auto o = dumpedObjects(r.out);
+  ASSERT_FALSE(o.empty()) << r.out;
+  EXPECT_EQ(o["SpringPenLevelText"]["text"], "LV.1");
+  EXPECT_EQ(o["ElasticForceLevelText"]["text"], "LV.1");
+  EXPECT_EQ(o["StandbyRewardLevelText"]["text"], "LV.1");
+  EXPECT_EQ(o["SpringPenMoneyText"]["text"], "100");
+  EXPECT_EQ(o["ElasticForceMoneyText"]["text"], "150");
+  EXPECT_EQ(o["StandbyRewardMoneyText"]["text"], "200");
+  EXPECT_EQ(o["TotalMoneyText"]["text"], "0");
+  // Nothing is affordable: buttons off, arrows hidden.
+  for (const char* b : {"SpringPenButton", "ElasticForceButton", "StandbyRewardButton"})
+    EXPECT_EQ(o[b]["interactable"], false) << b;
+  EXPECT_EQ(o["SpringPenArrow"]["localScale"], json::array({0.0, 0.0, 0.0}));
+  EXPECT_EQ(o["UpgradePanel"]["activeInHierarchy"], true);
+  EXPECT_EQ(o["SpinPanel"]["activeInHierarchy"], false);
+  // The very first start offers no offline reward.
+  EXPECT_EQ(o["StandbyPanel"]["localScale"], json::array({0.0, 0.0, 0.0}));
+}
+
+TEST(MainScene, AnOfflineStartAnHourLaterOffersAndPaysTheReward) {
+  TempDir data;
+  std::string common = "--headless --data-dir " + data.str() + " --scene " + kScene + " --log none ";
+  // The first start stamps the last-run time and marks the game as started.
+  Result first = run(common + "--seconds 2 --now \"2024-03-03 14:00:00\"");
+  ASSERT_EQ(first.exitCode, 0) << first.err;
+  std::ofstream(data.str() + "/script.txt") << "1.0 dump StandbyPanel TimerText StandbyMoneyText ClaimButton\n"
+                                               "1.2 click ClaimButton\n"
+                                               "3.0 dump StandbyPanel TotalMoneyText\n";
+  Result second = run(common + "--seconds 3.2 --now \"2024-03-03 15:00:00\" --script " + data.str() + "/script.txt");
+  ASSERT_EQ(second.exitCode, 0) << second.err;
+  auto offered = dumpedObjects(second.out);
+  ASSERT_FALSE(offered.empty()) << second.out;
+  EXPECT_GT(offered["StandbyPanel"]["localScale"][0].get<double>(), 1.0);  // popped in
+  EXPECT_EQ(offered["TimerText"]["text"], "1 H 1 Min");
+  EXPECT_EQ(offered["StandbyMoneyText"]["text"], "876");
+  EXPECT_EQ(offered["ClaimButton"]["interactable"], true);
+  EXPECT_EQ(run("store --data-dir " + data.str() + " get TotalMoney").out, "876\n");
+  // The claim closes the panel.
+  std::string out = second.out;
+  auto secondDump = dumpedObjects(out.substr(out.find('\n') + 1));
+  EXPECT_EQ(secondDump.count("StandbyPanel"), 0u) << "the panel is switched off once claimed";
+  EXPECT_EQ(secondDump["TotalMoneyText"]["text"], "876");
+}
+
+// One process plays three runs of the shipped scene through the bot.
+class MainSceneRuns : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    options_.headless = true;
+    options_.dataDir = data_.str();
+    options_.scene = kScene;
+    options_.fps = 30;
+    options_.seed = 5;
+    options_.now = sf::parseIso("2024-03-03 14:05:09");
+    options_.log = sf::cli::Options::LogFormat::None;
+    token_ = sf::Log::subscribe([this](sf::LogKind, const std::string& m) { log_.push_back(m); });
+  }
+  void TearDown() override { sf::Log::unsubscribe(token_); }
+
+  template <class T>
+  static int countWith(sf::Scene& scene, bool persistentOnly) {
+    int n = 0;
+    for (sf::GameObject* g : scene.allObjects())
+      if (g->getComponent<T>() && (!persistentOnly || g->isPersistent())) ++n;
+    return n;
+  }
+
+  TempDir data_;
+  sf::cli::Options options_;
+  std::vector<std::string> log_;
+  sf::Log::Token token_ = 0;
+};
+
+int lines(const std::vector<std::string>& log, const std::string& text) {
+  return static_cast<int>(std::count(log.begin(), log.end(), text));
+}
+
+TEST_F(MainSceneRuns, EachRunPaysItsDistanceAndTheSceneDoesNotGrow) {
+  sf::cli::Session session(options_);
+  sf::cli::AutoplayBot bot(session, "none", 11);
+  sf::Scene& scene = session.engine().scene();
+
+  sf::cli::AutoplayRun first = bot.playRun(1);
+  ASSERT_TRUE(first.ended) << "the first run did not end within " << bot.capSeconds << " s";
+  EXPECT_EQ(lines(log_, "===>GAEventLog:Progression_Start:Level"), 1);
+  EXPECT_EQ(lines(log_, "===>GAEventLog:Progression_Complete:Level"), 1);
+  std::string analytics = readFile(data_.str() + "/analytics.jsonl");
+  EXPECT_THAT(analytics, HasSubstr("\"Level_Start\""));
+  EXPECT_THAT(analytics, HasSubstr("\"Level_Complete\""));
+  // The payout is the shown distance times 0.99, whole coins; a first run
+  // pays enough for the first upgrade whatever the grade.
+  EXPECT_EQ(first.money, static_cast<std::int64_t>(static_cast<float>(first.distance) * 0.99f)) << first.distance;
+  EXPECT_GE(first.money, 100);
+  EXPECT_EQ(first.total, first.money);
+  EXPECT_EQ(sf::store().getInt("TotalMoney", -1), first.money);
+  EXPECT_GE(first.seconds, 10.0);
+  EXPECT_LE(first.seconds, 120.0);
+
+  std::vector<std::size_t> objects;
+  std::int64_t total = first.money;
+  for (int i = 2; i <= 3; ++i) {
+    objects.push_back(scene.allObjects().size());
+    sf::cli::AutoplayRun r = bot.playRun(i);
+    ASSERT_TRUE(r.ended) << "run " << i;
+    total += r.money;  // nothing is bought: every coin stays
+    EXPECT_EQ(r.total, total) << "run " << i;
+    EXPECT_EQ(countWith<sf::game::BGMManager>(scene, false), 1) << "music players after run " << i;
+    EXPECT_EQ(countWith<sf::game::StandbyRewards>(scene, true), 1) << "offline-reward objects after run " << i;
+    EXPECT_EQ(countWith<sf::game::StandbyTimer>(scene, true), 1) << "time-stamp objects after run " << i;
+  }
+  // Each reload leaves the scene as the file builds it.
+  EXPECT_EQ(scene.allObjects().size(), objects.front());
+  EXPECT_EQ(objects[0], objects[1]);
+}
+
+TEST(AutoplayBot, ReportsEveryRunAndTheSameSeedPlaysTheSameRuns) {
+  TempDir a, b;
+  auto args = [](const std::string& dir) {
+    return "--headless --autoplay 2 --policy cheapest --seed 9 --fps 30 --now \"2024-03-03 14:05:09\" --data-dir " +
+           dir + " --scene " + kScene + " --report " + dir + "/runs.csv";
+  };
+  Result first = run(args(a.str()));
+  ASSERT_EQ(first.exitCode, 0) << first.err << first.out;
+  EXPECT_THAT(first.out, HasSubstr("distance"));
+  EXPECT_THAT(first.out, HasSubstr("longest"));
+  std::istringstream csv(readFile(a.str() + "/runs.csv"));
+  std::string header, row;
+  std::getline(csv, header);
+  EXPECT_THAT(header, HasSubstr("run,grade,distance,money,total"));
+  std::int64_t total = 0;
+  int rows = 0;
+  while (std::getline(csv, row)) {
+    ++rows;
+    std::vector<std::string> f;
+    std::stringstream cells(row);
+    for (std::string c; std::getline(cells, c, ',');) f.push_back(c);
+    ASSERT_GE(f.size(), 10u) << row;
+    EXPECT_EQ(f[9], "1") << "run " << f[0] << " did not end";
+    std::int64_t money = std::stoll(f[3]);
+    EXPECT_EQ(money, static_cast<std::int64_t>(std::stof(f[2]) * 0.99f)) << row;
+    // The cheapest policy spends before the launch, so the total after the
+    // payout is at least the run's money and never more than all money won.
+    total += money;
+    EXPECT_GE(std::stoll(f[4]), money) << row;
+    EXPECT_LE(std::stoll(f[4]), total) << row;
+  }
+  EXPECT_EQ(rows, 2);
+  // The first run paid for the cheapest upgrade, the spring pen, which the
+  // second run was launched with.
+  std::vector<std::string> last;
+  std::stringstream cells(row);
+  for (std::string c; std::getline(cells, c, ',');) last.push_back(c);
+  ASSERT_GE(last.size(), 8u);
+  EXPECT_EQ(last[5], "2") << row;
+
+  Result second = run(args(b.str()));
+  EXPECT_EQ(first.out, second.out);
+}
+
+}  // namespace

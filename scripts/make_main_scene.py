@@ -136,12 +136,16 @@ START_X = 7.9          # the distance bar counts from here
 ROAD_TOP = 0.3         # world Y of the road surface
 FIXED_STEP = 0.02
 RISE_TIME = 3.0        # firstRiseTime: the launch's vertical speed / 9.8
-LAUNCH_FORCE = [70.0, 147.0, 0.0]  # x flyRatio 10, one step of 0.02 s on 1 kg: (14, 29.4) m/s
+LAUNCH_FORCE = [125.0, 147.0, 0.0]  # x flyRatio 10, one step of 0.02 s on 1 kg: (25, 29.4) m/s
 FLY_RATIO = 10
-GROUND_REBOUND = 900.0  # first bounce: +18 m/s up, then 80 % of it at each bounce
+GROUND_REBOUND = 1100.0  # first bounce: +22 m/s up, then 80 % of it at each bounce
 DIVE_FORCE = -500.0     # a dive drops the pair: -10 m/s at once
 CAM_HEIGHT = 8.0
-TRIGGER_HEIGHT = 600.0  # road triggers and road ends reach far above any flight
+TRIGGER_HEIGHT = 600.0
+# Rebound pads' trigger width along the road, by road level: the farther
+# roads are kinder to chains.
+PAD_SIZE = {1: (3.5, 4.5), 2: (20.0, 10.0), 3: (16.0, 10.0)}
+PAD_FLOOR = 1.4  # height of the pads' triggers above the road  # road triggers and road ends reach far above any flight
 
 PALETTES = {
     1: {"road": "#5B6270", "verge": "#6CC24A", "stripe": "#F5F5F0", "tree": "#2E9E4F", "trunk": "#8B5A2B",
@@ -161,9 +165,11 @@ PALETTES = {
 # expects of each kind.
 
 
-def rebound_pad(x, pal, z=0.0):
+def rebound_pad(x, pal, z=0.0, size=(3.5, 5.0)):
     return obj("ReboundPad", pos=(x, ROAD_TOP, z), comps=[comp("Rebound", {"reboundForce": 660.0})], children=[
-        box_trigger("ReboundTrigger", "Rebound", (0, 2.2, 0), (3.2, 4.4, 8)),
+        # The trigger starts above a sliding pair: a pad acts on a pair in
+        # the air, never on one creeping along the road to its stop.
+        box_trigger("ReboundTrigger", "Rebound", (0, PAD_FLOOR + size[1] / 2, 0), (size[0], size[1], 8)),
         # child 1: the spring, shown again 0.6 s after every hit
         obj("Spring", children=[
             part("Coil", "cylinder", pal["spring"], (0, 0.35, 0), (1.4, 0.35, 1.4)),
@@ -285,9 +291,20 @@ def road_pieces(pal, gaps):
     return pieces
 
 
+def sea_stretch(length):
+    """The solid sea (top at Y = 0) and its surface trigger, centred on 0."""
+    return [
+        obj("SeaGround", pos=(0, -5, 0), tag="SeaGround",
+            comps=[comp("BoxCollider", {"size": [length, 10, 60], "friction": 0.5})]),
+        obj("SeaSurface", pos=(0, 0, 0), tag="Sea",
+            comps=[comp("BoxCollider", {"isTrigger": True, "size": [length, 0.45, 40]})]),
+    ]
+
+
 def segment(name, level, gaps=(), props=(), scenery=()):
     pal = PALETTES[level]
     children = road_pieces(pal, list(gaps))
+    children.append(obj("Water", pos=(50, 0, 0), children=sea_stretch(100)))
     # The run expects the road trigger and the road end as direct children
     # of the segment, the trigger first along the road.
     children.append(box_trigger("RoadTrigger", "RoadTrigger", (5.0, TRIGGER_HEIGHT / 2 - 20, 0),
@@ -296,7 +313,7 @@ def segment(name, level, gaps=(), props=(), scenery=()):
                                 (1.0, TRIGGER_HEIGHT, 30)))
     for kind, *args in props:
         if kind == "pad":
-            children.append(rebound_pad(args[0], pal))
+            children.append(rebound_pad(args[0], pal, size=PAD_SIZE[level]))
         elif kind == "target":
             children.append(strike_target(args[0], args[1], pal))
         elif kind == "crate":
@@ -321,33 +338,39 @@ LEVEL_SEGMENTS = {
     1: [
         ("Meadow", dict(props=[("pad", 30), ("target", 52, 7), ("pad", 74)],
                         scenery=TREES + [("windmill", 45, 26), ("star", 60, 24, 14)])),
-        ("Harbour", dict(gaps=[(55, 75)], props=[("target", 25, 11), ("pad", 40), ("crate", 86)],
+        ("Harbour", dict(gaps=[(55, 75)], props=[("target", 25, 11), ("pad", 40), ("crate", 88)],
                          scenery=[("buoy", 62, 2), ("buoy", 69, -3), ("tree", 15, 9), ("tree", 90, 10),
                                   ("star", 30, 30, 14)])),
-        ("Farm", dict(props=[("soft", 22), ("pad", 48), ("pad", 61), ("target", 80, 4.5)],
+        ("Farm", dict(props=[("pad", 20), ("pad", 62), ("target", 80, 4.5)],
                       scenery=TREES + [("windmill", 70, 24), ("windmill", 20, 30)])),
-        ("Bridge", dict(gaps=[(72, 94)], props=[("crate", 34), ("target", 45, 13), ("pad", 58)],
+        ("Bridge", dict(gaps=[(72, 94)], props=[("soft", 34), ("target", 45, 13), ("pad", 58)],
                         scenery=[("tree", 10, 9, 1.1), ("tree", 50, 10), ("buoy", 80, 1), ("star", 85, 20, 14)])),
     ],
+    # The far roads: pads every 50 m on three of the four segments, wide and
+    # tall enough that a pair in full flight (about 20 m/s, where the pads
+    # stop speeding it up) chains them; the fourth breaks a chain over the
+    # water.
     2: [
-        ("Dunes", dict(props=[("pad", 25), ("pad", 52), ("target", 66, 9), ("pad", 80)],
-                       scenery=[("tree", 15, 10, 0.8), ("tree", 70, 9, 0.7), ("star", 40, 26, 14)])),
-        ("Oasis", dict(gaps=[(40, 62)], props=[("pad", 30), ("soft", 74), ("target", 50, 12), ("pad", 88)],
-                       scenery=[("buoy", 50, 0), ("tree", 66, 9), ("tree", 80, 11, 1.3)])),
-        ("Canyon", dict(props=[("crate", 20), ("pad", 40), ("target", 55, 5), ("pad", 68), ("crate", 90)],
-                        scenery=[("windmill", 60, 26), ("star", 75, 28, 14)])),
-        ("Mesa", dict(gaps=[(60, 85)], props=[("target", 30, 14), ("pad", 45), ("pad", 90)],
-                      scenery=[("tree", 20, 9), ("buoy", 72, -2), ("star", 50, 22, 14)])),
+        ("Dunes", dict(props=[("pad", 25), ("target", 50, 9), ("pad", 75), ("target", 92, 5)],
+                       scenery=[("tree", 10, 10, 0.8), ("tree", 60, 9, 0.7), ("star", 40, 26, 14)])),
+        ("Oasis", dict(gaps=[(12, 94)], props=[("target", 45, 12), ("soft", 97)],
+                       scenery=[("buoy", 35, 0), ("buoy", 55, -3), ("buoy", 78, 2), ("star", 60, 26, 14)])),
+        ("Canyon", dict(props=[("pad", 25), ("target", 40, 5), ("pad", 75), ("target", 60, 11)],
+                        scenery=[("windmill", 55, 26), ("star", 75, 28, 14)])),
+        ("Mesa", dict(gaps=[(85, 97)], props=[("pad", 25), ("target", 33, 14), ("pad", 75)],
+                      scenery=[("tree", 45, 9), ("buoy", 91, -2), ("star", 50, 22, 14)])),
     ],
+    # Past 3000 m the road gets rough: half of the segments end a chain, with
+    # crates and cushions where a chained hop comes down.
     3: [
-        ("Glacier", dict(props=[("pad", 20), ("pad", 45), ("pad", 70), ("target", 85, 8)],
+        ("Glacier", dict(props=[("pad", 25), ("target", 55, 8), ("pad", 75)],
                          scenery=[("tree", 12, 9), ("tree", 38, 10, 1.4), ("tree", 64, 8.5), ("star", 50, 32, 14)])),
-        ("Fjord", dict(gaps=[(30, 55)], props=[("pad", 22), ("target", 42, 10), ("soft", 66), ("pad", 85)],
-                       scenery=[("buoy", 40, 1), ("buoy", 48, -4), ("tree", 75, 10)])),
-        ("Summit", dict(props=[("crate", 28), ("pad", 50), ("target", 60, 15), ("pad", 76), ("soft", 92)],
+        ("Fjord", dict(gaps=[(30, 60)], props=[("pad", 15), ("target", 42, 10), ("soft", 68), ("crate", 80)],
+                       scenery=[("buoy", 40, 1), ("buoy", 48, -4), ("tree", 90, 10)])),
+        ("Summit", dict(props=[("pad", 25), ("target", 60, 15), ("pad", 75)],
                         scenery=[("windmill", 40, 28), ("tree", 85, 9), ("star", 20, 26, 14)])),
-        ("IceBridge", dict(gaps=[(66, 90)], props=[("pad", 35), ("target", 50, 6), ("crate", 95)],
-                           scenery=[("buoy", 78, 0), ("tree", 15, 9), ("star", 70, 30, 14)])),
+        ("IceBridge", dict(gaps=[(20, 60)], props=[("crate", 70), ("target", 50, 6), ("soft", 85)],
+                           scenery=[("buoy", 32, 0), ("buoy", 50, 2), ("tree", 92, 9), ("star", 70, 30, 14)])),
     ],
 }
 
@@ -405,9 +428,9 @@ def player():
                 comps=[comp("Ragdoll", {"mass": 7.0}, id="womanPuppet"), comp("Animator", id="womanAnim")],
                 children=figure("Woman", "#E91E63", "#FFE0B2", "#FFB300", "womanRoot"))
     return obj("Player", id="player", tag="Player", pos=(START_X, 1.6, 0), comps=[
-        comp("RigidBody", {"mass": 1.0, "drag": 0.05, "angularDrag": 0.05, "useGravity": False,
+        comp("RigidBody", {"mass": 1.0, "drag": 0.005, "angularDrag": 0.05, "useGravity": False,
                            "isKinematic": False, "freezeRotation": True, "continuousCollision": True}),
-        comp("CapsuleCollider", {"radius": 0.45, "height": 1.6, "direction": 1, "friction": 0.6}),
+        comp("CapsuleCollider", {"radius": 0.5, "height": 1.02, "direction": 1, "friction": 0.2}),
         comp("PlayerController", {
             "flyRatio": FLY_RATIO,
             "firstFlyForce": LAUNCH_FORCE,
@@ -520,13 +543,11 @@ def world_objects():
         mesh("cylinder", "#FFEE58"), comp("BoxCollider", {"size": [1, 1, 1]})], scale=(2.6, 0.15, 2.6)))
     objs.append(giant())
     objs.append(player())
-    # The sea: a solid "SeaGround" under everything and its surface trigger.
-    objs.append(obj("Sea", pos=(49500, -10, 0), tag="SeaGround", scale=(100000, 20, 400), comps=[
-        mesh("box", "#1E88E5", material="@Water", shadow=False),
-        comp("BoxCollider", {"size": [1, 1, 1], "friction": 0.5}),
-    ]))
-    objs.append(obj("SeaSurface", tag="Sea", pos=(49500, 0, 0),
-                    comps=[comp("BoxCollider", {"isTrigger": True, "size": [100000, 0.45, 40]})]))
+    # The sea: the water seen everywhere, and under the start the solid
+    # "SeaGround" with its surface trigger; each road segment brings its own
+    # stretch of both (the physics keeps to bodies of a sensible size).
+    objs.append(part("Sea", "box", "#1E88E5", (20000, -10.05, 0), (41000, 20, 400), material="@Water", shadow=False))
+    objs.append(obj("StartSea", pos=(-150, 0, 0), children=sea_stretch(300)))
     # The laid road: two segments at the start; the road triggers lay the rest.
     runways = []
     for i, (name, spec) in enumerate(START_SEGMENTS):

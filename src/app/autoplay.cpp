@@ -15,6 +15,7 @@
 #include "engine/core/scene.h"
 #include "engine/core/ui.h"
 #include "engine/store/settings_store.h"
+#include "game/run/player_controller.h"
 
 namespace sf::cli {
 
@@ -197,6 +198,8 @@ AutoplayRun AutoplayBot::playRun(int number) {
   }
 
   waitFor(0.5);
+  if (GameObject* p = scene.findWithTag("Player"))
+    if (auto* pc = p->getComponent<game::PlayerController>()) run.died = pc->isPlayerDead;
   leadingNumber(labelOf(scene, "RecordText"), run.distance);
   double money = 0.0;
   if (leadingNumber(labelOf(scene, "ResultMoneyText"), money)) run.money = static_cast<std::int64_t>(money);
@@ -209,33 +212,35 @@ AutoplayRun AutoplayBot::playRun(int number) {
 // ------------------------------------------------------------------ tables
 
 std::string runTableHeader() {
-  return fmt::format("{:>4} {:<8} {:>10} {:>7} {:>8} {:>6} {:>7} {:>7} {:>8} {}", "run", "grade", "distance",
-                     "money", "total", "spring", "elastic", "standby", "seconds", "road");
+  return fmt::format("{:>4} {:<8} {:>10} {:>7} {:>8} {:>6} {:>7} {:>7} {:>8} {:<5} {}", "run", "grade", "distance",
+                     "money", "total", "spring", "elastic", "standby", "seconds", "end", "road");
 }
 
 std::string runTableRow(const AutoplayRun& r) {
   if (!r.ended)
     return fmt::format("{:>4} {:<8} did not end within {:.0f} s of game time (levels {}/{}/{})", r.number,
                        r.grade.empty() ? "-" : r.grade, r.seconds, r.springPen, r.elasticForce, r.standbyReward);
-  std::string road = r.roadChange3 ? "1000+3000" : r.roadChange2 ? "1000" : "-";
-  return fmt::format("{:>4} {:<8} {:>10.1f} {:>7} {:>8} {:>6} {:>7} {:>7} {:>8.2f} {}", r.number, r.grade, r.distance,
-                     r.money, r.total, r.springPen, r.elasticForce, r.standbyReward, r.seconds, road);
+  std::string road = r.roadChange3 && r.roadChange2 ? "1000+3000" : r.roadChange3 ? "3000" : r.roadChange2 ? "1000" : "-";
+  return fmt::format("{:>4} {:<8} {:>10.1f} {:>7} {:>8} {:>6} {:>7} {:>7} {:>8.2f} {:<5} {}", r.number, r.grade,
+                     r.distance, r.money, r.total, r.springPen, r.elasticForce, r.standbyReward, r.seconds,
+                     r.died ? "prop" : "rest", road);
 }
 
 std::string runCsvHeader() {
   return "run,grade,distance,money,total,spring_pen,elastic_force,standby_reward,seconds,ended,road_change_1000,"
-         "road_change_3000,purchases,claimed";
+         "road_change_3000,purchases,claimed,end";
 }
 
 std::string runCsvRow(const AutoplayRun& r) {
-  return fmt::format("{},{},{:.1f},{},{},{},{},{},{:.2f},{},{},{},{},{}", r.number, r.grade.empty() ? "-" : r.grade,
+  return fmt::format("{},{},{:.1f},{},{},{},{},{},{:.2f},{},{},{},{},{},{}", r.number, r.grade.empty() ? "-" : r.grade,
                      r.distance, r.money, r.total, r.springPen, r.elasticForce, r.standbyReward, r.seconds,
-                     r.ended ? 1 : 0, r.roadChange2 ? 1 : 0, r.roadChange3 ? 1 : 0, r.purchases, r.claimed);
+                     r.ended ? 1 : 0, r.roadChange2 ? 1 : 0, r.roadChange3 ? 1 : 0, r.purchases, r.claimed,
+                     !r.ended ? "none" : r.died ? "prop" : "rest");
 }
 
 std::string runSummary(const std::vector<AutoplayRun>& runs) {
   std::vector<double> secs, dist, money;
-  int failed = 0, road2 = 0, road3 = 0;
+  int failed = 0, road2 = 0, road3 = 0, died = 0;
   const AutoplayRun* longest = nullptr;
   for (const AutoplayRun& r : runs) {
     if (!r.ended) {
@@ -247,6 +252,7 @@ std::string runSummary(const std::vector<AutoplayRun>& runs) {
     money.push_back(static_cast<double>(r.money));
     road2 += r.roadChange2 ? 1 : 0;
     road3 += r.roadChange3 ? 1 : 0;
+    died += r.died ? 1 : 0;
     if (!longest || r.seconds > longest->seconds) longest = &r;
   }
   auto line = [](const char* what, const std::vector<double>& v, const char* unit, int decimals) {
@@ -257,6 +263,7 @@ std::string runSummary(const std::vector<AutoplayRun>& runs) {
   };
   std::string out;
   out += fmt::format("runs       {} played, {} ended, {} did not end\n", runs.size(), runs.size() - failed, failed);
+  out += fmt::format("ends       {} at rest, {} on a breakable or soft prop\n", secs.size() - died, died);
   out += line("seconds", secs, " s", 1);
   out += line("distance", dist, " m", 1);
   out += line("money", money, "", 0);

@@ -24,6 +24,7 @@ struct AutoplayRun {
   int springPen = 0, elasticForce = 0, standbyReward = 0;  // levels at the launch
   double seconds = 0.0;     // game time from the launch tap to the result panel
   bool ended = false;       // false: the run did not end within the cap
+  bool died = false;        // ended on a breakable or soft prop rather than at rest
   bool roadChange2 = false;  // the road changed to level 2 (about 1000 m)
   bool roadChange3 = false;  // the road changed to level 3 (about 3000 m)
   int purchases = 0;        // upgrades bought before the launch

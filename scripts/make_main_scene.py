@@ -99,6 +99,34 @@ def part(name, shape, color, pos, scale, euler=None, material=None, shadow=True,
     return obj(name, pos=pos, euler=euler, scale=scale, comps=comps, children=children, **kw)
 
 
+def animator(clips, looping=(), id=None):
+    """An animator from clips {state: (parameter, [(target, time, position, euler, scale), ...])};
+    every key gives all three parts, so that the lists stay aligned."""
+    f = {"states": [], "stateParameters": [], "loopingStates": list(looping), "keyStates": [], "keyTargets": [],
+         "keyTimes": [], "keyPositions": [], "keyEulers": [], "keyScales": []}
+    for state, (param, keys) in clips.items():
+        f["states"].append(state)
+        f["stateParameters"].append(param)
+        for target, t, pos, eul, sc in keys:
+            f["keyStates"].append(state)
+            f["keyTargets"].append(target)
+            f["keyTimes"].append(t)
+            f["keyPositions"].append(list(pos))
+            f["keyEulers"].append(list(eul))
+            f["keyScales"].append(list(sc))
+    return comp("Animator", f, id=id)
+
+
+def limb_keys(prefix, arm_y, t0, t1, swing):
+    """Arms swinging about the shoulders: keys for both arms between two times."""
+    return [
+        (f"{prefix}ArmL", t0, (-0.3, arm_y, 0), (0, 0, -swing), (1, 1, 1)),
+        (f"{prefix}ArmR", t0, (0.3, arm_y, 0), (0, 0, swing), (1, 1, 1)),
+        (f"{prefix}ArmL", t1, (-0.3, arm_y, 0), (0, 0, swing), (1, 1, 1)),
+        (f"{prefix}ArmR", t1, (0.3, arm_y, 0), (0, 0, -swing), (1, 1, 1)),
+    ]
+
+
 def box_trigger(name, tag, center, size, active=None):
     return obj(name, pos=center, tag=tag, active=active,
                comps=[comp("BoxCollider", {"isTrigger": True, "size": list(size)})])
@@ -410,6 +438,22 @@ def figure(prefix, body_color, skin, hair, hips_id, head_id=None):
     ]
 
 
+def figure_animator(prefix, aid):
+    # Waving while the pair waits; arms up and legs tucked for the jump.
+    idle = limb_keys(prefix, 0.4, 0.0, 0.6, 25) + limb_keys(prefix, 0.4, 1.2, 1.2, 25)[:2]
+    jump = [
+        (f"{prefix}ArmL", 0.0, (-0.3, 0.4, 0), (0, 0, 0), (1, 1, 1)),
+        (f"{prefix}ArmR", 0.0, (0.3, 0.4, 0), (0, 0, 0), (1, 1, 1)),
+        (f"{prefix}ArmL", 0.3, (-0.3, 0.5, 0), (0, 0, -160), (1, 1, 1)),
+        (f"{prefix}ArmR", 0.3, (0.3, 0.5, 0), (0, 0, 160), (1, 1, 1)),
+        (f"{prefix}LegL", 0.0, (-0.11, -0.36, 0), (0, 0, 0), (1, 1, 1)),
+        (f"{prefix}LegR", 0.0, (0.11, -0.36, 0), (0, 0, 0), (1, 1, 1)),
+        (f"{prefix}LegL", 0.3, (-0.11, -0.3, 0), (-60, 0, 0), (1, 1, 1)),
+        (f"{prefix}LegR", 0.3, (0.11, -0.3, 0), (-60, 0, 0), (1, 1, 1)),
+    ]
+    return animator({"Idle": ("", idle), "Jump": ("isJump", jump)}, looping=["Idle"], id=aid)
+
+
 def player():
     pen_pieces = []
     for i, y in enumerate((-0.55, -0.2, 0.15, 0.5)):
@@ -422,10 +466,10 @@ def player():
     # jump moves them to the fixed spots of the timing meter, which the rigs'
     # offsets turn into "on top of the pen".
     man = obj("Man", pos=(1.0, 1.8, 0.141), id="man",
-              comps=[comp("Ragdoll", {"mass": 8.0}, id="manPuppet"), comp("Animator", id="manAnim")],
+              comps=[comp("Ragdoll", {"mass": 8.0}, id="manPuppet"), figure_animator("Man", "manAnim")],
               children=figure("Man", "#1E88E5", "#FFCC80", "#4E342E", "manRoot", "manHead"))
     woman = obj("Woman", pos=(1.8, 1.85, 0.708), id="woman",
-                comps=[comp("Ragdoll", {"mass": 7.0}, id="womanPuppet"), comp("Animator", id="womanAnim")],
+                comps=[comp("Ragdoll", {"mass": 7.0}, id="womanPuppet"), figure_animator("Woman", "womanAnim")],
                 children=figure("Woman", "#E91E63", "#FFE0B2", "#FFB300", "womanRoot"))
     return obj("Player", id="player", tag="Player", pos=(START_X, 1.6, 0), comps=[
         comp("RigidBody", {"mass": 1.0, "drag": 0.005, "angularDrag": 0.05, "useGravity": False,
@@ -482,7 +526,13 @@ def player():
             ]),
         ]),
         obj("Pen", id="pen", pos=(-0.07, 0.2, 0.178), comps=[
-            comp("Animator", id="penAnim"),
+            # Squeezed during the wind-up, released at the launch.
+            animator({"Wind": ("", [
+                ("PenBody", 0.0, (0, -0.05, 0), (0, 0, 0), (0.2, 0.55, 0.2)),
+                ("PenBody", 1.6, (0, -0.2, 0), (0, 0, 0), (0.26, 0.32, 0.26)),
+                ("PenBody", 2.0, (0, 0.05, 0), (0, 0, 0), (0.18, 0.7, 0.18)),
+                ("PenBody", 2.3, (0, -0.05, 0), (0, 0, 0), (0.2, 0.55, 0.2)),
+            ])}, id="penAnim"),
             comp("Break", {"fragment": "@penPieces", "test": False, "force": 40.0}),
         ], children=[
             part("PenBody", "cylinder", "#FFC107", (0, -0.05, 0), (0.2, 0.55, 0.2)),
@@ -496,7 +546,18 @@ def player():
 
 def giant():
     skin, suit = "#FFB74D", "#43A047"
-    return obj("Giant", pos=(1.5, ROAD_TOP, 5.0), comps=[comp("Animator", id="giantAnim")], children=[
+    # The fling: the right arm winds back and swings over in the two seconds
+    # between the tap and the launch.
+    fling = animator({"Fling": ("", [
+        ("ArmR", 0.0, (2.3, 9.3, 0), (0, 0, 35), (1, 1, 1)),
+        ("ArmR", 1.3, (2.3, 9.3, 0), (0, 0, 80), (1, 1, 1)),
+        ("ArmR", 2.0, (2.3, 9.3, 0), (0, 0, -110), (1, 1, 1)),
+        ("ArmR", 2.6, (2.3, 9.3, 0), (0, 0, -60), (1, 1, 1)),
+        ("Body", 0.0, (0, 7.5, 0), (0, 0, 0), (3.6, 5.0, 2.2)),
+        ("Body", 1.3, (0, 7.3, 0), (0, 0, 8), (3.6, 5.0, 2.2)),
+        ("Body", 2.0, (0, 7.5, 0), (0, 0, -10), (3.6, 5.0, 2.2)),
+    ])}, id="giantAnim")
+    return obj("Giant", pos=(1.5, ROAD_TOP, 5.0), comps=[fling], children=[
         part("LegL", "box", "#3E2723", (-1.0, 2.5, 0), (1.3, 5.0, 1.4)),
         part("LegR", "box", "#3E2723", (1.0, 2.5, 0), (1.3, 5.0, 1.4)),
         part("Body", "box", suit, (0, 7.5, 0), (3.6, 5.0, 2.2)),
@@ -859,8 +920,13 @@ def character_data_fields():
 
 
 def effect(name, tid, color, puffs, duration):
+    c = hexcol(color)
     return obj(name, id=tid, comps=[
-        comp("ParticleSystem", {"duration": duration, "loop": False, "playOnAwake": True}),
+        comp("ParticleSystem", {"duration": duration, "loop": False, "playOnAwake": True, "rateOverTime": 0.0,
+                                "burstCount": 14, "maxParticles": 30, "startLifetime": duration,
+                                "startSpeed": 4.0, "startSize": 0.5, "endSize": 0.1, "startColor": c,
+                                "endColor": c[:3] + [0.0], "gravityModifier": 0.6, "spreadAngle": 70.0,
+                                "shapeRadius": 0.4}),
         comp("ParticleAutoDestruction"),
     ], children=[part(f"Puff{i}", "sphere", color, p, (s, s, s), material="@Cloud", shadow=False)
                  for i, (p, s) in enumerate(puffs)])

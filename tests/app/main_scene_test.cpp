@@ -88,7 +88,8 @@ std::map<std::string, json> dumpedObjects(const std::string& out) {
   std::istringstream lines(out);
   for (std::string line; std::getline(lines, line);) {
     if (line.rfind("{\"dump\"", 0) != 0) continue;
-    for (auto& o : json::parse(line)["dump"]["objects"]) byName.emplace(o["name"].get<std::string>(), o);
+    json doc = json::parse(line);
+    for (auto& o : doc["dump"]["objects"]) byName.emplace(o["name"].get<std::string>(), o);
     break;
   }
   return byName;
@@ -143,7 +144,7 @@ TEST(MainScene, AnOfflineStartAnHourLaterOffersAndPaysTheReward) {
   // The claim closes the panel.
   std::string out = second.out;
   auto secondDump = dumpedObjects(out.substr(out.find('\n') + 1));
-  EXPECT_EQ(secondDump.count("StandbyPanel"), 0u) << "the panel is switched off once claimed";
+  EXPECT_EQ(secondDump["StandbyPanel"]["activeInHierarchy"], false) << "the panel is switched off once claimed";
   EXPECT_EQ(secondDump["TotalMoneyText"]["text"], "876");
 }
 
@@ -229,13 +230,14 @@ TEST(AutoplayBot, ReportsEveryRunAndTheSameSeedPlaysTheSameRuns) {
   EXPECT_THAT(first.out, HasSubstr("distance"));
   EXPECT_THAT(first.out, HasSubstr("longest"));
   std::istringstream csv(readFile(a.str() + "/runs.csv"));
-  std::string header, row;
+  std::string header, row, lastRow;
   std::getline(csv, header);
   EXPECT_THAT(header, HasSubstr("run,grade,distance,money,total"));
   std::int64_t total = 0;
   int rows = 0;
   while (std::getline(csv, row)) {
     ++rows;
+    lastRow = row;
     std::vector<std::string> f;
     std::stringstream cells(row);
     for (std::string c; std::getline(cells, c, ',');) f.push_back(c);
@@ -253,10 +255,10 @@ TEST(AutoplayBot, ReportsEveryRunAndTheSameSeedPlaysTheSameRuns) {
   // The first run paid for the cheapest upgrade, the spring pen, which the
   // second run was launched with.
   std::vector<std::string> last;
-  std::stringstream cells(row);
+  std::stringstream cells(lastRow);
   for (std::string c; std::getline(cells, c, ',');) last.push_back(c);
   ASSERT_GE(last.size(), 8u);
-  EXPECT_EQ(last[5], "2") << row;
+  EXPECT_EQ(last[5], "2") << lastRow;
 
   Result second = run(args(b.str()));
   EXPECT_EQ(first.out, second.out);

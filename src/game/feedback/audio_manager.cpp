@@ -25,10 +25,10 @@ void AudioManager::SoundOn(bool value) {
   writeKey(keys::SoundOn, value ? 1 : 0);
   const float volume = value ? 1.0f : 0.0f;
   if (AudioManager* m = Instance.get()) {
-    if (SFXManager* sfx = m->sfxManager.get()) {
+    if (SFXManager* sfx = SFXManager::Live(m->sfxManager.get())) {
       if (AudioSource* s = sfx->Source()) s->setVolume(volume);
     }
-    if (BGMManager* bgm = m->bgmManager.get()) {
+    if (BGMManager* bgm = BGMManager::Live(m->bgmManager.get())) {
       if (AudioSource* s = bgm->Source()) s->setVolume(volume);
     }
   }
@@ -39,13 +39,13 @@ void AudioManager::Switch() { SoundOn(!SoundOn()); }
 
 void AudioManager::PlaySFX(std::int32_t index) {
   if (AudioManager* m = Instance.get()) {
-    if (SFXManager* sfx = m->sfxManager.get()) sfx->PlayClip(index);
+    if (SFXManager* sfx = SFXManager::Live(m->sfxManager.get())) sfx->PlayClip(index);
   }
 }
 
 void AudioManager::PlayBgm(std::int32_t index) {
   if (AudioManager* m = Instance.get()) {
-    if (BGMManager* bgm = m->bgmManager.get()) bgm->PlayBgm(index);
+    if (BGMManager* bgm = BGMManager::Live(m->bgmManager.get())) bgm->PlayBgm(index);
   }
 }
 

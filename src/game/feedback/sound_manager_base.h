@@ -19,6 +19,14 @@ class SoundManagerBase : public Component {
   static T* Instance() { return instance_.get(); }
 
   void onCreate() override {
+    // Each reload of the scene brings the scene's own copy of the player; the
+    // first player of the process lives on (the music plays through the
+    // reload), so the copy removes itself and the players never pile up.
+    if (T* first = instance_.get(); first && first != this && first->gameObject().isPersistent() &&
+                                    !first->destroyRequested()) {
+      gameObject().scene().destroy(gameObject());
+      return;
+    }
     requestSurviveLoads(gameObject());
     audiosource = gameObject().getComponent<AudioSource>();
     if (!instance_) instance_ = static_cast<T*>(this);
@@ -32,6 +40,10 @@ class SoundManagerBase : public Component {
   }
 
   static void ResetForTests() { instance_ = nullptr; }
+
+  // The player to drive in place of `p` when `p` is a copy that removed
+  // itself (or is gone): the registered one.
+  static T* Live(T* p) { return p && !p->gameObject().destroyRequested() ? p : instance_.get(); }
 
  protected:
   AudioType type = AudioType::BGM;

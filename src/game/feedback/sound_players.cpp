@@ -8,6 +8,7 @@ void BGMManager::fields(FieldVisitor& v) { field(v, "bgm_clip_list", bgm_clip_li
 
 void BGMManager::onCreate() {
   SoundManagerBase<BGMManager>::onCreate();
+  if (gameObject().destroyRequested()) return;  // a reloaded scene's copy
   type = AudioType::BGM;
   if (AudioSource* s = Source()) {
     s->playOnAwake = true;
@@ -35,6 +36,7 @@ void SFXManager::fields(FieldVisitor& v) { field(v, "clip_list", clip_list); }
 
 void SFXManager::onCreate() {
   SoundManagerBase<SFXManager>::onCreate();
+  if (gameObject().destroyRequested()) return;  // a reloaded scene's copy
   type = AudioType::SFX;
   if (AudioSource* s = Source()) {
     s->playOnAwake = false;

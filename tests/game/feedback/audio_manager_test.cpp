@@ -117,13 +117,16 @@ TEST_F(AudioManagerTest, PlayersSurviveReloadsAndTheFirstStaysRegistered) {
   frames(2);
   EXPECT_EQ(BGMManager::Instance(), first);
   EXPECT_TRUE(first->gameObject().isPersistent());
-  // The scene holds its own players too: each reload adds one more of each.
-  EXPECT_EQ(scene().findComponents<BGMManager>().size(), 2u);
+  // The reloaded scene's own players remove themselves: one of each plays on.
+  EXPECT_EQ(scene().findComponents<BGMManager>(true).size(), 1u);
+  EXPECT_EQ(scene().findComponents<SFXManager>(true).size(), 1u);
   // The sound button of the old scene is gone; only the new one is told.
   EXPECT_EQ(AudioManager::OnSwitch.count(), 1u);
   click("SoundBtn");
   EXPECT_EQ(component<Image>("SoundBtn").sprite, "off");
   EXPECT_EQ(AudioManager::OnSwitch.count(), 1u);
+  // The new scene's manager drives the player that survived.
+  EXPECT_EQ(first->Source()->volume, 0.0f);
 }
 
 }  // namespace

@@ -172,7 +172,7 @@ CAM_HEIGHT = 8.0
 TRIGGER_HEIGHT = 600.0
 # Rebound pads' trigger width along the road, by road level: the farther
 # roads are kinder to chains.
-PAD_SIZE = {1: (3.5, 4.5), 2: (20.0, 10.0), 3: (16.0, 10.0)}
+PAD_SIZE = {1: (3.5, 4.5), 2: (20.0, 12.0), 3: (16.0, 10.0)}
 PAD_FLOOR = 1.4  # height of the pads' triggers above the road  # road triggers and road ends reach far above any flight
 
 PALETTES = {
@@ -374,10 +374,10 @@ LEVEL_SEGMENTS = {
         ("Bridge", dict(gaps=[(72, 94)], props=[("soft", 34), ("target", 45, 13), ("pad", 58)],
                         scenery=[("tree", 10, 9, 1.1), ("tree", 50, 10), ("buoy", 80, 1), ("star", 85, 20, 14)])),
     ],
-    # The far roads: pads every 50 m on three of the four segments, wide and
+    # The far roads: pads every 50 m on three of the five segments, wide and
     # tall enough that a pair in full flight (about 20 m/s, where the pads
-    # stop speeding it up) chains them; the fourth breaks a chain over the
-    # water.
+    # stop speeding it up) chains them; the other two break a chain over the
+    # water, so that no chain outlasts the two minutes a run may take.
     2: [
         ("Dunes", dict(props=[("pad", 25), ("target", 50, 9), ("pad", 75), ("target", 92, 5)],
                        scenery=[("tree", 10, 10, 0.8), ("tree", 60, 9, 0.7), ("star", 40, 26, 14)])),
@@ -387,6 +387,8 @@ LEVEL_SEGMENTS = {
                         scenery=[("windmill", 55, 26), ("star", 75, 28, 14)])),
         ("Mesa", dict(gaps=[(85, 97)], props=[("pad", 25), ("target", 33, 14), ("pad", 75)],
                       scenery=[("tree", 45, 9), ("buoy", 91, -2), ("star", 50, 22, 14)])),
+        ("Lagoon", dict(gaps=[(8, 92)], props=[("target", 30, 8), ("target", 70, 13)],
+                        scenery=[("buoy", 25, 1), ("buoy", 50, -3), ("buoy", 74, 2), ("star", 40, 24, 14)])),
     ],
     # Past 3000 m the road gets rough: half of the segments end a chain, with
     # crates and cushions where a chained hop comes down.
@@ -472,7 +474,7 @@ def player():
                 comps=[comp("Ragdoll", {"mass": 7.0}, id="womanPuppet"), figure_animator("Woman", "womanAnim")],
                 children=figure("Woman", "#E91E63", "#FFE0B2", "#FFB300", "womanRoot"))
     return obj("Player", id="player", tag="Player", pos=(START_X, 1.6, 0), comps=[
-        comp("RigidBody", {"mass": 1.0, "drag": 0.005, "angularDrag": 0.05, "useGravity": False,
+        comp("RigidBody", {"mass": 1.0, "drag": 0.0, "angularDrag": 0.05, "useGravity": False,
                            "isKinematic": False, "freezeRotation": True, "continuousCollision": True}),
         comp("CapsuleCollider", {"radius": 0.5, "height": 1.02, "direction": 1, "friction": 0.2}),
         comp("PlayerController", {

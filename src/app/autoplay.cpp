@@ -240,7 +240,7 @@ std::string runCsvRow(const AutoplayRun& r) {
 
 std::string runSummary(const std::vector<AutoplayRun>& runs) {
   std::vector<double> secs, dist, money;
-  int failed = 0, road2 = 0, road3 = 0, died = 0;
+  int failed = 0, road2 = 0, road3 = 0, died = 0, first2 = 0, first3 = 0;
   const AutoplayRun* longest = nullptr;
   for (const AutoplayRun& r : runs) {
     if (!r.ended) {
@@ -252,6 +252,8 @@ std::string runSummary(const std::vector<AutoplayRun>& runs) {
     money.push_back(static_cast<double>(r.money));
     road2 += r.roadChange2 ? 1 : 0;
     road3 += r.roadChange3 ? 1 : 0;
+    if (r.roadChange2 && !first2) first2 = r.number;
+    if (r.roadChange3 && !first3) first3 = r.number;
     died += r.died ? 1 : 0;
     if (!longest || r.seconds > longest->seconds) longest = &r;
   }
@@ -267,7 +269,9 @@ std::string runSummary(const std::vector<AutoplayRun>& runs) {
   out += line("seconds", secs, " s", 1);
   out += line("distance", dist, " m", 1);
   out += line("money", money, "", 0);
-  out += fmt::format("road       {} reached the change at 1000 m, {} the change at 3000 m\n", road2, road3);
+  auto firstText = [](int n) { return n ? fmt::format(" (first in run {})", n) : std::string(); };
+  out += fmt::format("road       {} reached the change at 1000 m{}, {} the change at 3000 m{}\n", road2,
+                     firstText(first2), road3, firstText(first3));
   if (longest)
     out += fmt::format("longest    run {}: {:.1f} s, {:.1f} m, {} coins, levels {}/{}/{}\n", longest->number,
                        longest->seconds, longest->distance, longest->money, longest->springPen,

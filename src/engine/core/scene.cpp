@@ -81,7 +81,7 @@ std::string GameObject::path() const {
 
 Vec3 GameObject::position() const {
   if (!parent_) return localPosition_;
-  return parent_->position() + parent_->rotation().rotate(localPosition_ * parent_->lossyScale());
+  return parent_->position() + parent_->rotation().rotate((localPosition_ + layoutOffset_) * parent_->lossyScale());
 }
 
 Quat GameObject::rotation() const {
@@ -100,7 +100,8 @@ void GameObject::setPosition(Vec3 p) {
   } else {
     Vec3 d = parent_->rotation().conjugate().rotate(p - parent_->position());
     Vec3 s = parent_->lossyScale();
-    localPosition_ = {s.x != 0 ? d.x / s.x : d.x, s.y != 0 ? d.y / s.y : d.y, s.z != 0 ? d.z / s.z : d.z};
+    localPosition_ = Vec3{s.x != 0 ? d.x / s.x : d.x, s.y != 0 ? d.y / s.y : d.y, s.z != 0 ? d.z / s.z : d.z} -
+                     layoutOffset_;
   }
   touch();
 }

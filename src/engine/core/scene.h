@@ -87,6 +87,16 @@ class GameObject final : public Object {
   void setRotation(Quat q);
   void setEulerAngles(Vec3 e) { setRotation(Quat::fromEuler(e)); }
   Mat4 worldMatrix() const;
+  // Where the UI layout puts this object's anchor point in its parent's
+  // frame (zero outside canvases and in runs that lay out nothing). It is
+  // part of the world position, so that UI objects moved by world position
+  // (flying coins) land where their target is drawn.
+  Vec3 layoutOffset() const { return layoutOffset_; }
+  void setLayoutOffset(Vec3 offset) {
+    if (offset == layoutOffset_) return;
+    layoutOffset_ = offset;
+    touch();
+  }
   // Changes whenever this object's or a parent's transform is set: lets the
   // physics notice that game code moved a body.
   std::uint64_t transformVersion() const;
@@ -124,6 +134,7 @@ class GameObject final : public Object {
   Vec3 localPosition_{};
   Quat localRotation_{};
   Vec3 localScale_{1, 1, 1};
+  Vec3 layoutOffset_{};
   std::uint64_t localVersion_ = 0;
 };
 

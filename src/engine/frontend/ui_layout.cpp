@@ -49,9 +49,12 @@ Affine2 localTransform(const GameObject& g, Vec2 translation) {
   return m;
 }
 
-void layoutChildren(GameObject& parent, const UiNode& parentNode, CanvasLayout& out) {
+void layoutChildren(GameObject& parent, const UiNode& parentNode, CanvasLayout& out, bool shown = true) {
   for (GameObject* child : parent.children()) {
-    if (!child->activeSelf() || child->isTemplate()) continue;
+    if (child->isTemplate()) continue;
+    // Hidden objects are laid out too, without being drawn, so that an object
+    // switched on (a coin of a burst) already has its anchor point.
+    const bool childShown = shown && child->activeSelf();
     UiNode node;
     node.object = child;
     Vec3 lp = child->localPosition();
@@ -62,16 +65,19 @@ void layoutChildren(GameObject& parent, const UiNode& parentNode, CanvasLayout& 
       Vec2 size{boxMax.x - boxMin.x + r->size.x, boxMax.y - boxMin.y + r->size.y};
       Vec2 ref{boxMin.x + r->pivot.x * (boxMax.x - boxMin.x), boxMin.y + r->pivot.y * (boxMax.y - boxMin.y)};
       node.toCanvas = parentNode.toCanvas * localTransform(*child, {ref.x + lp.x, ref.y + lp.y});
+      // The anchor point becomes part of the object's world position.
+      child->setLayoutOffset({ref.x, ref.y, 0});
       node.rectSize = size;
       node.rectMin = {-r->pivot.x * size.x, -r->pivot.y * size.y};
     } else {
       node.toCanvas = parentNode.toCanvas * localTransform(*child, {lp.x, lp.y});
+      child->setLayoutOffset({});
       node.rectMin = parentNode.rectMin;
       node.rectSize = parentNode.rectSize;
     }
-    out.nodes.push_back(node);
+    if (childShown) out.nodes.push_back(node);
     UiNode copy = node;  // the vector may grow below
-    layoutChildren(*child, copy, out);
+    layoutChildren(*child, copy, out, childShown);
   }
 }
 

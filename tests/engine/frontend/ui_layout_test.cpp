@@ -82,6 +82,27 @@ TEST_F(UiLayoutTest, AnchorsPivotAndPositionPlaceTheRect) {
   for (const UiNode& n : c.nodes) EXPECT_NE(n.object->name(), "Cover");
 }
 
+// An object moved by world position (a flying coin) lands where its target
+// is drawn, whatever the anchors of either, hidden objects included.
+TEST_F(UiLayoutTest, WorldPositionsFollowTheLayoutsAnchorPoints) {
+  Scene& s = engine_->scene();
+  GameObject* corner = s.findByPath("Canvas/Corner");
+  GameObject* cover = s.findByPath("Canvas/Cover");  // inactive, anchored by its corners
+  layoutUi(s, 1080, 1920);
+  // Corner: top-left anchor, 20 right and 20 down: its anchor point is (20, 1900).
+  Vec3 p = corner->position() - s.findByPath("Canvas")->position();
+  EXPECT_FLOAT_EQ(p.x, 20);
+  EXPECT_FLOAT_EQ(p.y, 1900);
+  cover->setPosition(corner->position());
+  cover->setActive(true);
+  UiLayout l = layoutUi(s, 1080, 1920);
+  Vec2 at{};
+  for (const UiNode& n : l.canvases[0].nodes)
+    if (n.object == cover) at = n.toCanvas.apply({0, 0});
+  EXPECT_FLOAT_EQ(at.x, 20);
+  EXPECT_FLOAT_EQ(at.y, 1900);
+}
+
 TEST_F(UiLayoutTest, HitTestFindsTheTopmostButtonUnderThePointer) {
   // 540x960 screen: half a unit per pixel. Play spans x 170..370, y 330..430 px from the top.
   EXPECT_EQ(hit(540, 960, 270, 380), buttonOf("Canvas/Play"));

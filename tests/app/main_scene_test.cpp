@@ -2,9 +2,6 @@
 // runs from the launch tap to the reload, the offline reward of a later start
 // and the auto-play bot's report.
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -28,59 +25,15 @@
 #include "game/feedback/bgm_manager.h"
 #include "game/offline/standby_rewards.h"
 #include "game/offline/standby_timer.h"
+#include "run_exe.h"
 
 namespace {
 
 using nlohmann::json;
+using namespace sf::test;
 using ::testing::HasSubstr;
 
-const std::string kExe = std::string(SF_BINARY_DIR) + "/src/app/springfling";
 const std::string kScene = std::string(SF_SOURCE_DIR) + "/assets/scenes/main.json";
-
-class TempDir {
- public:
-  TempDir() {
-    path_ = std::filesystem::temp_directory_path() /
-            ("sf-mainscene-" + std::to_string(::getpid()) + "-" + std::to_string(counter_++));
-    std::filesystem::remove_all(path_);
-    std::filesystem::create_directories(path_);
-  }
-  ~TempDir() { std::filesystem::remove_all(path_); }
-  std::string str() const { return path_.string(); }
-
- private:
-  std::filesystem::path path_;
-  static inline int counter_ = 0;
-};
-
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-struct Result {
-  int exitCode = -1;
-  std::string out;
-  std::string err;
-};
-
-Result run(const std::string& args) {
-  TempDir scratch;
-  std::string errPath = scratch.str() + "/stderr.txt";
-  std::string cmd = kExe + " " + args + " 2>" + errPath;
-  Result r;
-  FILE* p = ::popen(cmd.c_str(), "r");
-  if (!p) return r;
-  char buf[4096];
-  std::size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-  int status = ::pclose(p);
-  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  r.err = readFile(errPath);
-  return r;
-}
 
 // The objects of the first dump line, by name.
 std::map<std::string, json> dumpedObjects(const std::string& out) {

@@ -167,6 +167,14 @@ void Frontend::pointerReleased(float x, float y) {
   renderer_->setPressedButton({});
 }
 
+void Frontend::setPaused(bool paused) {
+  // One notification per change: minimising and going to the background may
+  // both arrive for one trip away.
+  if (paused_ == paused) return;
+  paused_ = paused;
+  engine_->queuePause(paused);
+}
+
 bool Frontend::pumpEvents() {
   if (!engine_) return false;
   bool keepRunning = true;
@@ -217,24 +225,20 @@ bool Frontend::pumpEvents() {
             engine_->queueFocus(false);
             break;
           case SDL_WINDOWEVENT_MINIMIZED:
-            if (!paused_) engine_->queuePause(true);
-            paused_ = true;
+            setPaused(true);
             break;
           case SDL_WINDOWEVENT_RESTORED:
-            if (paused_) engine_->queuePause(false);
-            paused_ = false;
+            setPaused(false);
             break;
           default:
             break;
         }
         break;
       case SDL_APP_WILLENTERBACKGROUND:
-        if (!paused_) engine_->queuePause(true);
-        paused_ = true;
+        setPaused(true);
         break;
       case SDL_APP_DIDENTERFOREGROUND:
-        if (paused_) engine_->queuePause(false);
-        paused_ = false;
+        setPaused(false);
         break;
       default:
         break;

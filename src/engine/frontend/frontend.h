@@ -85,6 +85,7 @@ class Frontend {
 
  private:
   void updateSize();
+  void setPaused(bool paused);
 
   Engine* engine_ = nullptr;
   SDL_Window* window_ = nullptr;

@@ -609,7 +609,9 @@ def world_objects():
     # The sea: the water seen everywhere, and under the start the solid
     # "SeaGround" with its surface trigger; each road segment brings its own
     # stretch of both (the physics keeps to bodies of a sensible size).
-    objs.append(part("Sea", "box", "#1E88E5", (20000, -10.05, 0), (41000, 20, 400), material="@Water", shadow=False))
+    # It reaches 1200 m to either side, twice the fog's end, so that far off it
+    # fades into the fog instead of ending in a line below the horizon.
+    objs.append(part("Sea", "box", "#1E88E5", (20000, -10.05, 0), (41000, 20, 2400), material="@Water", shadow=False))
     objs.append(obj("StartSea", pos=(-150, 0, 0), children=sea_stretch(300)))
     # The laid road: two segments at the start; the road triggers lay the rest.
     runways = []
@@ -664,17 +666,20 @@ def world_objects():
             part("Hub", "sphere", "#90A4AE", (0, 0, 0), (4, 4, 4)),
         ]),
     ]))
-    # The stars faded in during the launch rise, high above the start.
-    objs.append(obj("Stars", id="stars", pos=(60, 70, 80), comps=[
-        comp("SpriteRenderer", {"sprite": "star", "color": [1, 1, 1, 0], "size": [260, 150]})]))
+    # The stars faded in during the launch rise: a field of small stars high
+    # above the start, its lower edge above the eye height at the top of the
+    # rise so that they stand in the sky and never over the sea.
+    objs.append(obj("Stars", id="stars", pos=(60, 133, 120), comps=[
+        comp("SpriteRenderer", {"sprite": "starfield", "color": [1, 1, 1, 0], "size": [260, 150]})]))
     # The backdrop that rides along during the launch rise.
     clouds = []
-    for i, (cx, cy, s) in enumerate([(-18, 6, 9), (0, -8, 12), (16, 10, 8), (-6, 22, 10), (20, -20, 11)]):
+    for i, (cx, cy, s) in enumerate([(-18, 14, 9), (0, 7, 10), (16, 18, 8), (-6, 30, 10), (20, 9, 9)]):
         clouds.append(part(f"Cloud{i}", "sphere", "#FFFFFF", (cx, cy, 0), (s * 1.8, s, s * 0.6),
                            material="@Cloud", shadow=False))
-    objs.append(obj("FakeBackground", id="fakeBackground", active=False, pos=(START_X + 15, 0, 40), children=[
+    # The clouds stand well behind the road, so that after the rise they drift
+    # small above the horizon and leave the far sea to the fog.
+    objs.append(obj("FakeBackground", id="fakeBackground", active=False, pos=(START_X + 15, 0, 90), children=[
         obj("CloudLayer", children=clouds),
-        part("Haze", "quad", "#E3F2FD", (0, 0, 6), (160, 120, 1), material="@Cloud", shadow=False),
     ]))
     objs.append(obj("Smoke", id="smoke", active=False, pos=(START_X, ROAD_TOP + 0.4, 0), children=[
         part(f"Puff{i}", "sphere", "#ECEFF1", p, (1.3, 1.0, 1.3), material="@Cloud", shadow=False)

@@ -122,6 +122,32 @@ std::optional<SpritePicture> buildSprite(std::string_view name) {
       float glow = std::max(0.0f, 1.0f - d / 0.25f);
       return Rgba{1, 1, 1, 0.35f * glow * glow};
     });
+  if (name == "starfield")
+    // A night sky's worth of small stars on a clear ground: one star per cell
+    // of a 10 x 6 grid, placed and sized by a fixed hash of the cell, so the
+    // picture is the same on every run; a stretched sprite keeps them apart.
+    return paint(256, [](float u, float v) {
+      constexpr int kCols = 10, kRows = 6;
+      const float cu = (u + 1) * 0.5f * kCols, cv = (v + 1) * 0.5f * kRows;
+      const int cx = std::clamp(static_cast<int>(cu), 0, kCols - 1);
+      const int cy = std::clamp(static_cast<int>(cv), 0, kRows - 1);
+      std::uint32_t h = static_cast<std::uint32_t>(cx * 73856093) ^ static_cast<std::uint32_t>(cy * 19349663);
+      auto next = [&h] {
+        h = h * 1664525u + 1013904223u;
+        return static_cast<float>((h >> 8) & 0xFFFFu) / 65535.0f;
+      };
+      next();
+      const float px = 0.2f + 0.6f * next(), py = 0.2f + 0.6f * next();
+      const float radius = 0.04f + 0.07f * next();  // in cells
+      // Distance in cells, with the cell's stretch undone so stars stay round.
+      const float du = (cu - static_cast<float>(cx) - px) * (2.0f / kCols);
+      const float dv = (cv - static_cast<float>(cy) - py) * (2.0f / kRows);
+      const float d = std::sqrt(du * du + dv * dv) / (radius * 2.0f / kCols);
+      if (d >= 2.0f) return Rgba{1, 1, 1, 0};
+      if (d < 1.0f) return Rgba{1, 1, 1, 1};
+      const float glow = 1.0f - (d - 1.0f);
+      return Rgba{1, 1, 1, 0.4f * glow * glow};
+    });
   if (name == "arrow" || name == "pointer")
     return paint(64, [](float u, float v) {
       bool head = v > 0.1f && std::fabs(u) < (0.9f - v) * 1.0f;

@@ -2,7 +2,9 @@
 // The UI's and the world's pictures, drawn in code (there are no image files).
 // Known names: "coin", "arrow", "panel", "button", "star", "circle",
 // "sound_on", "sound_off", "vibration_on", "vibration_off", "white", "pointer",
-// "bar" ("shadow" is the soft blob under objects, "particle" the soft disc of a particle). Pictures are white or light so that an Image's or SpriteRenderer's
+// "bar", "starfield" (scattered small stars for the night sky) ("shadow" is
+// the soft blob under objects, "particle" the soft disc of a particle).
+// Pictures are white or light so that an Image's or SpriteRenderer's
 // colour tints them; "coin" keeps its gold. Any other name (or an empty one)
 // is drawn as a plain quad in the widget's colour.
 

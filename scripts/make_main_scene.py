@@ -717,6 +717,10 @@ def world_objects():
 # ------------------------------------------------------------------ UI
 
 
+# The picture on each upgrade button (drawn by the front end, docs/rendering.md).
+UPGRADE_ICONS = {"SpringPen": "spring", "ElasticForce": "elastic", "StandbyReward": "clock"}
+
+
 def upgrade_group(key, label, icon_color, x, price, shop_call):
     lower = key[0].lower() + key[1:]
     # The arrow is child 0 of the button's parent; the shop bobs its local Y
@@ -726,7 +730,7 @@ def upgrade_group(key, label, icon_color, x, price, shop_call):
            comps=[image("arrow", "#FFEB3B")]),
         ui(f"{key}Button", pos=(0, -20), size=(290, 320), comps=[
             image("button", icon_color), button([f"@shop.{shop_call}"], interactable=False)], children=[
-            ui(f"{key}Icon", pos=(0, 60), size=(120, 120), comps=[image("circle", "#FFFFFF", 0.9)]),
+            ui(f"{key}Icon", pos=(0, 60), size=(120, 120), comps=[image(UPGRADE_ICONS[key], "#FFFFFF", 0.95)]),
             ui(f"{key}Name", pos=(0, -30), size=(280, 60), comps=[text(label, 40, "#FFFFFF")]),
             ui(f"{key}MoneyText", pos=(20, -100), size=(220, 60), comps=[text(str(price), 46, "#FFF59D", id=f"{lower}MoneyText")]),
             ui(f"{key}CoinIcon", pos=(-95, -100), size=(44, 44), comps=[image("coin")]),

@@ -148,6 +148,34 @@ std::optional<SpritePicture> buildSprite(std::string_view name) {
       const float glow = 1.0f - (d - 1.0f);
       return Rgba{1, 1, 1, 0.4f * glow * glow};
     });
+  if (name == "spring")  // a coil standing on a foot: the spring pen
+    return paint(64, [](float u, float v) {
+      bool foot = v < -0.72f && v > -0.9f && std::fabs(u) < 0.6f;
+      bool cap = v > 0.72f && v < 0.9f && std::fabs(u) < 0.45f;
+      // Five slanted turns between the foot and the cap.
+      float t = (v + 0.72f) / 1.44f * 5.0f;
+      float turn = t - std::floor(t);
+      float wire = (turn < 0.5f ? turn * 2.0f : 2.0f - turn * 2.0f) * 1.1f - 0.55f;
+      bool coil = v >= -0.72f && v <= 0.72f && std::fabs(u - wire) < 0.13f;
+      return white(foot || cap || coil);
+    });
+  if (name == "elastic")  // a catapult fork with its band: the elastic force
+    return paint(64, [](float u, float v) {
+      bool handle = std::fabs(u) < 0.12f && v < -0.05f && v > -0.92f;
+      bool leftArm = v >= -0.05f && v < 0.8f && std::fabs(u + 0.12f + v * 0.55f) < 0.12f;
+      bool rightArm = v >= -0.05f && v < 0.8f && std::fabs(u - 0.12f - v * 0.55f) < 0.12f;
+      float band = 0.55f - 0.5f * (1.0f - u * u / 0.36f);
+      bool elastic = std::fabs(u) < 0.6f && std::fabs(v - band) < 0.06f;
+      return white(handle || leftArm || rightArm || elastic);
+    });
+  if (name == "clock")  // a clock face: the earnings while away
+    return paint(64, [](float u, float v) {
+      float r = std::sqrt(u * u + v * v);
+      bool ring = r > 0.78f && r < 0.95f;
+      bool hour = std::fabs(u) < 0.08f && v > -0.05f && v < 0.5f;
+      bool minute = std::fabs(v) < 0.08f && u > -0.05f && u < 0.62f;
+      return white(ring || hour || minute || r < 0.1f);
+    });
   if (name == "arrow" || name == "pointer")
     return paint(64, [](float u, float v) {
       bool head = v > 0.1f && std::fabs(u) < (0.9f - v) * 1.0f;

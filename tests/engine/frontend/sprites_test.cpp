@@ -42,4 +42,19 @@ TEST(Sprites, StarfieldIsSmallStarsSpreadOverAClearGround) {
   EXPECT_EQ(pic->rgba, again->rgba);
 }
 
+// The upgrade buttons' pictures are white marks on a clear ground: some
+// of each, so a button shows a shape, not a blank or a filled square.
+TEST(Sprites, UpgradeIconsAreMarksOnAClearGround) {
+  for (const char* name : {"spring", "elastic", "clock"}) {
+    auto pic = buildSprite(name);
+    ASSERT_TRUE(pic.has_value()) << name;
+    int opaque = 0;
+    for (int y = 0; y < pic->height; ++y)
+      for (int x = 0; x < pic->width; ++x) opaque += alphaAt(*pic, x, y) > 200;
+    const double share = opaque / static_cast<double>(pic->width * pic->height);
+    EXPECT_GT(share, 0.05) << name << ": hardly a mark";
+    EXPECT_LT(share, 0.5) << name << ": more mark than ground";
+  }
+}
+
 }  // namespace

@@ -163,37 +163,47 @@ std::string formatDefault(const DateTime& t) {
                      f.second);
 }
 
-std::optional<DateTime> parseMdy(std::string_view text) {
+namespace {
+// One field of a stamp pattern: which value, its digit counts, and the
+// separator that follows it ('\0' for the last field).
+struct StampField {
+  int* value;
+  int minDigits, maxDigits;
+  char separator;
+};
+
+// Reads exactly the pattern's fields and separators, nothing before or after.
+template <std::size_t N>
+std::optional<DateTime> parseStamp(std::string_view text, const StampField (&fields)[N], const int (&ymdhms)[6]) {
   std::size_t p = 0;
-  int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
-  if (readNumber(text, p, 1, 2, mo) && readChar(text, p, '/') && readNumber(text, p, 1, 2, d) &&
-      readChar(text, p, '/') && readNumber(text, p, 4, 4, y) && readChar(text, p, ' ') &&
-      readNumber(text, p, 1, 2, h) && readChar(text, p, ':') && readNumber(text, p, 1, 2, mi) &&
-      readChar(text, p, ':') && readNumber(text, p, 1, 2, s) && p == text.size())
-    return DateTime::tryFromFields(y, mo, d, h, mi, s);
-  return std::nullopt;
+  for (const StampField& f : fields) {
+    if (!readNumber(text, p, f.minDigits, f.maxDigits, *f.value)) return std::nullopt;
+    if (f.separator && !readChar(text, p, f.separator)) return std::nullopt;
+  }
+  if (p != text.size()) return std::nullopt;
+  return DateTime::tryFromFields(ymdhms[0], ymdhms[1], ymdhms[2], ymdhms[3], ymdhms[4], ymdhms[5]);
+}
+}  // namespace
+
+std::optional<DateTime> parseMdy(std::string_view text) {
+  int v[6] = {};  // year, month, day, hour, minute, second
+  const StampField f[] = {{&v[1], 1, 2, '/'}, {&v[2], 1, 2, '/'}, {&v[0], 4, 4, ' '},
+                          {&v[3], 1, 2, ':'}, {&v[4], 1, 2, ':'}, {&v[5], 1, 2, '\0'}};
+  return parseStamp(text, f, v);
 }
 
 std::optional<DateTime> parseYmd(std::string_view text) {
-  std::size_t p = 0;
-  int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
-  if (readNumber(text, p, 4, 4, y) && readChar(text, p, '/') && readNumber(text, p, 1, 2, mo) &&
-      readChar(text, p, '/') && readNumber(text, p, 1, 2, d) && readChar(text, p, ' ') &&
-      readNumber(text, p, 1, 2, h) && readChar(text, p, ':') && readNumber(text, p, 1, 2, mi) &&
-      readChar(text, p, ':') && readNumber(text, p, 1, 2, s) && p == text.size())
-    return DateTime::tryFromFields(y, mo, d, h, mi, s);
-  return std::nullopt;
+  int v[6] = {};
+  const StampField f[] = {{&v[0], 4, 4, '/'}, {&v[1], 1, 2, '/'}, {&v[2], 1, 2, ' '},
+                          {&v[3], 1, 2, ':'}, {&v[4], 1, 2, ':'}, {&v[5], 1, 2, '\0'}};
+  return parseStamp(text, f, v);
 }
 
 std::optional<DateTime> parseIso(std::string_view text) {
-  std::size_t p = 0;
-  int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
-  if (readNumber(text, p, 4, 4, y) && readChar(text, p, '-') && readNumber(text, p, 2, 2, mo) &&
-      readChar(text, p, '-') && readNumber(text, p, 2, 2, d) && readChar(text, p, ' ') &&
-      readNumber(text, p, 2, 2, h) && readChar(text, p, ':') && readNumber(text, p, 2, 2, mi) &&
-      readChar(text, p, ':') && readNumber(text, p, 2, 2, s) && p == text.size())
-    return DateTime::tryFromFields(y, mo, d, h, mi, s);
-  return std::nullopt;
+  int v[6] = {};
+  const StampField f[] = {{&v[0], 4, 4, '-'}, {&v[1], 2, 2, '-'}, {&v[2], 2, 2, ' '},
+                          {&v[3], 2, 2, ':'}, {&v[4], 2, 2, ':'}, {&v[5], 2, 2, '\0'}};
+  return parseStamp(text, f, v);
 }
 
 DateTime SystemClock::now() const {

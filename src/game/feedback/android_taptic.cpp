@@ -168,40 +168,34 @@ void AndroidTaptic::AndroidVibrate(std::int64_t milliseconds, std::int32_t ampli
   }
 }
 
-void AndroidTaptic::AndroidVibrate(const std::vector<std::int64_t>& pattern,
-                                   std::int32_t repeat) {
-  EnsureInitialized();
-  if (!AndroidVibrator) return;  // nothing can be sent
-  if (AndroidSDKVersion() <= 25) {
-    javaBridge().callVoidMethod(AndroidVibrator, "vibrate", kVibratePattern, {pattern, repeat});
+// The two pattern forms differ only in the waveform they build from API level
+// 26 on; below it both send the plain pattern.
+void AndroidTaptic::VibratePattern(const std::vector<std::int64_t>& pattern, std::int32_t repeat,
+                                   const char* waveformSignature, const std::vector<JavaArg>& waveformArgs) {
+  if (!AndroidTaptic::AndroidVibrator) return;  // nothing can be sent
+  if (AndroidTaptic::AndroidSDKVersion() <= 25) {
+    javaBridge().callVoidMethod(AndroidTaptic::AndroidVibrator, "vibrate", kVibratePattern, {pattern, repeat});
     return;
   }
-  VibrationEffectClassInitialization();
-  if (!VibrationEffectClass) return;
-  VibrationEffect = javaBridge().callStaticObjectMethod(VibrationEffectClass, "createWaveform",
-                                                        kCreateWaveform, {pattern, repeat});
-  if (VibrationEffect && AndroidVibrator) {
-    javaBridge().callVoidMethod(AndroidVibrator, "vibrate", kVibrateEffect, {VibrationEffect});
+  AndroidTaptic::VibrationEffectClassInitialization();
+  if (!AndroidTaptic::VibrationEffectClass) return;
+  AndroidTaptic::VibrationEffect = javaBridge().callStaticObjectMethod(
+      AndroidTaptic::VibrationEffectClass, "createWaveform", waveformSignature, waveformArgs);
+  if (AndroidTaptic::VibrationEffect && AndroidTaptic::AndroidVibrator) {
+    javaBridge().callVoidMethod(AndroidTaptic::AndroidVibrator, "vibrate", kVibrateEffect,
+                                {AndroidTaptic::VibrationEffect});
   }
 }
 
-void AndroidTaptic::AndroidVibrate(const std::vector<std::int64_t>& pattern,
-                                   const std::vector<std::int32_t>& amplitudes,
-                                   std::int32_t repeat) {
+void AndroidTaptic::AndroidVibrate(const std::vector<std::int64_t>& pattern, std::int32_t repeat) {
   EnsureInitialized();
-  if (!AndroidVibrator) return;  // nothing can be sent
-  if (AndroidSDKVersion() <= 25) {
-    javaBridge().callVoidMethod(AndroidVibrator, "vibrate", kVibratePattern, {pattern, repeat});
-    return;
-  }
-  VibrationEffectClassInitialization();
-  if (!VibrationEffectClass) return;
-  VibrationEffect =
-      javaBridge().callStaticObjectMethod(VibrationEffectClass, "createWaveform",
-                                          kCreateWaveformAmplitudes, {pattern, amplitudes, repeat});
-  if (VibrationEffect && AndroidVibrator) {
-    javaBridge().callVoidMethod(AndroidVibrator, "vibrate", kVibrateEffect, {VibrationEffect});
-  }
+  VibratePattern(pattern, repeat, kCreateWaveform, {pattern, repeat});
+}
+
+void AndroidTaptic::AndroidVibrate(const std::vector<std::int64_t>& pattern,
+                                   const std::vector<std::int32_t>& amplitudes, std::int32_t repeat) {
+  EnsureInitialized();
+  VibratePattern(pattern, repeat, kCreateWaveformAmplitudes, {pattern, amplitudes, repeat});
 }
 
 void AndroidTaptic::Vibrate() {

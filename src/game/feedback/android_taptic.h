@@ -50,6 +50,9 @@ class AndroidTaptic {
  private:
   static void EnsureInitialized();
   static void VibrationEffectClassInitialization();
+  // The shared steps of the two pattern forms (see the .cpp).
+  static void VibratePattern(const std::vector<std::int64_t>& pattern, std::int32_t repeat,
+                             const char* waveformSignature, const std::vector<JavaArg>& waveformArgs);
 
   static std::int64_t LightDuration;
   static std::int64_t MediumDuration;

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the normal build,
-# then the AddressSanitizer + UndefinedBehaviorSanitizer build.
+# the AddressSanitizer + UndefinedBehaviorSanitizer build and the clang build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh --window-tests
@@ -9,10 +9,17 @@ jobs=$(nproc 2>/dev/null || echo 2)
 export SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-offscreen}"
 export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
 
-for preset in dev asan; do
+# One configure + build + ctest stage per preset; each prints its own time.
+stage() {
+  local preset=$1 start=$SECONDS
   echo "== ${preset}: configure and build"
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
   echo "== ${preset}: tests"
   ctest --preset "$preset" -j "$jobs"
+  echo "== ${preset}: done in $((SECONDS - start)) s"
+}
+
+for preset in dev asan clang; do
+  stage "$preset"
 done

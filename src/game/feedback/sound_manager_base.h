@@ -28,14 +28,14 @@ class SoundManagerBase : public Component {
       return;
     }
     requestSurviveLoads(gameObject());
-    audiosource = gameObject().getComponent<AudioSource>();
+    audiosource = gameObject().template getComponent<AudioSource>();
     if (!instance_) instance_ = static_cast<T*>(this);
   }
 
   // The audio source, looked up on first need when the player's own creation
   // has not run yet (the sound manager may be created first).
   AudioSource* Source() {
-    if (!audiosource) audiosource = gameObject().getComponent<AudioSource>();
+    if (!audiosource) audiosource = gameObject().template getComponent<AudioSource>();
     return audiosource.get();
   }
 

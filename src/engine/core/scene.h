@@ -342,6 +342,8 @@ class Scene {
   // placed under `parent` (nullptr: a root) at a world position and rotation.
   GameObject& instantiate(const GameObject& original, GameObject* parent, Vec3 position, Quat rotation);
   GameObject& instantiate(const GameObject& original, GameObject* parent = nullptr);
+  // How many copies instantiate() has made so far.
+  std::uint64_t instantiateCount() const { return instantiateCount_; }
   // Takes effect at the end of the frame; the subtree goes with it.
   void destroy(GameObject& object);
   void destroy(Component& component);
@@ -412,6 +414,7 @@ class Scene {
   bool reloadRequested_ = false;
   bool dirtyLive_ = false;
   std::uint64_t loadCount_ = 0;
+  std::uint64_t instantiateCount_ = 0;
 };
 
 template <class T>

@@ -343,6 +343,7 @@ GameObject& Scene::instantiate(const GameObject& original, GameObject* parent) {
 }
 
 GameObject& Scene::instantiate(const GameObject& original, GameObject* parent, Vec3 position, Quat rotation) {
+  ++instantiateCount_;
   // 1. Mirror the subtree's objects, not yet live.
   IdMap map;
   std::vector<std::pair<const GameObject*, GameObject*>> pairs;

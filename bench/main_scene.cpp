@@ -59,9 +59,12 @@ struct FrameClass {
 
 class FrameStats final : public sf::cli::FrameObserver {
  public:
-  explicit FrameStats(sf::Engine& e) : engine_(e) { times_.reserve(1 << 20); }
+  explicit FrameStats(sf::Engine& e, bool recordSites = false) : engine_(e), recordSites_(recordSites) {
+    times_.reserve(1 << 20);
+  }
 
   void frameStarting() override {
+    if (recordSites_) sf::alloc::recordStacks(true);
     load_ = engine_.scene().loadCount();
     clones_ = engine_.scene().instantiateCount();
     allocs_ = sf::alloc::count();
@@ -69,11 +72,14 @@ class FrameStats final : public sf::cli::FrameObserver {
   }
   void frameEnded() override {
     const auto end = Clock::now();
+    if (recordSites_) sf::alloc::recordStacks(false);
     const std::uint64_t allocs = sf::alloc::count() - allocs_;
     const double s = std::chrono::duration<double>(end - start_).count();
     FrameClass& c = engine_.scene().loadCount() != load_              ? reload
                     : engine_.scene().instantiateCount() != clones_ ? segment
                                                                      : steady;
+    // Only steady frames' call sites are kept.
+    if (recordSites_) sf::alloc::keepRecorded(&c == &steady);
     ++c.frames;
     c.allocs += allocs;
     c.allocating += allocs ? 1 : 0;
@@ -94,6 +100,7 @@ class FrameStats final : public sf::cli::FrameObserver {
 
  private:
   sf::Engine& engine_;
+  bool recordSites_ = false;
   std::vector<double> times_;
   std::uint64_t load_ = 0, clones_ = 0, allocs_ = 0;
   Clock::time_point start_;
@@ -172,13 +179,12 @@ void botRuns(benchmark::State& state, int props, int runs) {
     o.now = sf::parseIso("2026-01-01 10:00:00");
     o.log = sf::cli::Options::LogFormat::None;
     auto session = std::make_unique<sf::cli::Session>(o);
-    FrameStats stats(session->engine());
+    FrameStats stats(session->engine(), sites > 0);
     session->setFrameObserver(&stats);
     sf::cli::AutoplayBot bot(*session, "cheapest", 1);
     const std::uint64_t frames0 = session->framesRun();
     const auto start = Clock::now();
     for (int i = 1; i <= runs; ++i) {
-      if (sites > 0 && i == 2) sf::alloc::recordStacks(true);
       sf::cli::AutoplayRun r = bot.playRun(i);
       ended += r.ended ? 1 : 0;
       distance += r.distance;

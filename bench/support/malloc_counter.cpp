@@ -41,28 +41,33 @@ Stack g_stacks[kMaxStacks];
 int g_stackCount = 0;
 thread_local bool t_inRecorder = false;
 
+// Stacks of the current stretch wait here until the caller keeps or drops them.
+constexpr int kMaxPending = 1024;
+Stack g_pending[kMaxPending];
+int g_pendingCount = 0;
+
+void keep(const Stack& p) {
+  for (int i = 0; i < g_stackCount; ++i) {
+    Stack& s = g_stacks[i];
+    if (s.depth == p.depth && std::memcmp(s.frames, p.frames, sizeof(void*) * static_cast<std::size_t>(p.depth)) == 0) {
+      ++s.hits;
+      return;
+    }
+  }
+  if (g_stackCount < kMaxStacks) g_stacks[g_stackCount++] = p;
+}
+
 void record() {
-  if (t_inRecorder) return;
+  if (t_inRecorder || g_pendingCount >= kMaxPending) return;
   t_inRecorder = true;
   void* frames[kDepth + 2];
   int n = backtrace(frames, kDepth + 2);
   // Leave out this function and the allocation function itself.
   int skip = n > 2 ? 2 : 0;
-  int depth = n - skip;
-  bool found = false;
-  for (int i = 0; i < g_stackCount && !found; ++i) {
-    Stack& s = g_stacks[i];
-    if (s.depth == depth && std::memcmp(s.frames, frames + skip, sizeof(void*) * static_cast<std::size_t>(depth)) == 0) {
-      ++s.hits;
-      found = true;
-    }
-  }
-  if (!found && g_stackCount < kMaxStacks) {
-    Stack& s = g_stacks[g_stackCount++];
-    std::memcpy(s.frames, frames + skip, sizeof(void*) * static_cast<std::size_t>(depth));
-    s.depth = depth;
-    s.hits = 1;
-  }
+  Stack& s = g_pending[g_pendingCount++];
+  s.depth = n - skip;
+  std::memcpy(s.frames, frames + skip, sizeof(void*) * static_cast<std::size_t>(s.depth));
+  s.hits = 1;
   t_inRecorder = false;
 }
 
@@ -94,6 +99,12 @@ void recordStacks(bool on) {
     t_inRecorder = false;
   }
   g_recording.store(on, std::memory_order_relaxed);
+}
+
+void keepRecorded(bool keepThem) {
+  if (keepThem)
+    for (int i = 0; i < g_pendingCount; ++i) keep(g_pending[i]);
+  g_pendingCount = 0;
 }
 
 void printRecordedStacks(int top) {

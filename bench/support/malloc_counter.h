@@ -21,6 +21,9 @@ std::uint64_t bytes();
 // fixed number of them), so that a benchmark can name where steady frames
 // allocate. Off by default; the counting itself costs one increment.
 void recordStacks(bool on);
+// Recorded stacks wait until this says whether to keep them (a benchmark
+// keeps those of the frames it is looking at).
+void keepRecorded(bool keep);
 // Prints the call sites recorded so far, most frequent first, to stderr, and
 // forgets them.
 void printRecordedStacks(int top);

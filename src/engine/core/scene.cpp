@@ -25,10 +25,21 @@ bool GameObject::activeInHierarchy() const {
   return true;
 }
 
+void GameObject::setName(std::string n) {
+  name_ = std::move(n);
+  scene_->noteStructureChange();
+}
+
+void GameObject::setTag(std::string t) {
+  tag_ = std::move(t);
+  scene_->noteStructureChange();
+}
+
 void GameObject::setActive(bool active) {
   if (activeSelf_ == active) return;
   bool was = activeInHierarchy();
   activeSelf_ = active;
+  scene_->noteStructureChange();
   if (was != activeInHierarchy()) scene_->notifyActiveChanged(*this);
 }
 
@@ -62,6 +73,7 @@ void GameObject::setParent(GameObject* p, bool keepWorld) {
   if (parent_) std::erase(parent_->children_, this);
   parent_ = p;
   if (p) p->children_.push_back(this);
+  scene_->noteStructureChange();
   if (keepWorld) {
     setPosition(wp);
     setRotation(wr);
@@ -125,6 +137,7 @@ Component& GameObject::addComponentPtr(std::unique_ptr<Component> c) {
   c->gameObject_ = this;
   if (!c->typeName_) c->typeName_ = &ComponentTypes::nameOf(*c);
   components_.push_back(std::move(c));
+  scene_->noteStructureChange();
   if (!template_) scene_->registerComponent(ref);
   return ref;
 }
@@ -143,6 +156,12 @@ void GameObject::collectInChildren(const std::function<bool(Component*)>& fn, bo
 }
 
 // ----------------------------------------------------------------- Component
+
+void Component::setEnabled(bool e) {
+  if (enabled_ == e) return;
+  enabled_ = e;
+  if (gameObject_) gameObject_->scene().noteStructureChange();
+}
 
 bool Component::isActiveAndEnabled() const { return enabled_ && gameObject_->activeInHierarchy(); }
 
@@ -264,6 +283,7 @@ Scene::~Scene() {
 }
 
 GameObject& Scene::createObject(std::string name, GameObject* parent) {
+  noteStructureChange();
   objects_.push_back(std::make_unique<GameObject>(*this, std::move(name)));
   GameObject& g = *objects_.back();
   if (parent) {
@@ -345,7 +365,7 @@ void Scene::runFrameHooks() {
   // Index loop: components added during the loop are not started yet and skip.
   for (std::size_t i = 0; i < live_.size(); ++i) {
     Component* c = live_[i];
-    if (!c || !c->started_ || !c->enabled_ || c->destroyRequested()) continue;
+    if (!c || !c->hasFrameHook_ || !c->started_ || !c->enabled_ || c->destroyRequested()) continue;
     if (!c->gameObject_->activeInHierarchy()) continue;
     c->onFrame();
   }
@@ -354,7 +374,7 @@ void Scene::runFrameHooks() {
 void Scene::runAfterUpdateHooks() {
   for (std::size_t i = 0; i < live_.size(); ++i) {
     Component* c = live_[i];
-    if (!c || !c->started_ || !c->enabled_ || c->destroyRequested()) continue;
+    if (!c || !c->hasAfterUpdateHook_ || !c->started_ || !c->enabled_ || c->destroyRequested()) continue;
     if (!c->gameObject_->activeInHierarchy()) continue;
     c->onAfterUpdate();
   }
@@ -371,21 +391,25 @@ void Scene::forEachLiveComponent(const std::function<void(Component&)>& fn) {
 void Scene::destroy(GameObject& object) {
   if (object.destroyRequested_) return;
   object.destroyRequested_ = true;
+  noteStructureChange();
   destroyQueue_.push_back(&object);
 }
 
 void Scene::destroy(Component& component) {
   if (component.destroyRequested_) return;
   component.destroyRequested_ = true;
+  noteStructureChange();
   destroyComponentQueue_.push_back(&component);
 }
 
 void Scene::markPersistent(GameObject& object) {
   if (object.parent_) object.setParent(nullptr, true);
   object.persistent_ = true;
+  noteStructureChange();
 }
 
 void Scene::destroyNow(GameObject& object) {
+  noteStructureChange();
   // Children first, so hooks see a whole parent.
   while (!object.children_.empty()) destroyNow(*object.children_.back());
   for (auto it = object.components_.rbegin(); it != object.components_.rend(); ++it) {
@@ -408,6 +432,7 @@ void Scene::destroyNow(GameObject& object) {
 }
 
 void Scene::reap() {
+  noteStructureChange();
   // The live list lets go first: it must never hold a deleted component.
   std::erase_if(live_, [](Component* c) { return c == nullptr || c->detached_; });
   std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return o->dead_; });
@@ -477,6 +502,7 @@ void Scene::loadText(const std::string& text, const std::string& origin) {
   sourceText_ = text;
   if (sourcePath_ != origin) sourcePath_ = origin;
   reloadRequested_ = false;
+  noteStructureChange();
   clearScene(true);
   ++loadCount_;
   SceneLoader loader(*this, origin);
@@ -533,9 +559,24 @@ GameObject* Scene::findFirst(const std::function<bool(const GameObject&)>& match
   return nullptr;
 }
 
-GameObject* Scene::find(std::string_view name) const {
-  return findFirst([&](const GameObject& g) { return g.name() == name; });
+GameObject* Scene::rememberedFind(std::string_view key, bool byTag) const {
+  for (const Remembered& r : remembered_)
+    if (r.structure == structure_ && r.byTag == byTag && std::string_view(r.key, r.length) == key)
+      return static_cast<GameObject*>(resolveObject(r.id));
+  GameObject* found = byTag ? findFirst([&](const GameObject& g) { return g.tag() == key; })
+                            : findFirst([&](const GameObject& g) { return g.name() == key; });
+  if (key.size() <= sizeof(Remembered::key)) {
+    Remembered& r = remembered_[rememberNext_++ % std::size(remembered_)];
+    r.structure = structure_;
+    r.byTag = byTag;
+    r.length = static_cast<std::uint8_t>(key.size());
+    std::copy(key.begin(), key.end(), r.key);
+    r.id = found ? found->objectId() : ObjectId{};
+  }
+  return found;
 }
+
+GameObject* Scene::find(std::string_view name) const { return rememberedFind(name, false); }
 
 GameObject* Scene::findByPath(std::string_view path, bool includeTemplates) const {
   auto slash = path.find('/');
@@ -555,9 +596,7 @@ GameObject* Scene::findByPath(std::string_view path, bool includeTemplates) cons
   return nullptr;
 }
 
-GameObject* Scene::findWithTag(std::string_view tag) const {
-  return findFirst([&](const GameObject& g) { return g.tag() == tag; });
-}
+GameObject* Scene::findWithTag(std::string_view tag) const { return rememberedFind(tag, true); }
 
 std::vector<GameObject*> Scene::findAllWithTag(std::string_view tag) const {
   std::vector<GameObject*> out;

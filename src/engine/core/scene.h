@@ -42,9 +42,9 @@ class GameObject final : public Object {
 
   Scene& scene() const { return *scene_; }
   const std::string& name() const { return name_; }
-  void setName(std::string n) { name_ = std::move(n); }
+  void setName(std::string n);
   const std::string& tag() const { return tag_; }
-  void setTag(std::string t) { tag_ = std::move(t); }
+  void setTag(std::string t);
   bool compareTag(std::string_view t) const { return tag_ == t; }
 
   bool activeSelf() const { return activeSelf_; }
@@ -147,7 +147,7 @@ class Component : public Object {
   // Shorthand: the transform is the object's.
   GameObject& transform() const { return *gameObject_; }
   bool enabled() const { return enabled_; }
-  void setEnabled(bool e) { enabled_ = e; }
+  void setEnabled(bool e);
   bool isActiveAndEnabled() const;
   // The registered type name (the scene file's "type").
   const std::string& typeName() const;
@@ -155,8 +155,10 @@ class Component : public Object {
   // --- Hooks called by the engine ---
   virtual void onCreate() {}
   virtual void onFirstFrame() {}
-  virtual void onFrame() {}
-  virtual void onAfterUpdate() {}
+  // The defaults note that the component has no such hook, so that the
+  // frame loop passes it by from then on (an override never calls them).
+  virtual void onFrame() { hasFrameHook_ = false; }
+  virtual void onAfterUpdate() { hasAfterUpdateHook_ = false; }
   virtual void onDestroy() {}
   // A solid contact began with `other`'s collider.
   virtual void onContact(GameObject& /*other*/) {}
@@ -205,6 +207,8 @@ class Component : public Object {
   bool created_ = false;
   bool started_ = false;
   bool detached_ = false;  // leaves the live list at the next reap
+  bool hasFrameHook_ = true;
+  bool hasAfterUpdateHook_ = true;
 };
 
 template <class T, class... Args>
@@ -335,6 +339,20 @@ class Scene {
   // Deletes every object, persistent ones included, with their destroy hooks.
   void destroyEverything() { clearScene(false); }
   std::uint64_t loadCount() const { return loadCount_; }
+  // Changes whenever the scene's make-up changes: an object is created,
+  // destroyed (or asked to be), activated, deactivated, re-parented, tagged
+  // or marked persistent, a component is added, enabled, disabled or
+  // destroyed, or a file is loaded. What is looked up by structure (the
+  // physics' owners, the main camera) is kept until it changes.
+  std::uint64_t structureVersion() const { return structure_; }
+  void noteStructureChange() { ++structure_; }
+  // One lookup's answer, good while the structure version is the one it was
+  // taken at (the main camera keeps its search here).
+  struct CachedLookup {
+    std::uint64_t structure = 0;
+    ObjectId id;
+  };
+  CachedLookup& mainCameraLookup() const { return mainCamera_; }
 
   GameObject& createObject(std::string name, GameObject* parent = nullptr);
   // Deep copy of `original` and its subtree with its components' current
@@ -354,7 +372,10 @@ class Scene {
   std::vector<GameObject*> roots() const;
   // Every non-template object, depth first in root order.
   std::vector<GameObject*> allObjects(bool includeInactive = true) const;
-  GameObject* find(std::string_view name) const;  // first active object with that name
+  // First active object with that name. Searches by name and by tag are
+  // remembered until the scene's structure changes, so that asking every
+  // frame costs a look-up, not a walk.
+  GameObject* find(std::string_view name) const;
   // Names from a root joined by "/"; templates only when asked.
   GameObject* findByPath(std::string_view path, bool includeTemplates = false) const;
   GameObject* findWithTag(std::string_view tag) const;  // first active with the tag
@@ -415,6 +436,18 @@ class Scene {
   bool dirtyLive_ = false;
   std::uint64_t loadCount_ = 0;
   std::uint64_t instantiateCount_ = 0;
+  std::uint64_t structure_ = 1;
+  mutable CachedLookup mainCamera_;
+  struct Remembered {
+    std::uint64_t structure = 0;
+    bool byTag = false;
+    std::uint8_t length = 0;
+    char key[46] = {};
+    ObjectId id;
+  };
+  mutable Remembered remembered_[16];
+  mutable unsigned rememberNext_ = 0;
+  GameObject* rememberedFind(std::string_view key, bool byTag) const;
 };
 
 template <class T>

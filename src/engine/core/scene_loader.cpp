@@ -344,6 +344,7 @@ GameObject& Scene::instantiate(const GameObject& original, GameObject* parent) {
 
 GameObject& Scene::instantiate(const GameObject& original, GameObject* parent, Vec3 position, Quat rotation) {
   ++instantiateCount_;
+  noteStructureChange();
   // 1. Mirror the subtree's objects, not yet live.
   IdMap map;
   std::vector<std::pair<const GameObject*, GameObject*>> pairs;
@@ -390,6 +391,7 @@ GameObject& Scene::instantiate(const GameObject& original, GameObject* parent, V
   root.setPosition(position);
   root.setRotation(rotation);
   for (auto& [s, d] : comps) live_.push_back(d);
+  noteStructureChange();
   createHooksFor(root);
   return root;
 }
@@ -627,6 +629,7 @@ void SceneLoader::load(const std::string& text) {
   }
   for (GameObject* g : order)
     for (auto& c : g->components_) scene_.live_.push_back(c.get());
+  scene_.noteStructureChange();
   for (GameObject* r : roots)
     if (r->activeSelf_) scene_.createHooksFor(*r);
 }

@@ -18,7 +18,9 @@
 #endif
 
 #if SF_ASAN
-#include <sanitizer/allocator_interface.h>
+// The sanitizer's allocation hook (its own header is not always installed).
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*, std::size_t),
+                                                         void (*free_hook)(const volatile void*));
 #endif
 
 namespace sf::alloc {

@@ -1,6 +1,7 @@
 #include "engine/physics/physics_world.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <string>
 
@@ -271,6 +272,8 @@ struct PhysicsWorld::Impl {
   std::uint64_t loadCount = ~std::uint64_t{0};
   bool resetPending = false;
   bool refusedPose = false;
+  bool profiling = false;
+  PhysicsWorld::StepProfile stepProfile;
   Vec3 gravity{0, -9.81f, 0};
   float step = 0.02f;
 
@@ -1070,6 +1073,23 @@ PhysicsWorld* PhysicsWorld::current() {
 void PhysicsWorld::fixedStep(float step) {
   Impl& w = *impl_;
   if (!(step > 0.0f) || !std::isfinite(step)) return;
+  if (w.profiling) {
+    using Clock = std::chrono::steady_clock;
+    const auto t0 = Clock::now();
+    w.sync(step);
+    w.applyForces(step);
+    const auto t1 = Clock::now();
+    w.bullet->world.stepSimulation(step, 1, step);
+    const auto t2 = Clock::now();
+    ++w.steps;
+    w.writeBack();
+    w.deliver(w.scan());
+    const auto t3 = Clock::now();
+    w.stepProfile.bulletSeconds += std::chrono::duration<double>(t2 - t1).count();
+    w.stepProfile.ownSeconds += std::chrono::duration<double>((t1 - t0) + (t3 - t2)).count();
+    ++w.stepProfile.steps;
+    return;
+  }
   w.sync(step);
   w.applyForces(step);
   w.bullet->world.stepSimulation(step, 1, step);
@@ -1077,6 +1097,13 @@ void PhysicsWorld::fixedStep(float step) {
   w.writeBack();
   w.deliver(w.scan());
 }
+
+void PhysicsWorld::setProfiling(bool on) {
+  impl_->profiling = on;
+  impl_->stepProfile = {};
+}
+
+PhysicsWorld::StepProfile PhysicsWorld::profile() const { return impl_->stepProfile; }
 
 void PhysicsWorld::sceneUnloading() { impl_->resetPending = true; }
 

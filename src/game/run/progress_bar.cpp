@@ -1,4 +1,4 @@
-#include "game/screens/progress_bar.h"
+#include "game/run/progress_bar.h"
 
 #include <cmath>
 

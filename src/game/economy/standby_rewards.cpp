@@ -1,4 +1,4 @@
-#include "game/offline/standby_rewards.h"
+#include "game/economy/standby_rewards.h"
 
 #include <cmath>
 #include <string>
@@ -6,9 +6,9 @@
 #include "engine/base/log.h"
 #include "engine/core/transform_tweens.h"
 #include "game/economy/character_data.h"
-#include "game/economy/money.h"
-#include "game/economy/settings_keys.h"
-#include "game/offline/survive_loads.h"
+#include "game/common/money.h"
+#include "game/common/settings_keys.h"
+#include "game/common/survive_loads.h"
 
 namespace sf::game {
 

@@ -1,4 +1,4 @@
-#include "game/offline/standby_rewards.h"
+#include "game/economy/standby_rewards.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "game/economy/settings_keys.h"
+#include "game/common/settings_keys.h"
 
 #include "engine/store/settings_store.h"
 

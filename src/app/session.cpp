@@ -9,7 +9,7 @@
 #include "engine/base/random.h"
 #include "engine/core/content.h"
 #include "engine/core/scene.h"
-#include "game/common/runtime.h"
+#include "game/runtime/runtime.h"
 
 namespace sf::cli {
 

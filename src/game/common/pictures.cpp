@@ -2,7 +2,7 @@
 // white so that an Image's colour tints them.
 
 #include "engine/core/content.h"
-#include "game/common/content.h"
+#include "game/common/pictures.h"
 
 namespace sf::game {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "engine/core/content.h"
-#include "game/common/content.h"
+#include "game/economy/register.h"
 
 namespace sf::game {
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "engine/core/content.h"
-#include "game/common/content.h"
+#include "game/feedback/register.h"
 
 namespace sf::game {
 

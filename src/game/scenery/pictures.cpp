@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "engine/core/content.h"
-#include "game/common/content.h"
+#include "game/scenery/register.h"
 
 namespace sf::game {
 

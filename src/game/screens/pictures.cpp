@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "engine/core/content.h"
-#include "game/common/content.h"
+#include "game/screens/register.h"
 
 namespace sf::game {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/content.h"
-#include "game/common/content.h"
+#include "game/economy/register.h"
 
 namespace sf::game {
 namespace {
@@ -9,7 +9,7 @@ namespace {
 // The upgrade buttons' pictures are white marks on a clear ground: some
 // of each, so a button shows a shape, not a blank or a filled square.
 TEST(EconomyPictures, UpgradeIconsAreMarksOnAClearGround) {
-  registerGameContent();
+  registerEconomyPictures();
   for (const char* name : {"spring", "elastic", "clock"}) {
     const auto* entry = pictures().find(name);
     ASSERT_TRUE(entry && entry->make) << name;

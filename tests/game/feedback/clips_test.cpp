@@ -6,14 +6,14 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/content.h"
-#include "game/common/content.h"
+#include "game/feedback/register.h"
 
 namespace sf::game {
 namespace {
 
 class GameClips : public ::testing::Test {
  protected:
-  void SetUp() override { registerGameContent(); }
+  void SetUp() override { registerFeedbackClips(); }
   static SoundBytes clip(const char* name) {
     const SoundClipRegistry::Entry* e = soundClips().find(name);
     return e && e->make ? e->make() : SoundBytes{};

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/content.h"
-#include "game/common/content.h"
+#include "game/scenery/register.h"
 
 namespace sf::game {
 namespace {
@@ -11,7 +11,7 @@ int alphaAt(const Picture& p, int x, int y) { return p.rgba[static_cast<std::siz
 // The night sky's picture is small stars on a clear ground: drawn over the
 // sky it must leave the sky seen between them, and spread over all of it.
 TEST(SceneryPictures, StarfieldIsSmallStarsSpreadOverAClearGround) {
-  registerGameContent();
+  registerSceneryPictures();
   const auto* entry = pictures().find("starfield");
   ASSERT_TRUE(entry && entry->make);
   Picture pic = entry->make();

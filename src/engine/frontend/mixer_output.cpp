@@ -42,14 +42,17 @@ Mix_Chunk* MixerOutput::chunk(const std::string& clip, bool looping) {
   if (!e) return nullptr;
   auto it = chunks_.find(e->name);
   if (it != chunks_.end()) return it->second;
-  Mix_Chunk* c = nullptr;
+  SoundBytes bytes;
+  SDL_RWops* rw = nullptr;
   if (e->make) {
-    SoundBytes bytes = e->make();
-    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-    c = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
+    bytes = e->make();
+    rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
   } else {
-    c = Mix_LoadWAV(contentPath(e->file).c_str());
+    rw = SDL_RWFromFile(contentPath(e->file).c_str(), "rb");
   }
+  // The stream is closed here: the mixer does not close it on every failure.
+  Mix_Chunk* c = rw ? Mix_LoadWAV_RW(rw, 0) : nullptr;
+  if (rw) SDL_RWclose(rw);
   // A clip that does not load is said once and remembered as silence.
   if (!c) Log::warning("Sound: cannot load the clip \"" + e->name + "\": " + Mix_GetError());
   chunks_[e->name] = c;

@@ -270,7 +270,11 @@ void Material::setColor(std::string_view p, Color value) {
 
 // --------------------------------------------------------------------- Scene
 
-Scene::Scene() = default;
+Scene::Scene() {
+  objectLists_.free.reserve(32);
+  componentLists_.free.reserve(32);
+  idLists_.free.reserve(32);
+}
 
 Scene::~Scene() {
   // Delete children before parents; no hooks run at teardown.
@@ -307,8 +311,11 @@ void Scene::createHooksFor(GameObject& object) {
   if (object.template_) return;
   // Depth first, components in order: the creation hooks of a subtree that
   // just became active.
-  std::vector<GameObject*> order;
-  std::vector<GameObject*> stack{&object};
+  Borrowed<GameObject*> orderList(objectLists_);
+  Borrowed<GameObject*> stackList(objectLists_);
+  std::vector<GameObject*>& order = orderList.list;
+  std::vector<GameObject*>& stack = stackList.list;
+  stack.push_back(&object);
   while (!stack.empty()) {
     GameObject* g = stack.back();
     stack.pop_back();
@@ -332,7 +339,9 @@ void Scene::notifyActiveChanged(GameObject& object) {
     createHooksFor(object);
   } else {
     // Routines stop on every component of the subtree.
-    std::vector<GameObject*> stack{&object};
+    Borrowed<GameObject*> stackList(objectLists_);
+    std::vector<GameObject*>& stack = stackList.list;
+    stack.push_back(&object);
     while (!stack.empty()) {
       GameObject* g = stack.back();
       stack.pop_back();
@@ -346,9 +355,11 @@ void Scene::runCreateHooks() {}
 
 void Scene::runFirstFrameHooks() {
   // Components created during these hooks wait for the next frame.
-  std::vector<Component*> batch;
+  Borrowed<Component*> batchList(componentLists_);
+  Borrowed<Component*> laterList(componentLists_);
+  std::vector<Component*>& batch = batchList.list;
+  std::vector<Component*>& later = laterList.list;
   batch.swap(pendingStart_);
-  std::vector<Component*> later;
   for (Component* c : batch) {
     if (c->destroyRequested() || c->started_) continue;
     if (!c->gameObject().activeInHierarchy()) {
@@ -441,7 +452,8 @@ void Scene::reap() {
 void Scene::flushDestroyed() {
   // Destroy hooks may destroy more; loop until the queues stay empty.
   while (!destroyQueue_.empty() || !destroyComponentQueue_.empty()) {
-    std::vector<Component*> comps;
+    Borrowed<Component*> compList(componentLists_);
+    std::vector<Component*>& comps = compList.list;
     comps.swap(destroyComponentQueue_);
     for (Component* c : comps) {
       GameObject& g = c->gameObject();
@@ -454,10 +466,12 @@ void Scene::flushDestroyed() {
       std::erase_if(g.components_, [&](auto& p) { return p.get() == c; });
       dirtyLive_ = true;
     }
-    std::vector<GameObject*> objs;
+    Borrowed<GameObject*> objList(objectLists_);
+    std::vector<GameObject*>& objs = objList.list;
     objs.swap(destroyQueue_);
     // Only roots of destroyed subtrees: a destroyed child of a destroyed parent goes with it.
-    std::vector<ObjectId> ids;
+    Borrowed<ObjectId> idList(idLists_);
+    std::vector<ObjectId>& ids = idList.list;
     for (GameObject* g : objs) ids.push_back(g->objectId());
     for (ObjectId id : ids) {
       auto* g = static_cast<GameObject*>(resolveObject(id));

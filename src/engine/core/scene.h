@@ -421,6 +421,37 @@ class Scene {
   // Deletes the objects destroyNow finished with, in one pass.
   void reap();
 
+  // Lists lent out for one walk and taken back with their room, so that the
+  // walks of a frame (creation hooks, first frames, destruction) allocate
+  // nothing once warm. Walks nest (a creation hook activates more objects):
+  // every borrower gets a list of its own.
+  template <class T>
+  struct ListPool {
+    std::vector<std::vector<T>> free;
+    std::vector<T> take() {
+      if (free.empty()) return {};
+      std::vector<T> v = std::move(free.back());
+      free.pop_back();
+      return v;
+    }
+    void give(std::vector<T>& v) {
+      v.clear();
+      free.push_back(std::move(v));
+    }
+  };
+  template <class T>
+  struct Borrowed {
+    ListPool<T>& pool;
+    std::vector<T> list;
+    explicit Borrowed(ListPool<T>& p) : pool(p), list(p.take()) {}
+    ~Borrowed() { pool.give(list); }
+    Borrowed(const Borrowed&) = delete;
+    Borrowed& operator=(const Borrowed&) = delete;
+  };
+  ListPool<GameObject*> objectLists_;
+  ListPool<Component*> componentLists_;
+  ListPool<ObjectId> idLists_;
+
   std::vector<std::unique_ptr<GameObject>> objects_;  // owns every object
   std::vector<Component*> live_;                      // creation order
   std::vector<Component*> pendingStart_;

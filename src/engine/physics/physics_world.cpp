@@ -1116,6 +1116,7 @@ void PhysicsWorld::addBody(RigidBody& rb) {
   rec->comp = &rb;
   rec->seq = w.nextSeq++;
   rec->compound = std::make_unique<btCompoundShape>(true, 0);
+  rec->children.reserve(8);
   btRigidBody::btRigidBodyConstructionInfo info(1.0f, nullptr, rec->compound.get(), btVector3(1, 1, 1));
   rec->body = std::make_unique<btRigidBody>(info);
   rec->body->setUserPointer(rec.get());

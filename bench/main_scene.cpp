@@ -36,6 +36,7 @@
 #include <string>
 #include <vector>
 
+#include <time.h>
 #include <unistd.h>
 
 #include <nlohmann/json.hpp>
@@ -49,6 +50,14 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// This thread's processor time: on a busy machine the wall clock also counts
+// the time other programs had the processor.
+double cpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 struct FrameClass {
   std::uint64_t frames = 0;
@@ -231,6 +240,48 @@ BENCHMARK(BM_MainSceneBotRuns)->Unit(benchmark::kMillisecond)->Iterations(1);
 // session left on the upgrade panel for ten minutes of game time.
 void BM_Autoplay50(benchmark::State& state) { botRuns(state, 0, 50); }
 BENCHMARK(BM_Autoplay50)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// One reload of the main scene on its own: the scene as the payout leaves
+// it, destroyed and built again (Scene::reload), and the frame that follows
+// (the first-frame hooks). Counters: reload_us and reload_allocs for the
+// reload itself, next_frame_us for the frame after it.
+void BM_MainSceneReload(benchmark::State& state) {
+  TempDir dir;
+  sf::cli::Options o;
+  o.headless = true;
+  o.dataDir = (dir.path / "data").string();
+  o.scene = sf::cli::defaultScenePath();
+  o.seed = 1;
+  o.now = sf::parseIso("2026-01-01 10:00:00");
+  o.log = sf::cli::Options::LogFormat::None;
+  sf::cli::Session session(o);
+  for (int i = 0; i < 120; ++i) session.frame();
+  sf::Engine& e = session.engine();
+  double reload = 0.0, next = 0.0, reloadCpu = 0.0;
+  std::uint64_t allocs = 0;
+  for (auto _ : state) {
+    const std::uint64_t a0 = sf::alloc::count();
+    const double c0 = cpuSeconds();
+    const auto t0 = Clock::now();
+    e.scene().reload();
+    const auto t1 = Clock::now();
+    reloadCpu += cpuSeconds() - c0;
+    allocs += sf::alloc::count() - a0;
+    session.frame();
+    const auto t2 = Clock::now();
+    reload += std::chrono::duration<double>(t1 - t0).count();
+    next += std::chrono::duration<double>(t2 - t1).count();
+    state.PauseTiming();
+    for (int i = 0; i < 30; ++i) session.frame();
+    state.ResumeTiming();
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["reload_us"] = reload / n * 1e6;
+  state.counters["reload_cpu_us"] = reloadCpu / n * 1e6;
+  state.counters["reload_allocs"] = static_cast<double>(allocs) / n;
+  state.counters["next_frame_us"] = next / n * 1e6;
+}
+BENCHMARK(BM_MainSceneReload)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 void BM_IdleTenMinutes(benchmark::State& state) {
   TempDir dir;

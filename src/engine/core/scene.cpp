@@ -484,10 +484,11 @@ void Scene::flushDestroyed() {
   }
 }
 
-void Scene::clearScene(bool keepPersistent) {
+void Scene::clearScene(bool keepPersistent, bool keepFile) {
   std::vector<GameObject*> rootsToGo;
   for (auto& o : objects_)
-    if (!o->parent_ && !o->dead_ && !(keepPersistent && o->persistent_)) rootsToGo.push_back(o.get());
+    if (!o->parent_ && !o->dead_ && !(keepPersistent && o->persistent_) && !(keepFile && o->template_))
+      rootsToGo.push_back(o.get());
   std::vector<ObjectId> ids;
   for (GameObject* g : rootsToGo) ids.push_back(g->objectId());
   for (ObjectId id : ids)
@@ -501,6 +502,13 @@ void Scene::clearScene(bool keepPersistent) {
   ids_.clear();
   skybox_ = nullptr;
   settings_ = {};
+  if (!keepFile) dropPrototype();
+}
+
+void Scene::dropPrototype() {
+  if (onObjectDeleted)
+    for (auto& m : prototype_.materials) onObjectDeleted(*m);
+  prototype_ = Prototype{};
 }
 
 void Scene::loadFile(const std::string& path) {
@@ -524,9 +532,17 @@ void Scene::loadText(const std::string& text, const std::string& origin) {
 }
 
 void Scene::reload() {
-  std::string text = sourceText_;
-  std::string origin = sourcePath_;
-  loadText(text, origin);
+  if (!prototype_.ready) {
+    std::string text = sourceText_;
+    std::string origin = sourcePath_;
+    loadText(text, origin);
+    return;
+  }
+  reloadRequested_ = false;
+  noteStructureChange();
+  clearScene(true, true);
+  ++loadCount_;
+  buildFromPrototype();
 }
 
 std::vector<GameObject*> Scene::roots() const {

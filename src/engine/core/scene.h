@@ -334,7 +334,12 @@ class Scene {
   // Asks for a reload of the active scene's file between frames.
   void requestReload() { reloadRequested_ = true; }
   bool reloadRequested() const { return reloadRequested_; }
-  // Destroys everything not persistent and builds the scene again from its file.
+  // Destroys everything not persistent and builds the scene again as its
+  // file describes it. The file is not read again: the first load keeps what
+  // it built as a prototype (never live) and a reload copies that, with the
+  // same objects, the same creation and first-frame order and the same
+  // survivors as a load of the file. The file's templates are kept as they
+  // are.
   void reload();
   // Deletes every object, persistent ones included, with their destroy hooks.
   void destroyEverything() { clearScene(false); }
@@ -416,7 +421,29 @@ class Scene {
   friend class SceneLoader;
   void registerComponent(Component& c);
   void destroyNow(GameObject& object);
-  void clearScene(bool keepPersistent);
+  // keepFile: the loaded file's templates and prototype stay (a reload).
+  void clearScene(bool keepPersistent, bool keepFile = false);
+
+  // The loaded file as built once: its objects as template copies, its
+  // materials, settings and ids, and the reference fields of its templates
+  // that point into them (re-pointed at every build).
+  struct Prototype {
+    bool ready = false;
+    std::vector<GameObject*> roots;
+    std::vector<std::unique_ptr<Material>> materials;
+    SceneSettings settings;
+    ObjectId skybox;
+    std::vector<std::pair<std::string, ObjectId>> ids;
+    std::vector<std::pair<ObjectId*, ObjectId>> templateRefs;
+    std::size_t objects = 0, components = 0;
+  };
+  Prototype prototype_;
+  // Takes what the loader built as the prototype (scene_loader.cpp).
+  void adoptPrototype(std::vector<GameObject*> roots);
+  // Makes the live scene from the prototype: materials, settings, objects
+  // with their fields, ids, then the creation hooks (scene_loader.cpp).
+  void buildFromPrototype();
+  void dropPrototype();
   void createHooksFor(GameObject& object);
   // Deletes the objects destroyNow finished with, in one pass.
   void reap();

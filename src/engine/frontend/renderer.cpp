@@ -1,6 +1,10 @@
 #include "engine/frontend/renderer.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cstring>
+
+#include "engine/frontend/gl.h"
 
 #include "engine/frontend/passes.h"
 
@@ -29,25 +33,61 @@ void Renderer::setTargetSize(int width, int height) {
 
 void Renderer::render() { drawFrame(); }
 
+void Renderer::setPassTiming(bool on) {
+  timing_ = on;
+  passTimes_.clear();
+}
+
+namespace {
+double nowSeconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+}  // namespace
+
+// With timing on: waits for the pass and adds its time to its entry.
+void Renderer::timed(const char* pass, double& since) {
+  if (!timing_) return;
+  gl::glFinish();
+  const double now = nowSeconds();
+  auto it = std::find_if(passTimes_.begin(), passTimes_.end(),
+                         [&](const PassTime& t) { return std::strcmp(t.pass, pass) == 0; });
+  if (it == passTimes_.end()) passTimes_.push_back({pass, now - since});
+  else it->seconds += now - since;
+  since = now;
+}
+
 // The frame, pass by pass. Without a main camera only the background and the
 // screen's canvases are drawn.
 void Renderer::drawFrame() {
   if (!ready_) return;
   ctx_.stats = {};
+  double t = 0.0;
+  if (timing_) {
+    gl::glFinish();
+    t = nowSeconds();
+  }
   if (ctx_.atlas.full()) ctx_.atlas.reset();
   target_.begin(width_, height_);
   const FrameView view = makeFrameView(engine_.scene(), width_, height_);
   clearPass(ctx_, view);
+  timed("clear", t);
   if (view.camera) {
     skyPass(ctx_, view);
+    timed("sky", t);
     const FrameMeshes meshes = gatherMeshes(ctx_, view);
     opaquePass(ctx_, view, meshes);
+    timed("opaque", t);
     shadowPass(ctx_, view, meshes);
+    timed("shadows", t);
     seeThroughPass(ctx_, view, meshes);
+    timed("see-through", t);
     worldCanvasPass(ctx_, view);
+    timed("world canvases", t);
   }
   uiPass(ctx_, view);
+  timed("ui", t);
   target_.resolve();
+  timed("resolve", t);
 }
 
 std::vector<std::uint8_t> Renderer::readPixels() {

@@ -51,6 +51,14 @@ class Renderer final : public EngineSystem, public ScreenCapture {
   std::vector<std::uint8_t> readPixels();
 
   const FrameStats& lastFrameStats() const { return ctx_.stats; }
+  // What each pass costs (the benchmark): with timing on, every pass is
+  // waited for (glFinish) and its time added up here, in drawing order.
+  struct PassTime {
+    const char* pass;
+    double seconds;
+  };
+  void setPassTiming(bool on);
+  const std::vector<PassTime>& passTimes() const { return passTimes_; }
   // Glyphs rasterised into the atlas so far (since the last atlas reset).
   std::size_t glyphCount() const { return ctx_.atlas.glyphCount(); }
   bool fontLoaded() const { return ctx_.text.loaded(); }
@@ -61,6 +69,9 @@ class Renderer final : public EngineSystem, public ScreenCapture {
   RenderContext ctx_;
   FrameTarget target_;
   bool ready_ = false;
+  bool timing_ = false;
+  std::vector<PassTime> passTimes_;
+  void timed(const char* pass, double& since);
 };
 
 }  // namespace sf::frontend

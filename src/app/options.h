@@ -13,6 +13,9 @@ struct Options {
   bool headless = false;
   bool render = false;      // headless: draw every frame offscreen
   bool fullscreen = false;  // window mode
+  // The developer aids (on-screen log, screenshot keys, push key): --dev or
+  // SPRINGFLING_DEV=1.
+  bool developer = false;
   std::string dataDir;
   std::string scene;
   std::string script;
@@ -35,5 +38,7 @@ struct Options {
 std::string defaultDataDir();
 // The shipped main scene.
 std::string defaultScenePath();
+// True when the environment asks for developer mode (SPRINGFLING_DEV=1).
+bool developerModeFromEnvironment();
 
 }  // namespace sf::cli

@@ -46,6 +46,7 @@ Session::Session(const Options& options) : options_(options), clock_(options.now
   app.dataDir = options_.dataDir;
   app.screenWidth = options_.screenWidth;
   app.screenHeight = options_.screenHeight;
+  app.developerMode = options_.developer;
   game::installRuntime(*engine_);
   try {
     engine_->loadScene(options_.scene);

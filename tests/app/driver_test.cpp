@@ -17,7 +17,7 @@ namespace {
 using namespace sf::test;
 
 std::string scripted(const std::string& dataDir) {
-  return "--headless --data-dir " + dataDir + " --scene " + kData + "/driver_scene.json --script " + kData +
+  return "--headless --dev --data-dir " + dataDir + " --scene " + kData + "/driver_scene.json --script " + kData +
          "/driver_script.txt --log jsonl --now \"2024-03-03 14:05:09\" --seed 7";
 }
 

@@ -36,6 +36,10 @@ void MixerOutput::close() {
   open_ = false;
 }
 
+void MixerOutput::setPaused(bool paused) {
+  if (open_) SDL_PauseAudio(paused ? 1 : 0);
+}
+
 Mix_Chunk* MixerOutput::chunk(const std::string& clip, bool looping) {
   std::string name(canonicalClipName(clip));
   if (name.empty()) name = looping ? "music" : "click";

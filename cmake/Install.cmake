@@ -78,7 +78,9 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Drawing without a window (--headless --render) goes through EGL, which SDL
-# opens at run time, so dpkg-shlibdeps cannot see it.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libegl1, libegl-mesa0, libgl1-mesa-dri")
+# SDL opens OpenGL (and, for --headless --render, EGL) at run time, so
+# dpkg-shlibdeps cannot see them: the window needs libGL with a driver
+# (libgl1 brings Mesa's), offscreen drawing EGL. The font is bundled.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libgl1")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libegl1")
 include(CPack)

@@ -200,6 +200,7 @@ bool Renderer::init(const std::string& fontPath, std::string* error) {
 
   glGenTextures(1, &atlasTex_);
   glBindTexture(GL_TEXTURE_2D, atlasTex_);
+  atlasSize_ = kAtlasStartSize;
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, atlasSize_, atlasSize_, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -228,24 +229,13 @@ void Renderer::ensureFramebuffer() {
   if (!fbo_) {
     glGenFramebuffers(1, &fbo_);
     glGenRenderbuffers(1, &colorRb_);
-    glGenRenderbuffers(1, &depthRb_);
     if (samples_ > 1) {
       glGenFramebuffers(1, &msFbo_);
       glGenRenderbuffers(1, &msColorRb_);
       glGenRenderbuffers(1, &msDepthRb_);
     }
   }
-  // The frame buffer that captures and the window read.
-  glBindRenderbuffer(GL_RENDERBUFFER, colorRb_);
-  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width_, height_);
-  glBindRenderbuffer(GL_RENDERBUFFER, depthRb_);
-  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width_, height_);
-  glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colorRb_);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depthRb_);
-  // A new buffer starts black rather than undefined.
   glClearColor(0, 0, 0, 1);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   if (msFbo_) {
     // The frame is drawn multisampled (smooth edges) and resolved into fbo_.
     glBindRenderbuffer(GL_RENDERBUFFER, msColorRb_);
@@ -267,6 +257,21 @@ void Renderer::ensureFramebuffer() {
       glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
   }
+  // The frame buffer that captures and the window read. It has a depth
+  // buffer only when the frame is drawn straight into it: the resolve copies
+  // colour alone.
+  glBindRenderbuffer(GL_RENDERBUFFER, colorRb_);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width_, height_);
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colorRb_);
+  if (!msFbo_) {
+    if (!depthRb_) glGenRenderbuffers(1, &depthRb_);
+    glBindRenderbuffer(GL_RENDERBUFFER, depthRb_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width_, height_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depthRb_);
+  }
+  // A new buffer starts black rather than undefined.
+  glClear(msFbo_ ? GL_COLOR_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   fbWidth_ = width_;
   fbHeight_ = height_;
 }
@@ -375,7 +380,17 @@ void Renderer::render() { drawFrame(); }
 void Renderer::drawFrame() {
   if (!ready_) return;
   stats_ = {};
-  if (atlasFull_) resetAtlas();
+  if (atlasFull_) {
+    // The atlas starts small (it is a good part of the memory on a software
+    // renderer) and grows once when a frame fills it; after that a full
+    // atlas starts over.
+    if (atlasSize_ < kAtlasMaxSize) {
+      atlasSize_ = std::min(atlasSize_ * 2, kAtlasMaxSize);
+      glBindTexture(GL_TEXTURE_2D, atlasTex_);
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, atlasSize_, atlasSize_, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    }
+    resetAtlas();
+  }
   ensureFramebuffer();
   glBindFramebuffer(GL_FRAMEBUFFER, msFbo_ ? msFbo_ : fbo_);
   glViewport(0, 0, width_, height_);

@@ -65,6 +65,11 @@ class Renderer final : public EngineSystem, public ScreenCapture {
   const FrameStats& lastFrameStats() const { return stats_; }
   // Glyphs rasterised into the atlas so far (since the last atlas reset).
   std::size_t glyphCount() const { return glyphs_.size(); }
+  // The atlas' side in pixels: kAtlasStartSize, grown to kAtlasMaxSize by
+  // the first frame that fills it.
+  int atlasSize() const { return atlasSize_; }
+  static constexpr int kAtlasStartSize = 1024;
+  static constexpr int kAtlasMaxSize = 2048;
   bool fontLoaded() const { return font_ != nullptr; }
 
  private:
@@ -130,7 +135,7 @@ class Renderer final : public EngineSystem, public ScreenCapture {
   unsigned emptyVao_ = 0;
   unsigned dynVao_ = 0, dynVbo_ = 0;
   unsigned atlasTex_ = 0;
-  int atlasSize_ = 2048;
+  int atlasSize_ = kAtlasStartSize;
   int shelfX_ = 0, shelfY_ = 0, shelfH_ = 0;
   bool atlasFull_ = false;
   std::map<GlyphKey, Glyph> glyphs_;

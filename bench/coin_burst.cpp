@@ -9,7 +9,7 @@
 #include "engine/base/log.h"
 #include "engine/core/engine.h"
 #include "engine/store/settings_store.h"
-#include "game/common/runtime.h"
+#include "game/runtime/runtime.h"
 #include "game/effects/coin_tween_panel.h"
 
 namespace {

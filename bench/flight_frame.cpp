@@ -11,7 +11,7 @@
 #include "engine/core/engine.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/store/settings_store.h"
-#include "game/common/runtime.h"
+#include "game/runtime/runtime.h"
 #include "game/run/player_controller.h"
 
 #include "count_allocations.h"

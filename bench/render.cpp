@@ -18,7 +18,7 @@
 #include "engine/frontend/frontend.h"
 #include "engine/frontend/renderer.h"
 #include "engine/store/settings_store.h"
-#include "game/common/runtime.h"
+#include "game/runtime/runtime.h"
 
 namespace {
 

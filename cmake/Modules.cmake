@@ -10,8 +10,11 @@ function(sf_warnings target)
   endif()
 endfunction()
 
-# Keeps float results the same across builds: no fused multiply-add contraction.
-add_compile_options(-ffp-contract=off)
+# Keeps float results the same across builds and CPUs: no fused multiply-add
+# contraction (ARM and newer x86 CPUs would fuse a*b+c into one rounding).
+# Applies to every target, Bullet included; never add -ffast-math.
+set(SF_FLOAT_FLAGS -ffp-contract=off)
+add_compile_options(${SF_FLOAT_FLAGS})
 
 if(SF_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
@@ -26,6 +29,11 @@ function(sf_module name dir)
   foreach(sub IN LISTS M_EXCLUDE)
     list(FILTER srcs EXCLUDE REGEX "/${dir}/${sub}/")
   endforeach()
+  # Remembered for the layer check (sf_layer_check below).
+  set_property(GLOBAL APPEND PROPERTY SF_MODULES ${name})
+  set_property(GLOBAL PROPERTY SF_MODULE_DIR_${name} ${dir})
+  set_property(GLOBAL PROPERTY SF_MODULE_DEPS_${name} ${M_DEPS} ${M_PRIVATE_DEPS})
+  set_property(GLOBAL PROPERTY SF_MODULE_EXCLUDE_${name} ${M_EXCLUDE})
   if(srcs)
     add_library(${name} STATIC ${srcs})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
@@ -52,4 +60,46 @@ function(sf_test name dir)
     SF_SOURCE_DIR="${PROJECT_SOURCE_DIR}" SF_BINARY_DIR="${PROJECT_BINARY_DIR}")
   sf_warnings(${name})
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+endfunction()
+
+# The modules a module may include: its DEPS among the modules, and theirs, all
+# the way down. Sets <out> in the caller.
+function(sf_module_closure name out)
+  set(seen)
+  set(todo ${name})
+  get_property(modules GLOBAL PROPERTY SF_MODULES)
+  while(todo)
+    list(POP_FRONT todo m)
+    get_property(deps GLOBAL PROPERTY SF_MODULE_DEPS_${m})
+    foreach(d IN LISTS deps)
+      if(d IN_LIST modules AND NOT d IN_LIST seen)
+        list(APPEND seen ${d})
+        list(APPEND todo ${d})
+      endif()
+    endforeach()
+  endwhile()
+  set(${out} ${seen} PARENT_SCOPE)
+endfunction()
+
+# sf_layer_check() adds the test `layer_includes`: every quoted include of
+# "engine/..." or "game/..." in a module's folder must name a header of the
+# module itself or of a module below it in the DEPS graph. So the engine never
+# includes the game, and no game folder includes a higher one. Call it after
+# the last sf_module.
+function(sf_layer_check)
+  get_property(modules GLOBAL PROPERTY SF_MODULES)
+  set(text "")
+  foreach(m IN LISTS modules)
+    get_property(dir GLOBAL PROPERTY SF_MODULE_DIR_${m})
+    get_property(exclude GLOBAL PROPERTY SF_MODULE_EXCLUDE_${m})
+    sf_module_closure(${m} below)
+    string(APPEND text "set(SF_DIR_${m} \"${dir}\")\n")
+    string(APPEND text "set(SF_EXCLUDE_${m} \"${exclude}\")\n")
+    string(APPEND text "set(SF_BELOW_${m} \"${below}\")\n")
+  endforeach()
+  string(APPEND text "set(SF_MODULES \"${modules}\")\n")
+  file(WRITE ${PROJECT_BINARY_DIR}/layers.cmake "${text}")
+  add_test(NAME layer_includes COMMAND ${CMAKE_COMMAND}
+    -DLAYERS=${PROJECT_BINARY_DIR}/layers.cmake -DSRC=${PROJECT_SOURCE_DIR}/src
+    -P ${PROJECT_SOURCE_DIR}/cmake/CheckLayers.cmake)
 endfunction()

@@ -6,9 +6,11 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "app/resources.h"
 #include "engine/base/random.h"
+#include "engine/core/content.h"
 #include "engine/core/scene.h"
-#include "game/common/runtime.h"
+#include "game/runtime/runtime.h"
 
 namespace sf::cli {
 
@@ -47,6 +49,8 @@ Session::Session(const Options& options) : options_(options), clock_(options.now
   app.screenWidth = options_.screenWidth;
   app.screenHeight = options_.screenHeight;
   app.developerMode = options_.developer;
+  // Picture and sound files the game names are under assets/.
+  setContentFolder(resourceDir() + "/assets");
   game::installRuntime(*engine_);
   try {
     engine_->loadScene(options_.scene);

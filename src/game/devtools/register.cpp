@@ -1,5 +1,5 @@
 #include "engine/core/scene.h"
-#include "game/common/register.h"
+#include "game/devtools/register.h"
 #include "game/devtools/debug_text.h"
 #include "game/devtools/update_frame.h"
 

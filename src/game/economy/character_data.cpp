@@ -9,11 +9,11 @@
 #include "engine/core/transform_tweens.h"
 #include "engine/core/tween.h"
 #include "game/economy/analytics_client.h"
-#include "game/economy/money.h"
+#include "game/common/money.h"
 #include "game/effects/coin_tween_panel.h"
 #include "game/feedback/haptic_types.h"
 #include "game/feedback/vibrator_manager.h"
-#include "game/offline/standby_rewards.h"
+#include "game/economy/standby_rewards.h"
 
 namespace sf::game {
 

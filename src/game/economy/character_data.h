@@ -9,7 +9,7 @@
 
 #include "engine/core/scene.h"
 #include "engine/core/ui.h"
-#include "game/economy/settings_keys.h"
+#include "game/common/settings_keys.h"
 
 namespace sf::game {
 

@@ -1,5 +1,5 @@
 #include "engine/core/scene.h"
-#include "game/common/register.h"
+#include "game/effects/register.h"
 #include "game/effects/coin_tween.h"
 #include "game/effects/coin_tween_demo.h"
 #include "game/effects/coin_tween_panel.h"

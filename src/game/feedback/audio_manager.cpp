@@ -1,7 +1,7 @@
 #include "game/feedback/audio_manager.h"
 
 #include "engine/core/audio.h"
-#include "game/economy/settings_keys.h"
+#include "game/common/settings_keys.h"
 #include "game/feedback/bgm_manager.h"
 #include "game/feedback/sfx_manager.h"
 

@@ -1,5 +1,5 @@
 #include "engine/core/scene.h"
-#include "game/common/register.h"
+#include "game/feedback/register.h"
 #include "game/feedback/audio_manager.h"
 #include "game/feedback/bgm_manager.h"
 #include "game/feedback/sfx_manager.h"

@@ -6,7 +6,7 @@
 #include "engine/core/audio.h"
 #include "engine/core/scene.h"
 #include "game/feedback/audio_type.h"
-#include "game/offline/survive_loads.h"
+#include "game/common/survive_loads.h"
 
 namespace sf::game {
 

@@ -6,7 +6,7 @@
 #include "engine/android/platform_info.h"
 #include "engine/base/log.h"
 #include "engine/core/time.h"
-#include "game/economy/settings_keys.h"
+#include "game/common/settings_keys.h"
 #include "game/feedback/android_taptic.h"
 #include "game/feedback/haptic_types.h"
 

@@ -1,8 +1,8 @@
 #include "game/offline/standby_timer.h"
 
 #include "engine/base/log.h"
-#include "game/economy/settings_keys.h"
-#include "game/offline/survive_loads.h"
+#include "game/common/settings_keys.h"
+#include "game/common/survive_loads.h"
 
 namespace sf::game {
 

@@ -5,11 +5,10 @@
 
 #include "engine/base/log.h"
 #include "engine/store/settings_store.h"
-#include "game/economy/money.h"
-#include "game/economy/settings_keys.h"
+#include "game/common/money.h"
+#include "game/common/settings_keys.h"
 #include "game/offline/game_manager.h"
-#include "game/offline/standby_rewards.h"
-#include "game/run/player_controller.h"
+#include "game/economy/standby_rewards.h"
 
 namespace sf::game {
 
@@ -21,7 +20,6 @@ void TimeSpaneTest::fields(FieldVisitor& v) {
 
 void TimeSpaneTest::onFirstFrame() {
   player = gameObject().scene().findWithTag("Player");
-  playerController = player ? player->getComponent<PlayerController>() : nullptr;
 }
 
 void TimeSpaneTest::onAppPause(bool pause) {

@@ -11,8 +11,6 @@
 
 namespace sf::game {
 
-class PlayerController;
-
 class TimeSpaneTest final : public Component {
  public:
   static constexpr std::int32_t kMaxMinutes = 240;
@@ -32,11 +30,9 @@ class TimeSpaneTest final : public Component {
   bool paused = false;
 
  private:
-  Ref<GameObject> player;
+  Ref<GameObject> player;  // the object tagged "Player", found at the first frame
 
  public:
-  Ref<PlayerController> playerController;
-
   void fields(FieldVisitor& v) override;
   void onFirstFrame() override;
   void onAppPause(bool pause) override;

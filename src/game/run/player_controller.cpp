@@ -18,7 +18,7 @@
 #include "game/feedback/haptic_types.h"
 #include "game/feedback/vibrator_manager.h"
 #include "game/run/break.h"
-#include "game/screens/progress_bar.h"
+#include "game/run/progress_bar.h"
 
 namespace sf::game {
 

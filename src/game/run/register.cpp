@@ -1,10 +1,10 @@
 #include "engine/core/scene.h"
-#include "game/common/register.h"
+#include "game/run/register.h"
 #include "game/run/break.h"
 #include "game/run/player_controller.h"
+#include "game/run/progress_bar.h"
 #include "game/run/rebound.h"
 #include "game/run/runway.h"
-#include "game/screens/progress_bar.h"
 
 namespace sf::game {
 

@@ -1,5 +1,5 @@
 #include "engine/core/scene.h"
-#include "game/common/register.h"
+#include "game/scenery/register.h"
 #include "game/scenery/float_on_sea.h"
 #include "game/scenery/particle_auto_destruction.h"
 #include "game/scenery/sky_background.h"

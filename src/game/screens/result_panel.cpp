@@ -2,7 +2,7 @@
 
 #include "engine/base/float_text.h"
 #include "engine/core/transform_tweens.h"
-#include "game/screens/progress_bar.h"
+#include "game/run/progress_bar.h"
 
 namespace sf::game {
 

@@ -7,7 +7,7 @@
 #include "engine/store/settings_store.h"
 #include "game/economy/character_data.h"
 #include "game/run/player_controller.h"
-#include "game/screens/progress_bar.h"
+#include "game/run/progress_bar.h"
 
 namespace sf::game {
 

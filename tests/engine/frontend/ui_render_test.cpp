@@ -1,5 +1,8 @@
 #include <string>
 
+#include "engine/core/content.h"
+
+#include "engine/frontend/atlas.h"
 #include "frontend_fixture.h"
 
 namespace sf::frontend::test {
@@ -10,6 +13,11 @@ class UiRenderTest : public FrontendTest {
   int width() const override { return 270; }
   int height() const override { return 480; }
   void SetUp() override {
+    // The panel and button pictures of this screen: nine-sliced rounded boxes.
+    for (const char* name : {"panel", "button"})
+      pictures().add(name, [] {
+        return paintPicture(64, [](float u, float v) { return whiteWhere(roundedBoxDistance(u, v, 1.0f, 0.4f) < 0); }, 24);
+      });
     FrontendTest::SetUp();
     if (IsSkipped()) return;
     // Units: 1080x1920 on 270x480 pixels, a quarter pixel per unit.
@@ -31,6 +39,10 @@ class UiRenderTest : public FrontendTest {
                         {"type": "Image", "fields": {"color": [1, 1, 0, 1], "fillAmount": 0.5}}]}
       ]}]})");
     frame();
+  }
+  void TearDown() override {
+    FrontendTest::TearDown();
+    pictures().clear();
   }
 };
 
@@ -123,7 +135,7 @@ namespace {
 
 TEST_F(UiRenderTest, TheAtlasGrowsOnceWhenAFrameFillsIt) {
   ASSERT_TRUE(renderer().fontLoaded());
-  EXPECT_EQ(renderer().atlasSize(), Renderer::kAtlasStartSize);
+  EXPECT_EQ(renderer().atlasSize(), Atlas::kStartSize);
   // 200 different characters 100 pixels high do not fit 1024 x 1024.
   std::u32string many;
   for (char32_t c = 0x4E00; c < 0x4E00 + 200; ++c) many += c;
@@ -138,7 +150,7 @@ TEST_F(UiRenderTest, TheAtlasGrowsOnceWhenAFrameFillsIt) {
   title->fontSize = 400;
   frame();
   frame();
-  EXPECT_EQ(renderer().atlasSize(), Renderer::kAtlasMaxSize);
+  EXPECT_EQ(renderer().atlasSize(), Atlas::kMaxSize);
   EXPECT_GE(renderer().glyphCount(), 200u);
   // The panel and the button still draw from the grown atlas.
   EXPECT_GT(at(135, 140).b, 180);

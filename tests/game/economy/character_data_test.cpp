@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "game/economy/settings_keys.h"
+#include "game/common/settings_keys.h"
 #include "economy_test_support.h"
 
 namespace sf::game::test {

@@ -9,7 +9,7 @@
 #include "engine/physics/rigid_body.h"
 #include "game/run/player_controller.h"
 #include "game/run/runway.h"
-#include "game/screens/progress_bar.h"
+#include "game/run/progress_bar.h"
 #include "game/screens/result_panel.h"
 #include "game/screens/spin.h"
 #include "game/screens/upgrade_panel.h"

@@ -22,11 +22,11 @@
 #include "engine/physics/ragdoll.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/store/settings_store.h"
-#include "game/common/runtime.h"
+#include "game/runtime/runtime.h"
 #include "game/economy/character_data.h"
 #include "game/run/break.h"
 #include "game/run/player_controller.h"
-#include "game/screens/progress_bar.h"
+#include "game/run/progress_bar.h"
 
 namespace sf::game::test {
 

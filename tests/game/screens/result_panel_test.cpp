@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "game/screens/progress_bar.h"
+#include "game/run/progress_bar.h"
 #include "game_scene_test.h"
 
 namespace sf::game::test {

@@ -12,7 +12,7 @@
 #include "engine/core/ui.h"
 #include "game/economy/character_data.h"
 #include "game/run/player_controller.h"
-#include "game/screens/progress_bar.h"
+#include "game/run/progress_bar.h"
 #include "game_scene_test.h"
 
 namespace sf::game::test {

@@ -1,0 +1,59 @@
+#include "game/runtime/runtime.h"
+
+#include "engine/animation/animator.h"
+#include "engine/camera/camera_system.h"
+#include "engine/camera/virtual_camera.h"
+#include "engine/core/ui.h"
+#include "engine/particles/particle_system.h"
+#include "engine/physics/physics_world.h"
+#include "engine/physics/rigid_body.h"
+#include "game/common/pictures.h"
+#include "game/devtools/register.h"
+#include "game/economy/register.h"
+#include "game/effects/register.h"
+#include "game/feedback/register.h"
+#include "game/offline/register.h"
+#include "game/run/register.h"
+#include "game/scenery/register.h"
+#include "game/screens/register.h"
+
+namespace sf::game {
+
+void registerAllComponents() {
+  registerCoreComponents();
+  registerPhysicsComponents();
+  registerCameraComponents();
+  registerAnimationComponents();
+  registerParticleComponents();
+  registerRunComponents();
+  registerEconomyComponents();
+  registerOfflineComponents();
+  registerScreensComponents();
+  registerEffectsComponents();
+  registerFeedbackComponents();
+  registerSceneryComponents();
+  registerDevtoolsComponents();
+}
+
+void registerGameContent() {
+  registerCommonPictures();
+  registerScreensPictures();
+  registerEconomyPictures();
+  registerFeedbackPictures();
+  registerFeedbackClips();
+  registerSceneryPictures();
+}
+
+void installRuntime(Engine& engine) {
+  registerAllComponents();
+  registerGameContent();
+  // The engine systems, in frame order: physics steps; after the after-update
+  // hooks animators pose their objects, then particles move, then the cameras
+  // place the main camera on the final poses.
+  installPhysics(engine);
+  installAnimation(engine);
+  installParticles(engine);
+  installCameras(engine);
+}
+
+}  // namespace sf::game

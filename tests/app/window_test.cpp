@@ -99,6 +99,25 @@ std::vector<LogLine> logLines(const std::string& jsonl) {
   return out;
 }
 
+// The start of a play script: a real X window, a silent sound device, the
+// game started in the background with `args` (its log to `out`, its errors to
+// `err`), and $wid its window once it shows. Under the sanitizers, the leak
+// check is off for the game's process only: the window system's libraries
+// (D-Bus, the GL driver unloaded at exit) keep memory that it cannot name;
+// the game's own memory is checked by the in-process tests. `before` runs
+// first; `cleanup` is killed with the game when no window shows.
+void startGame(std::ostream& s, const std::string& args, const std::string& out, const std::string& err,
+               const std::string& before = "", const std::string& cleanup = "") {
+  s << "unset SDL_VIDEODRIVER\n"
+       "export SDL_AUDIODRIVER=dummy\n"
+       "export ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\"\n"
+    << before << "'" << kExe << "' " << args << " >'" << out << "' 2>'" << err << "' &\n"
+    << "pid=$!\n"
+       "wid=$(timeout 30 xdotool search --sync --onlyvisible --name '^springfling$' | head -n 1)\n"
+       "if [ -z \"$wid\" ]; then kill $pid " << cleanup
+    << "; wait $pid; echo 'no springfling window' >&2; exit 3; fi\n";
+}
+
 TEST(RunWindow, ClickAndPressThroughTheWindowSystemPlayTheLaunch) {
   if (!installed("xvfb-run") || !installed("xdotool"))
     GTEST_SKIP() << "xvfb-run or xdotool is not installed (scripts/install-deps.sh --window-tests)";
@@ -144,20 +163,11 @@ TEST(RunWindow, ClickAndPressThroughTheWindowSystemPlayTheLaunch) {
   const std::string script = scratch.str() + "/play.sh";
   {
     std::ofstream s(script);
-    // A real X window, a silent sound device. Under the sanitizers, the leak
-    // check is off for the game's process only: the window system's libraries
-    // (D-Bus, the GL driver unloaded at exit) keep memory that it cannot name;
-    // the game's own memory is checked by the in-process tests.
-    s << "unset SDL_VIDEODRIVER\n"
-         "export SDL_AUDIODRIVER=dummy\n"
-         "export ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\"\n"
-      << "'" << kExe << "' --scene '" << scene << "' --data-dir '" << scratch.str() << "/data' --log jsonl --seed 3"
-      << " --now '" << kNow << "' --screen " << kWidth << "x" << kHeight << " --seconds 12 >'" << out << "' 2>'"
-      << err << "' &\n"
-      << "pid=$!\n"
-         "wid=$(timeout 30 xdotool search --sync --onlyvisible --name '^springfling$' | head -n 1)\n"
-         "if [ -z \"$wid\" ]; then kill $pid; wait $pid; echo 'no springfling window' >&2; exit 3; fi\n"
-         "sleep 1.5\n";
+    startGame(s,
+              "--scene '" + scene + "' --data-dir '" + scratch.str() + "/data' --log jsonl --seed 3 --now '" + kNow +
+                  "' --screen " + std::to_string(kWidth) + "x" + std::to_string(kHeight) + " --seconds 12",
+              out, err);
+    s << "sleep 1.5\n";
     for (const Point& p : clicks)
       s << "xdotool mousemove --window \"$wid\" " << p.x << " " << p.y << " click 1\n"
         << "sleep 1.5\n";
@@ -210,18 +220,12 @@ TEST(RunWindow, MinimiseRestoreFullscreenAndEscBehaveAsOnADesktop) {
   const std::string script = scratch.str() + "/play.sh";
   {
     std::ofstream s(script);
-    s << "unset SDL_VIDEODRIVER\n"
-         "export SDL_AUDIODRIVER=dummy\n"
-         "export ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\"\n"
-         "r='" << report << "'\n"
-         "openbox >/dev/null 2>&1 & wm=$!\n"
-         "sleep 1\n"
-      << "'" << kExe << "' --scene '" << sf::cli::defaultScenePath() << "' --data-dir '" << data
-      << "' --log jsonl --seed 3 --screen " << kWidth << "x" << kHeight << " >'" << out << "' 2>'" << err << "' &\n"
-      << "pid=$!\n"
-         "wid=$(timeout 30 xdotool search --sync --onlyvisible --name '^springfling$' | head -n 1)\n"
-         "if [ -z \"$wid\" ]; then kill $pid $wm; wait $pid; echo 'no springfling window' >&2; exit 3; fi\n"
-         "ticks() { awk '{print $14 + $15}' /proc/$pid/stat; }\n"
+    // A window manager, which minimises and makes windows fullscreen.
+    startGame(s,
+              "--scene '" + sf::cli::defaultScenePath() + "' --data-dir '" + data + "' --log jsonl --seed 3 --screen " +
+                  std::to_string(kWidth) + "x" + std::to_string(kHeight),
+              out, err, "r='" + report + "'\nopenbox >/dev/null 2>&1 & wm=$!\nsleep 1\n", "$wm");
+    s << "ticks() { awk '{print $14 + $15}' /proc/$pid/stat; }\n"
          "size() { eval $(xdotool getwindowgeometry --shell $wid); echo \"$1 ${WIDTH}x${HEIGHT}\" >>\"$r\"; }\n"
          "sleep 2\n"
          "xdotool windowminimize --sync $wid\n"

@@ -85,6 +85,7 @@ int runHeadless(const Options& options, const std::vector<ScriptCommand>& script
       w.width = options.screenWidth;
       w.height = options.screenHeight;
       w.fontPath = bundledFontPath();
+      frontend::parseGlApi(options.gl, w.gl);
       std::string why;
       if (!fe.init(w, e, &why)) throw SessionError{1, "--render: " + why};
     }

@@ -16,6 +16,7 @@ struct Options {
   // The developer aids (on-screen log, screenshot keys, push key): --dev or
   // SPRINGFLING_DEV=1.
   bool developer = false;
+  std::string gl = "gl33";  // the window's or --render's GL: "gl33" (GL 3.3 core) or "gles3" (OpenGL ES 3.0)
   std::string dataDir;
   std::string scene;
   std::string script;

@@ -115,12 +115,10 @@ TEST(Screenshots, WithRenderingThePictureIsWrittenAndTheSuccessLineNamesIt) {
   // Under the sanitizers the leak check is off for this run of the game only:
   // the GL driver it unloads at exit keeps memory that the check cannot name
   // (the renderer's own memory is checked by the in-process tests).
-  const char* asan = std::getenv("ASAN_OPTIONS");
-  const std::string before = asan ? asan : "";
-  setenv("ASAN_OPTIONS", (before.empty() ? std::string() : before + ":").append("detect_leaks=0").c_str(), 1);
-  Played p = play(data, "0.5 key P\n", "--dev --render --screen 180x320");
-  if (asan) setenv("ASAN_OPTIONS", before.c_str(), 1);
-  else unsetenv("ASAN_OPTIONS");
+  Played p = [&] {
+    LeakCheckOff leakCheckOff;
+    return play(data, "0.5 key P\n", "--dev --render --screen 180x320");
+  }();
   if (p.exitCode == 1 && p.err.find("--render") != std::string::npos) GTEST_SKIP() << "no offscreen GL: " << p.err;
   ASSERT_EQ(p.exitCode, 0) << p.err;
   ASSERT_EQ(linesStartingWith(p, "***截图成功:"), 1);

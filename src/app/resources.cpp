@@ -33,4 +33,10 @@ std::string bundledFontPath() {
   return fs::is_regular_file(path, ec) ? path : std::string();
 }
 
+std::string iconPath() {
+  const std::string path = resourceDir() + "/../icons/hicolor/256x256/apps/springfling.png";
+  std::error_code ec;
+  return fs::is_regular_file(path, ec) ? fs::path(path).lexically_normal().string() : std::string();
+}
+
 }  // namespace sf::cli

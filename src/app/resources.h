@@ -19,5 +19,8 @@ std::string executableDir();
 // The bundled CJK font; "" when it is not there (the front end then uses its
 // system default).
 std::string bundledFontPath();
+// The game's icon as a PNG (the one the desktop entry names), beside the
+// resource folder: <share>/icons/hicolor/256x256/apps/springfling.png.
+std::string iconPath();
 
 }  // namespace sf::cli

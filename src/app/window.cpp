@@ -35,6 +35,7 @@ int runWindow(const Options& options, const std::vector<ScriptCommand>& script) 
     w.height = o.screenHeight;
     w.fullscreen = o.fullscreen;
     w.fontPath = bundledFontPath();
+    w.iconPath = iconPath();
     frontend::parseGlApi(o.gl, w.gl);
     // --seconds 0 in a window ends after the first frame rather than never.
     if (o.secondsGiven) w.seconds = std::max(o.seconds, 1e-6);

@@ -15,6 +15,7 @@
 #include "engine/frontend/frame_pacer.h"
 #include "engine/frontend/gl.h"
 #include "engine/frontend/mixer_output.h"
+#include "engine/frontend/png.h"
 #include "engine/frontend/renderer.h"
 #include "engine/frontend/ui_layout.h"
 
@@ -49,6 +50,22 @@ SDL_Window* openWindow(const WindowOptions& o, bool gles, SDL_GLContext* ctx) {
     return nullptr;
   }
   return w;
+}
+
+// The window's icon from a PNG; a picture that cannot be read leaves the
+// window system's own icon (said once on standard error).
+void setIcon(SDL_Window* window, const std::string& path) {
+  Picture icon;
+  std::string error;
+  if (!readPng(path, icon, &error)) {
+    std::fprintf(stderr, "springfling: no window icon: %s\n", error.c_str());
+    return;
+  }
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(icon.rgba.data(), icon.width, icon.height, 32, icon.width * 4,
+                                                      SDL_PIXELFORMAT_RGBA32);
+  if (!s) return;
+  SDL_SetWindowIcon(window, s);
+  SDL_FreeSurface(s);
 }
 
 }  // namespace
@@ -113,6 +130,7 @@ bool Frontend::init(const WindowOptions& options, Engine& engine, std::string* e
     SDL_QuitSubSystem(subsystems);
     return false;
   }
+  if (!options.iconPath.empty() && !options.offscreen) setIcon(window_, options.iconPath);
   engine_ = &engine;
   updateSize();
   engine.addSystem(renderer_.get());

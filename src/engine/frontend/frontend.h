@@ -56,6 +56,7 @@ struct WindowOptions {
   bool vsync = true;   // window mode: frames on the display's refresh (else a limiter at its rate)
   GlApi gl = GlApi::Core33;
   std::string title = "springfling";
+  std::string iconPath;  // a PNG shown as the window's icon; "" = none
   std::string fontPath;  // "" = the system CJK font (Renderer::kDefaultFont)
   // runWindow: ends after this many seconds of unscaled game time as if the
   // window had been closed; 0 plays until it is closed.

@@ -151,6 +151,27 @@ const std::string& Component::typeName() const {
   return typeName_ ? *typeName_ : none;
 }
 
+bool Component::invokeMethod(std::string_view name) {
+  class Finder final : public MethodVisitor {
+   public:
+    explicit Finder(std::string_view wanted) : wanted_(wanted) {}
+    bool found = false;
+
+   protected:
+    void visit(std::string_view name, void (*invoke)(void*), void* call) override {
+      if (found || name != wanted_) return;
+      found = true;
+      invoke(call);
+    }
+
+   private:
+    std::string_view wanted_;
+  };
+  Finder finder(name);
+  methods(finder);
+  return finder.found;
+}
+
 void Component::callLater(std::string_view method, float delay) {
   scheduler().schedule(*this, method, delay, -1.0);
 }

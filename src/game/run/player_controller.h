@@ -89,7 +89,7 @@ class PlayerController final : public Component {
 
   // --- Engine hooks ---
   void fields(FieldVisitor& v) override;
-  bool invokeMethod(std::string_view name) override;
+  void methods(MethodVisitor& m) override;
   // The run's state for the driver's dump.
   void dumpState(nlohmann::json& out) const override;
   void onFirstFrame() override;

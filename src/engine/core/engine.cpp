@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/base/assert.h"
 #include "engine/base/log.h"
 #include "engine/core/tween.h"
 #include "engine/core/ui.h"
@@ -38,6 +39,7 @@ void Engine::deleteHook(Object& o) {
 }
 
 void Engine::addSystem(EngineSystem* system) {
+  SF_ASSERT(system, "a null engine system");
   if (std::find(systems_.begin(), systems_.end(), system) == systems_.end()) systems_.push_back(system);
 }
 
@@ -145,9 +147,18 @@ void Engine::runFrame(double unscaledDelta) {
   input_.endFrame();
 }
 
-Scene& scene() { return g_current->scene(); }
-Engine& engine() { return *g_current; }
-AppInfo& app() { return g_current->app(); }
+Scene& scene() {
+  SF_ASSERT(g_current, "no Engine exists: the scene is reached before one is made");
+  return g_current->scene();
+}
+Engine& engine() {
+  SF_ASSERT(g_current, "no Engine exists");
+  return *g_current;
+}
+AppInfo& app() {
+  SF_ASSERT(g_current, "no Engine exists: the app settings are reached before one is made");
+  return g_current->app();
+}
 Time& time() {
   static Time fallback;
   return g_current ? g_current->time() : fallback;

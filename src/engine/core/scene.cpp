@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/base/assert.h"
 #include "engine/base/log.h"
 #include "engine/core/scene_loader.h"
 #include "engine/core/scheduler.h"
@@ -52,6 +53,7 @@ GameObject* GameObject::findChild(std::string_view nameOrPath) const {
 }
 
 void GameObject::setParent(GameObject* p, bool keepWorld) {
+  SF_ASSERT(!p || p->scene_ == scene_, "a parent from another scene");
   if (p == parent_) return;
   for (GameObject* g = p; g; g = g->parent_)
     if (g == this) return;  // no cycles

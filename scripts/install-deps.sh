@@ -11,6 +11,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   openjdk-17-jdk-headless
   libegl-dev libgl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
+  glslang-tools
   python3 python3-matplotlib
 )
 if [[ "${1:-}" == "--window-tests" ]]; then

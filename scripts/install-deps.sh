@@ -11,10 +11,11 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   openjdk-17-jdk-headless
   libegl-dev libgl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
-  python3
+  glslang-tools
+  python3 python3-matplotlib librsvg2-bin dpkg-dev file
 )
 if [[ "${1:-}" == "--window-tests" ]]; then
-  packages+=(xvfb xauth xdotool)
+  packages+=(xvfb xauth xdotool openbox)
 fi
 
 missing=()

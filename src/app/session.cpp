@@ -1,11 +1,14 @@
 #include "app/session.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "app/resources.h"
 #include "engine/base/random.h"
 #include "engine/core/content.h"
 #include "engine/core/scene.h"
@@ -47,14 +50,20 @@ Session::Session(const Options& options) : options_(options), clock_(options.now
   app.dataDir = options_.dataDir;
   app.screenWidth = options_.screenWidth;
   app.screenHeight = options_.screenHeight;
+  app.developerMode = options_.developer;
   // Picture and sound files the game names are under assets/.
-  setContentFolder(SF_ASSETS_DIR);
+  setContentFolder(resourceDir() + "/assets");
   game::installRuntime(*engine_);
   try {
     engine_->loadScene(options_.scene);
   } catch (const SceneError& e) {
     throw SessionError{2, e.what()};
   }
+  // Frames here are exactly 1 / fps long: a low --fps plays every frame in
+  // full instead of capping it like a hitch.
+  const double frameSteps = 1.0 / static_cast<double>(options_.fps) / engine_->frameTiming().step();
+  engine_->frameTiming().setMaxSteps(
+      std::max(FrameTiming::kDefaultMaxSteps, static_cast<int>(std::ceil(frameSteps)) + 1));
 }
 
 Session::~Session() {

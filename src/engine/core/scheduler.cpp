@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/base/assert.h"
 #include "engine/base/log.h"
 #include "engine/core/engine.h"
 
@@ -46,6 +47,7 @@ bool Scheduler::isCallPending(const Component& owner, std::string_view method) c
 
 void Scheduler::start(Component& owner, std::string_view name, Routine routine) {
   Routine::Handle h = routine.release();
+  SF_ASSERT(h, "starting an empty routine (one already started or moved from)");
   if (!h) return;
   routines_.push_back({owner.objectId(), owner.gameObject().objectId(), intern(name), h, time().frameCount});
   // Run at once up to the first wait. The entry may move while it runs (the

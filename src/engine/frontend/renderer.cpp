@@ -66,7 +66,7 @@ void Renderer::drawFrame() {
     gl::glFinish();
     t = nowSeconds();
   }
-  if (ctx_.atlas.full()) ctx_.atlas.reset();
+  if (ctx_.atlas.full()) ctx_.atlas.startOver();
   target_.begin(width_, height_);
   const FrameView view = makeFrameView(engine_.scene(), width_, height_);
   clearPass(ctx_, view);

@@ -105,16 +105,9 @@ void PlayerController::fields(FieldVisitor& v) {
   field(v, "canStrike", canStrike);
 }
 
-bool PlayerController::invokeMethod(std::string_view name) {
-  if (name == "FirstFly") {
-    FirstFly();
-    return true;
-  }
-  if (name == "FlyRoatate") {
-    FlyRoatate();
-    return true;
-  }
-  return false;
+void PlayerController::methods(MethodVisitor& m) {
+  m.method("FirstFly", [this] { FirstFly(); });
+  m.method("FlyRoatate", [this] { FlyRoatate(); });
 }
 
 void PlayerController::dumpState(nlohmann::json& out) const {
@@ -210,8 +203,8 @@ void PlayerController::onFrame() {
     ShowDeadPanel();
     isStartFly = false;
   }
-  // 4. Developer push of the woman's body.
-  if (input().keyDown('T')) {
+  // 4. Developer push of the woman's body (developer mode only).
+  if (app().developerMode && input().keyDown('T')) {
     if (Ragdoll* w = womanPuppet.get())
       if (GameObject* first = w->gameObject().child(0))
         if (RigidBody* b = first->getComponent<RigidBody>())

@@ -9,12 +9,15 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
 
+#include "app/options.h"
 #include "engine/core/engine.h"
 #include "engine/core/ui.h"
 #include "engine/frontend/frontend.h"
@@ -114,15 +117,28 @@ void BM_RenderFrame(benchmark::State& state) {
     }
     const char* scenePath = std::getenv("SF_RENDER_SCENE");
     if (which == 0) engine.scene().loadText(testScene(), "bench.json");
-    else engine.scene().loadFile(scenePath ? scenePath : std::string(SF_ASSETS_DIR) + "/scenes/main.json");
+    else engine.scene().loadFile(scenePath ? scenePath : sf::cli::defaultScenePath());
     engine.runFrame(1.0f / 60.0f);  // glyphs and sprites go into the atlas once
     if (which == 2) flyMainScene(engine);
     sf::frontend::Renderer& r = fe.renderer();
+    // -1: the renderer's own choice; -2: no smoothing at all.
+    if (state.range(3) >= 0) r.setSamples(static_cast<int>(state.range(3)));
+    if (state.range(3) == -2) r.setSamples(0);
+    // The process's processor time (every rasteriser thread included), which
+    // a busy machine disturbs far less than the wall clock.
+    auto cpu = [] {
+      rusage u{};
+      getrusage(RUSAGE_SELF, &u);
+      return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+             static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+    };
+    const double cpu0 = cpu();
     for (auto _ : state) {
       r.drawFrame();
       std::vector<std::uint8_t> px = r.readPixels();  // waits for the frame to finish
       benchmark::DoNotOptimize(px.data());
     }
+    state.counters["cpu_ms"] = (cpu() - cpu0) / static_cast<double>(state.iterations()) * 1e3;
     // Each pass on its own (waited for one by one), over a few more frames.
     r.setPassTiming(true);
     constexpr int kTimed = 10;
@@ -132,20 +148,27 @@ void BM_RenderFrame(benchmark::State& state) {
     // SF_RENDER_CAPTURE=folder keeps a picture of each size there.
     if (const char* dir = std::getenv("SF_RENDER_CAPTURE"))
       r.capture(std::string(dir) + "/render_" + std::to_string(which) + "_" + std::to_string(w.width) + "x" +
-                    std::to_string(w.height) + ".png",
+                    std::to_string(w.height) + "_s" + std::to_string(r.samples()) + ".png",
                 &error);
+    state.counters["samples"] = r.samples();
+    state.counters["post_smoothing"] = r.postSmoothing() ? 1 : 0;
     state.counters["draw_calls"] = r.lastFrameStats().drawCalls;
     state.counters["triangles"] = static_cast<double>(r.lastFrameStats().triangles);
   }
   sf::setStore(nullptr);
 }
+// The fourth argument: samples a pixel (MSAA), -1 the renderer's own choice
+// (smoothing after the fact on software rasterisers), -2 no smoothing.
 BENCHMARK(BM_RenderFrame)
-    ->ArgNames({"w", "h", "scene"})
-    ->Args({540, 960, 0})
-    ->Args({540, 960, 1})
-    ->Args({540, 960, 2})
-    ->Args({1080, 1920, 0})
-    ->Args({1080, 1920, 1})
+    ->ArgNames({"w", "h", "scene", "samples"})
+    ->Args({540, 960, 0, -1})
+    ->Args({540, 960, 1, -1})
+    ->Args({540, 960, 2, -1})
+    ->Args({540, 960, 1, 4})
+    ->Args({540, 960, 1, 2})
+    ->Args({540, 960, 1, -2})
+    ->Args({1080, 1920, 0, -1})
+    ->Args({1080, 1920, 1, -1})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -71,6 +71,7 @@ namespace sf::gl {
   X(PFNGLBINDFRAMEBUFFERPROC, glBindFramebuffer)                             \
   X(PFNGLDELETEFRAMEBUFFERSPROC, glDeleteFramebuffers)                       \
   X(PFNGLFRAMEBUFFERRENDERBUFFERPROC, glFramebufferRenderbuffer)             \
+  X(PFNGLFRAMEBUFFERTEXTURE2DPROC, glFramebufferTexture2D)             \
   X(PFNGLCHECKFRAMEBUFFERSTATUSPROC, glCheckFramebufferStatus)               \
   X(PFNGLGENRENDERBUFFERSPROC, glGenRenderbuffers)                           \
   X(PFNGLBINDRENDERBUFFERPROC, glBindRenderbuffer)                           \

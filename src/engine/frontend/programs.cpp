@@ -73,12 +73,14 @@ bool Programs::build(std::string* error) {
   if (!lit.id) return false;
   sky.id = link(shaders::kSkyVertex, shaders::kSkyFragment, error);
   if (!sky.id) return false;
+  smooth.id = link(shaders::kSkyVertex, shaders::kSmoothFragment, error);
+  if (!smooth.id) return false;
   flat.id = link(shaders::kFlatVertex, shaders::kFlatFragment, error);
   return flat.id != 0;
 }
 
 void Programs::destroy() {
-  for (Program* p : {&lit, &sky, &flat}) {
+  for (Program* p : {&lit, &sky, &flat, &smooth}) {
     if (p->id) glDeleteProgram(p->id);
     *p = {};
   }

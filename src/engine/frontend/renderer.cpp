@@ -21,6 +21,14 @@ Renderer::~Renderer() {
 bool Renderer::init(const std::string& fontPath, std::string* error) {
   if (!ctx_.create(error)) return false;
   target_.init();
+  // On a software rasteriser four samples a pixel cost as much again as the
+  // frame; the edges are smoothed after the fact there instead.
+  if (const auto* name = reinterpret_cast<const char*>(gl::glGetString(GL_RENDERER))) {
+    const std::string renderer(name);
+    if (renderer.find("llvmpipe") != std::string::npos || renderer.find("softpipe") != std::string::npos ||
+        renderer.find("swrast") != std::string::npos)
+      target_.setPostSmoothing(true);
+  }
   ready_ = true;
   ctx_.text.open(fontPath);
   return true;
@@ -72,17 +80,23 @@ void Renderer::drawFrame() {
   clearPass(ctx_, view);
   timed("clear", t);
   if (view.camera) {
-    skyPass(ctx_, view);
-    timed("sky", t);
+    // The sky goes in after the opaque meshes, at the far plane behind them:
+    // the same picture, but only the pixels they leave open are shaded.
     const FrameMeshes meshes = gatherMeshes(ctx_, view);
     opaquePass(ctx_, view, meshes);
     timed("opaque", t);
+    skyPass(ctx_, view);
+    timed("sky", t);
     shadowPass(ctx_, view, meshes);
     timed("shadows", t);
     seeThroughPass(ctx_, view, meshes);
     timed("see-through", t);
     worldCanvasPass(ctx_, view);
     timed("world canvases", t);
+  }
+  if (target_.postSmoothing()) {
+    smoothPass(ctx_, target_);
+    timed("smooth", t);
   }
   uiPass(ctx_, view);
   timed("ui", t);

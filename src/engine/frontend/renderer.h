@@ -58,6 +58,13 @@ class Renderer final : public EngineSystem, public ScreenCapture {
     double seconds;
   };
   void setPassTiming(bool on);
+  // Smooth edges: samples a pixel (0: none; the default is 4 where the
+  // driver has them).
+  void setSamples(int samples) { target_.setSamples(samples); }
+  int samples() const { return target_.samples(); }
+  // Smoothing after the fact instead (the default on software rasterisers).
+  void setPostSmoothing(bool on) { target_.setPostSmoothing(on); }
+  bool postSmoothing() const { return target_.postSmoothing(); }
   const std::vector<PassTime>& passTimes() const { return passTimes_; }
   // Glyphs rasterised into the atlas so far (since the last atlas reset).
   std::size_t glyphCount() const { return ctx_.atlas.glyphCount(); }

@@ -47,8 +47,12 @@ Session::Session(const Options& options) : options_(options), clock_(options.now
   app.dataDir = options_.dataDir;
   app.screenWidth = options_.screenWidth;
   app.screenHeight = options_.screenHeight;
-  // Picture and sound files the game names are under assets/.
+  // Picture and sound files the game names are under assets/, or made from
+  // them by the build (the icons' PNGs).
   setContentFolder(SF_ASSETS_DIR);
+#ifdef SF_BUILT_CONTENT_DIR
+  addContentFolder(SF_BUILT_CONTENT_DIR);
+#endif
   game::installRuntime(*engine_);
   try {
     engine_->loadScene(options_.scene);

@@ -11,11 +11,13 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "app/session.h"
@@ -25,6 +27,7 @@
 #include "engine/frontend/renderer.h"
 #include "engine/frontend/ui_layout.h"
 #include "game/run/player_controller.h"
+#include "contrast.h"
 #include "run_exe.h"
 
 namespace {
@@ -157,6 +160,7 @@ class MainSceneRender : public ::testing::Test {
     // Pictures of an earlier run go, so that the folder shows this run only.
     for (const auto& e : std::filesystem::directory_iterator(dir_))
       if (e.path().filename().string().rfind("main_", 0) == 0) std::filesystem::remove(e.path());
+    std::filesystem::remove(dir_ + "/contrast.txt");
   }
   void TearDown() override {
     if (token_) sf::Log::unsubscribe(token_);
@@ -233,7 +237,57 @@ class MainSceneRender : public ::testing::Test {
     pressAt(c);
   }
 
+  // Every label on the screen at this moment, measured for legibility: its
+  // letters against the pixels round them (contrast.h), at least 4.5 : 1.
+  // The figures go to render/contrast.txt, one line a label.
+  void checkLabels(const std::string& moment) {
+    sf::frontend::Renderer& r = frontend_.renderer();
+    sf::frontend::UiLayout layout = sf::frontend::layoutUi(scene(), kWidth, kHeight);
+    std::ofstream table(dir_ + "/contrast.txt", std::ios::app);
+    for (const sf::frontend::CanvasLayout& c : layout.canvases)
+      for (const sf::frontend::UiNode& n : c.nodes) {
+        auto* t = n.object->getComponent<sf::Text>();
+        if (!t || !t->enabled() || t->text.empty() || t->color.a < 0.5f) continue;
+        float minX = 1e9f, minY = 1e9f, maxX = -1e9f, maxY = -1e9f;
+        for (sf::Vec2 corner : {n.rectMin, sf::Vec2{n.rectMin.x + n.rectSize.x, n.rectMin.y},
+                                sf::Vec2{n.rectMin.x, n.rectMin.y + n.rectSize.y},
+                                sf::Vec2{n.rectMin.x + n.rectSize.x, n.rectMin.y + n.rectSize.y}}) {
+          sf::Vec2 u = n.toCanvas.apply(corner);
+          minX = std::min(minX, u.x * c.pixelsPerUnit);
+          maxX = std::max(maxX, u.x * c.pixelsPerUnit);
+          minY = std::min(minY, static_cast<float>(kHeight) - u.y * c.pixelsPerUnit);
+          maxY = std::max(maxY, static_cast<float>(kHeight) - u.y * c.pixelsPerUnit);
+        }
+        const float grow = (maxY - minY) * 0.3f;
+        const int x0 = static_cast<int>(minX - grow), x1 = static_cast<int>(maxX + grow);
+        const int y0 = static_cast<int>(minY - grow), y1 = static_cast<int>(maxY + grow);
+        if (maxY - minY < 4 || x1 <= 0 || y1 <= 0 || x0 >= kWidth || y0 >= kHeight) continue;
+        r.drawFrame();
+        const std::vector<std::uint8_t> shown = r.readPixels();
+        const sf::Color keep = t->color;
+        t->color = {keep.r < 0.5f ? 1.0f : 0.0f, keep.g < 0.5f ? 1.0f : 0.0f, keep.b < 0.5f ? 1.0f : 0.0f, keep.a};
+        r.drawFrame();
+        const std::vector<std::uint8_t> recoloured = r.readPixels();
+        t->color = keep;
+        t->setEnabled(false);
+        r.drawFrame();
+        const std::vector<std::uint8_t> hidden = r.readPixels();
+        t->setEnabled(true);
+        const LabelContrast m = measureLabel(shown, recoloured, hidden, kWidth, kHeight, x0, y0, x1, y1);
+        // A label too small or too covered to have whole letter pixels is
+        // not one a player reads at this moment.
+        if (m.letterPixels < 20) continue;
+        table << fmt::format("{:8} {:18} {:>6.2f} : 1 round the letters  {:>6.2f} : 1 against the scene  "
+                             "(letters {:.3f}, round {:.3f}, behind {:.3f}, {} px)  \"{}\"\n",
+                             moment, n.object->name(), m.ratio, m.ratioBehind, m.letters, m.edge, m.behind,
+                             m.letterPixels, t->text);
+        EXPECT_GE(m.ratio, 4.5) << moment << ": " << n.object->name() << " \"" << t->text << "\"";
+        ++labelsMeasured_;
+      }
+  }
+
   TempDir data_;
+  int labelsMeasured_ = 0;
   std::string dir_ = std::string(SF_BINARY_DIR) + (testGlApi() == sf::frontend::GlApi::Gles3 ? "/render_gles3" : "/render");
   std::unique_ptr<sf::cli::Session> session_;
   sf::frontend::Frontend frontend_;
@@ -245,20 +299,27 @@ TEST_F(MainSceneRender, RunFromTheShopToTheCoinsLooksRightAtEachMoment) {
   runFor(1.5);
   Picture shop = take("shop");
   EXPECT_GT(shop.spread(), 20.0) << "the shop picture is nearly flat";
+  checkLabels("shop");
 
   // The offline reward's panel, when it popped in, is claimed first.
   if (clickable("ClaimButton")) {
     clickButton("ClaimButton");
     runFor(1.5);
     take("claim");
+    checkLabels("claim");
   }
   clickButton("UpgradeCloseButton");
   runFor(1.0);
   Picture meter = take("meter");
   EXPECT_GT(meter.spread(), 20.0);
+  checkLabels("meter");
 
   // The meter takes a press anywhere; the launch follows two seconds later.
   pressAt({kWidth / 2.0f, kHeight / 2.0f});
+  // The grade's label has zoomed in.
+  runFor(0.3);
+  take("grade");
+  checkLabels("grade");
   ASSERT_TRUE(runUntil([&] { return logged("初始Y轴飞行速度："); }, 4.0)) << "no launch";
   const double launch = now();
   sf::GameObject* player = scene().findWithTag("Player");
@@ -271,6 +332,7 @@ TEST_F(MainSceneRender, RunFromTheShopToTheCoinsLooksRightAtEachMoment) {
   runFor(std::max(0.0, launch + std::max(2.6, rise * 0.95) - now()));
   Picture top = take("rise");
   EXPECT_GT(top.spread(), 10.0);
+  checkLabels("rise");
   double skyBefore = 0, skyTop = 0;
   const double before = meter.skyBrightness(kHeight / 3, skyBefore);
   const double darkest = top.skyBrightness(kHeight / 3, skyTop);
@@ -281,6 +343,7 @@ TEST_F(MainSceneRender, RunFromTheShopToTheCoinsLooksRightAtEachMoment) {
   runFor(std::max(0.0, launch + 2 * rise + 1.5 - now()));
   Picture flight = take("flight");
   EXPECT_GT(flight.spread(), 20.0);
+  checkLabels("flight");
 
   // The result panel opens three seconds after the character comes to rest.
   sf::GameObject* panel = nullptr;
@@ -293,6 +356,7 @@ TEST_F(MainSceneRender, RunFromTheShopToTheCoinsLooksRightAtEachMoment) {
       << "no result panel";
   runFor(1.5);
   Picture result = take("result");
+  checkLabels("result");
   // The panel's own colour shows where it stands, a little in from its
   // corner (clear of its labels): the largest opaque image of the result
   // panel, the panel itself or the box inside it.
@@ -327,6 +391,8 @@ TEST_F(MainSceneRender, RunFromTheShopToTheCoinsLooksRightAtEachMoment) {
   const int x1 = static_cast<int>(c.x + s.x / 2), y1 = static_cast<int>(c.y + s.y / 2);
   ASSERT_TRUE(x0 >= 0 && y0 >= 0 && x1 <= kWidth && y1 <= kHeight);
   EXPECT_GT(Picture::difference(result, coins, x0, y0, x1, y1), 2.0) << "the money counter did not change";
+  checkLabels("coins");
+  EXPECT_GE(labelsMeasured_, 20) << "too few labels measured (render/contrast.txt)";
 }
 
 }  // namespace

@@ -1,10 +1,10 @@
 #pragma once
 // Legibility of a label in a drawn frame, by WCAG 2's contrast ratio
 // (L1 + 0.05) / (L2 + 0.05) of relative luminances (sRGB decoded, then
-// 0.2126 R + 0.7152 G + 0.0722 B). Three frames of the same moment tell the
-// label's pixels apart: `shown` as it is, `recoloured` with its letters in
-// another colour (the pixels that change are the letters), `hidden` without
-// the label. The letters' luminance is set against the pixels just round
+// 0.2126 R + 0.7152 G + 0.0722 B). Four frames of the same moment tell the
+// label's pixels apart: `shown` as it is, `white` and `black` with its
+// letters in those colours (the pixels that change are the letters),
+// `hidden` without the label. The letters' luminance is set against the pixels just round
 // them (one to three pixels out, clear of any letter coverage): the outline
 // or plate where the label has one, else what is behind.
 
@@ -34,8 +34,8 @@ struct LabelContrast {
 };
 
 // RGBA frames of `width` columns, rows from the top; the box [x0, x1) x [y0, y1).
-inline LabelContrast measureLabel(const std::vector<std::uint8_t>& shown, const std::vector<std::uint8_t>& recoloured,
-                                  const std::vector<std::uint8_t>& hidden, int width, int height, int x0, int y0,
+inline LabelContrast measureLabel(const std::vector<std::uint8_t>& shown, const std::vector<std::uint8_t>& white,
+                                  const std::vector<std::uint8_t>& black, const std::vector<std::uint8_t>& hidden, int width, int height, int x0, int y0,
                                   int x1, int y1) {
   LabelContrast out;
   const int pad = 4;
@@ -52,7 +52,7 @@ inline LabelContrast measureLabel(const std::vector<std::uint8_t>& shown, const 
     for (int x = x0; x < x1; ++x) {
       const std::size_t i = index(x, y);
       int d = 0;
-      for (int c = 0; c < 3; ++c) d = std::max(d, std::abs(shown[i + static_cast<std::size_t>(c)] - recoloured[i + static_cast<std::size_t>(c)]));
+      for (int c = 0; c < 3; ++c) d = std::max(d, std::abs(white[i + static_cast<std::size_t>(c)] - black[i + static_cast<std::size_t>(c)]));
       change[static_cast<std::size_t>((y - y0) * w + (x - x0))] = d;
       most = std::max(most, d);
     }

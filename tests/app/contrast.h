@@ -31,6 +31,7 @@ struct LabelContrast {
   double behind = 0;         // median luminance of the frame without the label, under the letters
   double ratio = 0;          // letters against edge
   double ratioBehind = 0;    // letters against what is behind (no outline counted)
+  double ringBehind = 0;     // the pixels round the letters against what is behind them
 };
 
 // RGBA frames of `width` columns, rows from the top; the box [x0, x1) x [y0, y1).
@@ -61,7 +62,7 @@ inline LabelContrast measureLabel(const std::vector<std::uint8_t>& shown, const 
   auto at = [&](int x, int y) { return change[static_cast<std::size_t>(y * w + x)]; };
   auto letter = [&](int x, int y) { return at(x, y) * 10 >= most * 8; };
   auto touched = [&](int x, int y) { return at(x, y) * 10 > most; };
-  std::vector<double> letters, edge, behind;
+  std::vector<double> letters, edge, behind, behindEdge;
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
       const std::size_t i = index(x + x0, y + y0);
@@ -77,7 +78,10 @@ inline LabelContrast measureLabel(const std::vector<std::uint8_t>& shown, const 
           const int u = x + dx, v = y + dy;
           near = u >= 0 && v >= 0 && u < w && v < h && letter(u, v);
         }
-      if (near) edge.push_back(relativeLuminance(&shown[i]));
+      if (near) {
+        edge.push_back(relativeLuminance(&shown[i]));
+        behindEdge.push_back(relativeLuminance(&hidden[i]));
+      }
     }
   if (letters.empty() || edge.empty()) return out;
   auto median = [](std::vector<double>& v) {
@@ -90,6 +94,7 @@ inline LabelContrast measureLabel(const std::vector<std::uint8_t>& shown, const 
   out.behind = median(behind);
   out.ratio = contrastRatio(out.letters, out.edge);
   out.ratioBehind = contrastRatio(out.letters, out.behind);
+  out.ringBehind = contrastRatio(out.edge, median(behindEdge));
   return out;
 }
 

@@ -326,9 +326,10 @@ class MainSceneRender : public ::testing::Test {
         // not one a player reads at this moment.
         if (m.letterPixels < 20) continue;
         table << fmt::format("{:8} {:22} {:>6.2f} : 1 round the letters  {:>6.2f} : 1 against the scene  "
-                             "(letters {:.3f}, round {:.3f}, behind {:.3f}, {} px){}  \"{}\"\n",
-                             moment, n.object->name(), m.ratio, m.ratioBehind, m.letters, m.edge, m.behind,
-                             m.letterPixels, shaded ? "  behind a shade" : "", t->text);
+                             "{:>6.2f} : 1 ring to scene  (letters {:.3f}, round {:.3f}, behind {:.3f}, {} px){}  "
+                             "\"{}\"\n",
+                             moment, n.object->name(), m.ratio, m.ratioBehind, m.ringBehind, m.letters, m.edge,
+                             m.behind, m.letterPixels, shaded ? "  behind a shade" : "", t->text);
         if (shaded) continue;
         EXPECT_GE(m.ratio, 4.5) << moment << ": " << n.object->name() << " \"" << t->text << "\"";
         ++labelsMeasured_;

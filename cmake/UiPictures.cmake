@@ -1,10 +1,12 @@
 # The interface's icons are drawn as SVG in assets/ui/ and rendered to PNG by
-# rsvg-convert (Debian's librsvg2-bin) at build time, into the build tree's
-# content folder: content/ui/NAME.png. The game's pictures name them as
-# "ui/NAME.png" (src/game/*/pictures.cpp); the executable looks for content
-# files in assets/ and then in this folder (SF_BUILT_CONTENT_DIR).
+# rsvg-convert (Debian's librsvg2-bin) at build time, into the content folder
+# beside assets/: share/springfling/content/ui/NAME.png in the build tree and
+# under the install prefix (cmake/Install.cmake lays out share/springfling).
+# The game's pictures name them as "ui/NAME.png" (src/game/*/pictures.cpp);
+# the executable looks for content files in assets/, then in content/.
 
-set(SF_BUILT_CONTENT_DIR ${PROJECT_BINARY_DIR}/content)
+include(GNUInstallDirs)
+set(SF_BUILT_CONTENT_DIR ${PROJECT_BINARY_DIR}/share/springfling/content)
 set(SF_UI_ICON_PX 128 CACHE STRING "Width and height in pixels of the icons rendered from assets/ui/*.svg")
 
 find_program(SF_RSVG_CONVERT rsvg-convert)
@@ -27,3 +29,4 @@ foreach(svg IN LISTS sf_ui_svgs)
   list(APPEND sf_ui_pngs ${png})
 endforeach()
 add_custom_target(sf_ui_pictures ALL DEPENDS ${sf_ui_pngs})
+install(DIRECTORY ${SF_BUILT_CONTENT_DIR}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/springfling/content)

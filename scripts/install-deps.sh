@@ -12,11 +12,11 @@ packages=(
   openjdk-17-jdk-headless
   libegl-dev libgl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
   glslang-tools
-  librsvg2-bin sox
-  python3 python3-matplotlib
+  python3 python3-matplotlib librsvg2-bin dpkg-dev
+  sox
 )
 if [[ "${1:-}" == "--window-tests" ]]; then
-  packages+=(xvfb xauth xdotool)
+  packages+=(xvfb xauth xdotool openbox)
 fi
 
 missing=()

@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "app/resources.h"
 #include "engine/base/random.h"
 #include "engine/core/content.h"
 #include "engine/core/scene.h"
@@ -49,12 +50,11 @@ Session::Session(const Options& options) : options_(options), clock_(options.now
   app.dataDir = options_.dataDir;
   app.screenWidth = options_.screenWidth;
   app.screenHeight = options_.screenHeight;
-  // Picture and sound files the game names are under assets/, or made from
-  // them by the build (the icons' PNGs).
-  setContentFolder(SF_ASSETS_DIR);
-#ifdef SF_BUILT_CONTENT_DIR
-  addContentFolder(SF_BUILT_CONTENT_DIR);
-#endif
+  app.developerMode = options_.developer;
+  // Picture and sound files the game names are under assets/, or under
+  // content/ where the build makes them from the assets (the icons' PNGs).
+  setContentFolder(resourceDir() + "/assets");
+  addContentFolder(resourceDir() + "/content");
   game::installRuntime(*engine_);
   try {
     engine_->loadScene(options_.scene);

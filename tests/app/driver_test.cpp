@@ -76,6 +76,12 @@ TEST_P(HeadlessDriverErrors, FailWithExitCodeTwoAndOneClearLine) {
   std::filesystem::create_directories(data.str());
   std::ofstream(data.str() + "/bad.txt") << "0 tap\n# fine\n\n1.5 tapp\n";
   std::ofstream(data.str() + "/nocapture.txt") << "1 capture\n";
+  // A scene whose model file is broken: the models folder is beside the scenes folder.
+  std::filesystem::create_directories(data.str() + "/scenes");
+  std::filesystem::create_directories(data.str() + "/models");
+  std::ofstream(data.str() + "/models/broken.glb") << "glTF\x02 not really";
+  std::ofstream(data.str() + "/scenes/model.json")
+      << R"({"objects": [{"name": "Giant", "components": [{"type": "MeshRenderer", "fields": {"mesh": "broken.glb#Head"}}]}]})";
   std::ofstream(data.str() + "/bad.json") << "{\"objects\": [{\"name\": \"A\",}]}";
   std::string args = GetParam().args;
   for (std::string key : {"@DATA", "@SCENE"}) {
@@ -98,7 +104,10 @@ INSTANTIATE_TEST_SUITE_P(
                       BadInput{"--scene @SCENE --seed -4", "--seed: expected a whole number"},
                       BadInput{"--scene @SCENE --frobnicate", "frobnicate"},
                       BadInput{"--scene @SCENE --fps 0", "--fps"},
-                      BadInput{"--scene @SCENE --script @DATA/nocapture.txt", "nocapture.txt:1: capture takes the path"}));
+                      BadInput{"--scene @SCENE --script @DATA/nocapture.txt", "nocapture.txt:1: capture takes the path"},
+                      BadInput{"--scene @DATA/scenes/model.json",
+                               "model.json: /objects/0/components/0/fields/mesh: "},
+                      BadInput{"--scene @DATA/scenes/model.json", "models/broken.glb#Head: not a readable glTF file"}));
 
 TEST(StoreTool, EditsTheStoreOfTheDataFolder) {
   TempDir data;

@@ -71,7 +71,7 @@ def crates(path):
         c.box((0, 0, -0.73), (1.9, 0.14, 0.04), dark, rot=[("z", 45)])
         c.box((0, 0, 0.73), (1.9, 0.14, 0.04), dark, rot=[("z", -45)])
         nodes.append(c)
-        piece = mk.Node(f"Piece{lv}")
+        piece = mk.Node(f"Piece{lv}", unit=(0.7, 0.7, 0.7))
         piece.box((0, 0, 0), (0.7, 0.7, 0.7), p["crate"])
         piece.box((0, 0.3, -0.3), (0.72, 0.1, 0.1), dark)
         piece.box((-0.3, 0, -0.3), (0.1, 0.72, 0.1), dark)

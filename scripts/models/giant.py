@@ -2,7 +2,7 @@
 
 giant.glb nodes, each at its part in the scene: Legs, Body (modelled for the
 body part's animated scale 3.6 x 5 x 2.2, which the wind-up keys keep), Head
-(a face, a moustache, a hat), ArmL, ArmR (sleeve and hand, about the
+(a face, a beard, a straw hat), ArmL, ArmR (sleeve and hand, about the
 shoulder). pen.glb: PenBody (a spring round a barrel, for the animated
 scale 0.2 x 0.55 x 0.2) and PenCap.
 
@@ -14,47 +14,49 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import modelkit as mk  # noqa: E402
 
-SKIN, SHIRT, DENIM, HAT, SHOES = "#FFB74D", "#E53935", "#1565C0", "#FDD835", "#5D4037"
+SKIN, SHIRT, TROUSERS, VEST, HAT, SHOES = "#FFB74D", "#43A047", "#6D4C41", "#FF8F00", "#F0D58C", "#4E342E"
 
 
 def giant(path):
     legs = mk.Node("Legs", (0, 2.5, 0))
     for x in (-1.0, 1.0):
-        legs.cylinder((x, 0.35, 0), (1.35, 4.3, 1.4), DENIM, seg=10, top=1.1)
+        legs.cylinder((x, 0.35, 0), (1.35, 4.3, 1.4), TROUSERS, seg=10, top=1.1)
+        legs.cylinder((x, -1.55, 0), (1.45, 0.3, 1.5), "#3E2723", seg=10)
         legs.box((x, -2.05, -0.35), (1.35, 0.8, 2.2), SHOES)
         legs.sphere((x, -1.95, -1.35), (1.3, 0.85, 0.9), SHOES, seg=10, rings=6)
         legs.box((x, -2.47, -0.4), (1.45, 0.12, 2.6), "#3E2723")
     body = mk.Node("Body", (0, 7.5, 0), unit=(3.6, 5.0, 2.2))
     body.cylinder((0, 0.2, 0), (3.6, 4.6, 2.2), SHIRT, seg=14, top=1.08)
     body.sphere((0, 2.4, 0), (3.9, 1.0, 2.3), SHIRT, seg=14, rings=6)
-    # Dungarees: a bib on the front, straps over the shoulders, big buttons.
-    body.box((0, -0.6, -1.08), (2.4, 2.6, 0.12), DENIM)
-    for x in (-0.85, 0.85):
-        body.box((x, 1.3, -1.1), (0.4, 2.0, 0.1), DENIM)
-        body.box((x, 1.3, 1.1), (0.4, 2.0, 0.1), DENIM)
-        body.cylinder((x, 0.45, -1.17), (0.35, 0.1, 0.35), HAT, rot=[("x", 90)], seg=10)
-    body.box((0, -0.4, -1.16), (0.9, 0.6, 0.05), "#0D47A1")
-    body.cylinder((0, -1.9, 0), (3.75, 0.8, 2.35), DENIM, seg=14)
-    body.box((0, -1.55, -1.2), (0.6, 0.45, 0.1), HAT)
+    # An open waistcoat with pockets over the shirt, a wide belt with a buckle.
+    for x in (-1.05, 1.05):
+        body.box((x, 0.1, -1.06), (1.1, 3.9, 0.14), VEST)
+        body.box((x * 1.02, -0.5, -1.14), (0.6, 0.5, 0.06), "#E65100")
+        body.box((x * 1.62, 0.3, 0), (0.12, 3.8, 2.0), VEST)
+    for y in (1.2, 0.4, -0.4):
+        body.cylinder((0, y, -1.12), (0.22, 0.08, 0.22), "#FFFFFF", rot=[("x", 90)], seg=8)
+    body.cylinder((0, -1.9, 0), (3.75, 0.7, 2.35), "#3E2723", seg=14)
+    body.box((0, -1.9, -1.2), (0.7, 0.55, 0.1), "#FFD54F")
+    body.box((0, -1.9, -1.25), (0.4, 0.28, 0.06), "#3E2723")
     head = mk.Node("Head", (0, 11.0, 0))
     head.sphere((0, 0, 0), (2.2, 2.4, 2.1), SKIN, seg=14, rings=10)
     head.sphere((0, -0.9, 0.05), (1.6, 0.9, 1.5), SKIN, seg=12, rings=6)
     for x in (-1.1, 1.1):
         head.sphere((x, 0.0, 0.1), (0.4, 0.6, 0.3), SKIN, seg=8, rings=6)
-    head.sphere((0, -0.15, -1.1), (0.55, 0.5, 0.5), "#F57C00", seg=10, rings=6)
+    head.sphere((0, -0.15, -1.1), (0.55, 0.5, 0.5), "#E8925A", seg=10, rings=6)
     for x in (-0.45, 0.45):
         head.sphere((x, 0.3, -0.9), (0.55, 0.62, 0.3), "#FFFFFF", seg=10, rings=6)
         head.sphere((x * 0.93, 0.26, -1.04), (0.26, 0.32, 0.12), "#212121", seg=8, rings=5)
         head.sphere((x * 0.93 + 0.05, 0.33, -1.1), (0.08, 0.08, 0.04), "#FFFFFF", seg=6, rings=4)
         head.box((x, 0.78, -0.95), (0.6, 0.14, 0.15), "#4E342E", rot=[("z", 10 if x < 0 else -10)])
-        head.sphere((x * 1.1, -0.45, -0.85), (0.8, 0.3, 0.3), "#5D4037", seg=8, rings=5, rot=[("z", -15 if x < 0 else 15)])
-    head.box((0, -0.85, -0.95), (0.6, 0.14, 0.1), "#8E2430")
-    # Hair at the sides and a yellow cap with its peak to the front.
+    # A round beard under the smile, hair at the sides, a wide straw hat with a band.
+    head.sphere((0, -0.95, -0.35), (1.9, 1.3, 1.3), "#6D4C41", seg=12, rings=7)
+    head.box((0, -0.62, -1.02), (0.55, 0.12, 0.1), "#8E2430")
     for x in (-0.95, 0.95):
-        head.sphere((x, 0.5, 0.35), (0.5, 0.8, 1.1), "#4E342E", seg=8, rings=6)
-    head.sphere((0, 0.85, 0.05), (2.3, 1.3, 2.2), HAT, seg=14, rings=8)
-    head.cylinder((0, 0.75, -1.0), (2.0, 0.12, 1.5), HAT, seg=14)
-    head.cylinder((0, 1.52, 0.05), (0.35, 0.2, 0.35), "#E53935", seg=8)
+        head.sphere((x, 0.35, 0.35), (0.5, 0.8, 1.1), "#6D4C41", seg=8, rings=6)
+    head.cylinder((0, 0.9, 0), (3.6, 0.12, 3.4), HAT, seg=16)
+    head.cylinder((0, 1.35, 0.05), (2.0, 0.9, 2.0), HAT, seg=14, top=0.85)
+    head.cylinder((0, 1.05, 0.05), (2.05, 0.3, 2.05), "#C62828", seg=14)
     nodes = [legs, body, head]
     for side in ("L", "R"):
         arm = mk.Node("Arm" + side, (0, 0, 0))

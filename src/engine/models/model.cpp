@@ -15,6 +15,13 @@ namespace {
 
 using Mat = std::array<double, 16>;  // column-major, as glTF writes them
 
+// glTF colours are linear light; the renderer works in display values (as
+// the scene's colours are written), so they are encoded as sRGB.
+float toDisplay(double linear) {
+  double c = std::clamp(linear, 0.0, 1.0);
+  return static_cast<float>(c <= 0.0031308 ? c * 12.92 : 1.055 * std::pow(c, 1.0 / 2.4) - 0.055);
+}
+
 Mat identity() { return {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}; }
 
 Mat mul(const Mat& a, const Mat& b) {
@@ -199,7 +206,8 @@ struct Reader {
       }
       float col[3] = {1, 1, 1};
       for (int k = 0; k < 3; ++k)
-        col[k] = static_cast<float>((hasColors ? rgb[v * 3 + static_cast<std::size_t>(k)] : 1.0f) * factor[static_cast<std::size_t>(k)]);
+        col[k] = toDisplay((hasColors ? rgb[v * 3 + static_cast<std::size_t>(k)] : 1.0f) *
+                           factor[static_cast<std::size_t>(k)]);
       // Into the game's frame: Z mirrored.
       out.vertices.insert(out.vertices.end(), {static_cast<float>(px), static_cast<float>(py), static_cast<float>(-pz),
                                                static_cast<float>(qx), static_cast<float>(qy), static_cast<float>(-qz),

@@ -101,10 +101,11 @@ TEST_F(GltfFiles, ColoursComeFromTheVerticesTimesTheMaterialAndZIsMirrored) {
   EXPECT_FLOAT_EQ(v[9 + 1], 0.0f);
   // The normal +Z of glTF is -Z in the game's frame.
   EXPECT_FLOAT_EQ(v[5], -1.0f);
-  // Red vertex colour (1, 0.5, 0.5) times the material's (1, 0.5, 1).
+  // Red vertex colour (1, 0.5, 0.5) times the material's (1, 0.5, 1), in
+  // linear light, then as display values: 0.25 -> 0.537, 0.5 -> 0.735.
   EXPECT_FLOAT_EQ(v[6], 1.0f);
-  EXPECT_FLOAT_EQ(v[7], 0.25f);
-  EXPECT_FLOAT_EQ(v[8], 0.5f);
+  EXPECT_NEAR(v[7], 0.5371f, 1e-3);
+  EXPECT_NEAR(v[8], 0.7354f, 1e-3);
   // Mirrored, the triangle is wound the other way round: 0, 2, 1.
   EXPECT_EQ(m.indices, (std::vector<std::uint32_t>{0, 2, 1}));
 }

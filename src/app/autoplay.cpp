@@ -64,7 +64,10 @@ AutoplayBot::AutoplayBot(Session& session, std::string policy, std::uint64_t see
 
 double AutoplayBot::now() { return session_.engine().time().unscaledTime; }
 
-void AutoplayBot::frame() { session_.frame(); }
+void AutoplayBot::frame() {
+  session_.frame();
+  if (afterFrame) afterFrame();
+}
 
 template <class F>
 bool AutoplayBot::waitUntil(F&& done, double seconds) {

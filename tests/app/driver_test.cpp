@@ -25,6 +25,27 @@ std::string scripted(const std::string& dataDir) {
          "/driver_script.txt --log jsonl --now \"2024-03-03 14:05:09\" --seed 7";
 }
 
+// The system GL driver is unloaded at the game's exit with memory it still
+// holds, which a sanitizer build's leak check reports as ours (the in-process
+// render tests keep the driver loaded for that reason): runs of the game that
+// draw do not look for leaks while one of these lives.
+struct NoLeakCheckForGl {
+  NoLeakCheckForGl() {
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    had = asan != nullptr;
+    previous = asan ? asan : "";
+    setenv("ASAN_OPTIONS", (previous.empty() ? std::string("detect_leaks=0") : previous + ":detect_leaks=0").c_str(), 1);
+  }
+  ~NoLeakCheckForGl() {
+    if (had) setenv("ASAN_OPTIONS", previous.c_str(), 1);
+    else unsetenv("ASAN_OPTIONS");
+  }
+  NoLeakCheckForGl(const NoLeakCheckForGl&) = delete;
+  NoLeakCheckForGl& operator=(const NoLeakCheckForGl&) = delete;
+  std::string previous;
+  bool had = false;
+};
+
 TEST(HeadlessDriver, ScriptedRunMatchesTheExpectedLogAndDumps) {
   TempDir data;
   Result r = run(scripted(data.str()));
@@ -60,6 +81,7 @@ TEST(HeadlessDriver, CaptureWritesTheLastDrawnFrameOnlyWhenFramesAreDrawn) {
   EXPECT_EQ(plain.exitCode, 0) << plain.err;
   EXPECT_THAT(plain.err, ::testing::HasSubstr("script line 1: capture " + data.str() + "/shot.png:"));
   EXPECT_FALSE(std::filesystem::exists(data.str() + "/shot.png"));
+  NoLeakCheckForGl quiet;
   Result drawn = run("--render " + args);
   if (drawn.err.find("--render:") != std::string::npos) GTEST_SKIP() << "no offscreen GL here: " << drawn.err;
   EXPECT_EQ(drawn.exitCode, 0) << drawn.err;
@@ -119,21 +141,7 @@ INSTANTIATE_TEST_SUITE_P(
 // a picture on desktop GL 3.3 core and on OpenGL ES 3.0, and the two show the
 // same shop.
 TEST(GlFlag, TheGameDrawsAndCapturesOnEitherFlavour) {
-  // The system GL driver is unloaded at the game's exit with memory it still
-  // holds, which a sanitizer build's leak check reports as ours (the in-process
-  // render tests keep the driver loaded for that reason); these runs do not
-  // look for leaks.
-  const char* asan = std::getenv("ASAN_OPTIONS");
-  const std::string previous = asan ? asan : "";
-  setenv("ASAN_OPTIONS", (previous.empty() ? std::string("detect_leaks=0") : previous + ":detect_leaks=0").c_str(), 1);
-  struct Restore {
-    std::string value;
-    bool had;
-    ~Restore() {
-      if (had) setenv("ASAN_OPTIONS", value.c_str(), 1);
-      else unsetenv("ASAN_OPTIONS");
-    }
-  } restore{previous, asan != nullptr};
+  NoLeakCheckForGl quiet;
   std::vector<sf::Picture> shots;
   for (const char* gl : {"gl33", "gles3"}) {
     TempDir data;

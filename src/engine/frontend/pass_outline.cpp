@@ -2,8 +2,8 @@
 // everything else of the world so that effects never hide them:
 //   1. the part of the picture they will cover (their screen box and the
 //      outline's width round it) is copied into a texture;
-//   2. their back faces, pushed out along the normals by kOutlineWidth
-//      pixels, are drawn in black or white, whichever stands out more from
+//   2. their back faces, pushed out from each part's centre by kOutlineWidth
+//      pixels on the screen, are drawn in black or white, whichever stands out more from
 //      the copied picture at that pixel (4.6 : 1 at least);
 //   3. the meshes themselves, lit, with a rim of light.
 
@@ -20,7 +20,7 @@ using namespace sf::gl;
 
 namespace {
 
-constexpr float kOutlineWidth = 1.6f;  // pixels at 540 x 960; wider on larger screens
+constexpr float kOutlineWidth = 2.5f;  // pixels at 540 x 960; wider on larger screens
 
 // The pixel box the items cover on screen; false when none is in view.
 bool screenBox(const FrameView& view, const std::vector<MeshItem>& items, float pad, int box[4]) {
@@ -116,10 +116,9 @@ void outlinePass(RenderContext& ctx, const FrameView& view, const FrameMeshes& m
   glFrontFace(GL_CW);
   glCullFace(GL_FRONT);
   for (const MeshItem& it : meshes.outlined) {
-    float nm[9];
-    normalMatrix(it.model, nm);
+    const Vec3 centre = (it.mesh->bmin + it.mesh->bmax) * 0.5f;
     glUniformMatrix4fv(p.loc("uModel"), 1, GL_FALSE, it.model.m);
-    glUniformMatrix3fv(p.loc("uNormalMat"), 1, GL_FALSE, nm);
+    glUniform3f(p.loc("uCentre"), centre.x, centre.y, centre.z);
     glBindVertexArray(it.mesh->vao);
     glDrawElements(GL_TRIANGLES, it.mesh->indexCount, GL_UNSIGNED_INT, nullptr);
     ctx.stats.drawCalls++;

@@ -46,10 +46,10 @@ void Renderer::drawFrame() {
     opaquePass(ctx_, view, meshes);
     shadowPass(ctx_, view, meshes);
     seeThroughPass(ctx_, view, meshes);
-    outlinePass(ctx_, view, meshes);
+    if (!outlinedHidden_) outlinePass(ctx_, view, meshes);
     worldCanvasPass(ctx_, view);
   }
-  uiPass(ctx_, view);
+  if (!uiHidden_) uiPass(ctx_, view);
   target_.resolve();
 }
 

@@ -78,25 +78,25 @@ void main() {
 }
 )";
 
-// The outline of an outlined mesh: its back faces pushed out along their
-// normals by a fixed number of pixels, in black or white, whichever stands
+// The outline of an outlined mesh: its back faces pushed out from its centre
+// by a fixed number of pixels on the screen, in black or white, whichever stands
 // out more from what is already drawn behind it (uBehind, a copy of the
 // picture so far).
 inline constexpr const char* kOutlineVertex = R"(
 layout(location = 0) in vec3 aPos;
-layout(location = 1) in vec3 aNormal;
 uniform mat4 uModel;
-uniform mat3 uNormalMat;
 uniform mat4 uViewProj;
+uniform vec3 uCentre;
 uniform vec2 uPixel;
 uniform float uWidth;
 void main() {
+  // Pushed away from the part's centre on the screen: a part's hard edges
+  // keep their outline closed (pushing along face normals splits corners).
   vec4 c = uViewProj * (uModel * vec4(aPos, 1.0));
-  vec4 cn = uViewProj * vec4(normalize(uNormalMat * aNormal), 0.0);
-  vec2 dir = cn.xy;
+  vec4 m = uViewProj * (uModel * vec4(uCentre, 1.0));
+  vec2 dir = c.xy / c.w - m.xy / m.w;
   float len = length(dir);
-  if (len > 1e-6) dir /= len;
-  c.xy += dir * uPixel * uWidth * c.w;
+  if (len > 1e-6) c.xy += dir / len * uPixel * uWidth * c.w;
   gl_Position = c;
 }
 )";

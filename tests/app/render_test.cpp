@@ -252,7 +252,9 @@ class MainSceneRender : public ::testing::Test {
     session_->engine().removeSystem(&frontend_.renderer());
     token_ = sf::Log::subscribe([this](sf::LogKind, const std::string& m) { log_.push_back(m); });
     std::filesystem::create_directories(dir_);
-    // Pictures of an earlier run go, so that the folder shows this run only.
+  }
+  // Pictures of an earlier run go, so that the folder shows this run only.
+  void clearPictures() {
     for (const auto& e : std::filesystem::directory_iterator(dir_))
       if (e.path().filename().string().rfind("main_", 0) == 0) std::filesystem::remove(e.path());
   }
@@ -368,6 +370,7 @@ class MainSceneRender : public ::testing::Test {
 };
 
 TEST_F(MainSceneRender, RunFromTheShopToTheCoinsLooksRightAtEachMoment) {
+  clearPictures();
   runFor(1.5);
   Picture shop = take("shop");
   EXPECT_GT(shop.spread(), 20.0) << "the shop picture is nearly flat";
@@ -481,11 +484,12 @@ TEST_F(MainSceneRender, ThePairStandsOutFromWhatIsBehindItThroughoutABotRun) {
 
 // The eight moments of docs/look.md (scripts/look_shots.txt: seed 2, both
 // upgrades at level 30), played through the same input; at each the
-// picture is kept (render/look_N.png) and the logo, the money counter, the
+// picture is kept (look/main_look_N.png in the build folder) and the logo, the money counter, the
 // distance label and the pair are measured against what is behind them.
 class LookMoments : public MainSceneRender {
  protected:
   void adjust(sf::cli::Options& o) override {
+    dir_ = std::string(SF_BINARY_DIR) + "/look";
     o.seed = 2;
     for (const char* key : {"SpringPenLevel", "ElasticForceLevel"})
       ASSERT_EQ(run("store --data-dir " + data_.str() + " set " + key + " 30").exitCode, 0);

@@ -16,6 +16,10 @@ endfunction()
 set(SF_FLOAT_FLAGS -ffp-contract=off)
 add_compile_options(${SF_FLOAT_FLAGS})
 
+# SF_ASSERT (engine/base/assert.h) checks programmer errors in Debug and
+# RelWithDebInfo builds.
+add_compile_definitions($<$<CONFIG:Debug,RelWithDebInfo>:SF_ASSERTS=1>)
+
 if(SF_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)

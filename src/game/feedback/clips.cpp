@@ -36,27 +36,12 @@ struct Noise {
 
 double noteHz(int semitonesFromA4) { return 440.0 * std::pow(2.0, semitonesFromA4 / 12.0); }
 
-// Samples in [-1, 1] as a WAV file (1 is full scale).
+// Samples in [-1, 1] as a WAV file, a little under full scale.
 SoundBytes toWav(const std::vector<double>& samples) {
   std::vector<std::int16_t> pcm(samples.size());
   for (std::size_t i = 0; i < samples.size(); ++i)
-    pcm[i] = static_cast<std::int16_t>(std::lround(std::clamp(samples[i], -1.0, 1.0) * 32767.0));
+    pcm[i] = static_cast<std::int16_t>(std::lround(std::clamp(samples[i], -1.0, 1.0) * 32000.0));
   return encodeWav(kSampleRate, pcm);
-}
-
-// Levels: every effect peaks at -1.5 dBFS, under the -1 dBFS the mix leaves
-// as headroom, whatever its raw level (nothing is clipped); the music is
-// mastered to about -16 LUFS integrated (tests/game/feedback/clip_levels_test.cpp
-// measures both).
-constexpr double kEffectPeak = 0.8414;  // -1.5 dBFS
-constexpr double kMusicGain = 2.2;       // -22.9 LUFS as composed -> -16
-
-std::vector<double> peakLevelled(std::vector<double> buf) {
-  double peak = 0;
-  for (double v : buf) peak = std::max(peak, std::fabs(v));
-  if (peak > 0)
-    for (double& v : buf) v *= kEffectPeak / peak;
-  return buf;
 }
 
 std::vector<double> silence(double seconds) {
@@ -91,7 +76,7 @@ std::vector<double> music() {
     }
     for (int b = 0; b < 4; ++b) pluck(buf, t0 + b * beat, beat * 0.9, noteHz(melody[bar * 4 + b] + 12), 0.12, 4.0);
   }
-  for (double& s : buf) s = std::tanh(s * 1.2) * 0.8 * kMusicGain;
+  for (double& s : buf) s = std::tanh(s * 1.2) * 0.8;
   return buf;
 }
 
@@ -145,10 +130,10 @@ void registerFeedbackClips() {
   SoundClipRegistry& clips = soundClips();
   clips.add("music", [] { return toWav(music()); });
   clips.alias("bgm", "music");
-  clips.add("click", [] { return toWav(peakLevelled(click())); });
-  clips.add("impact", [] { return toWav(peakLevelled(impact())); });
-  clips.add("coin", [] { return toWav(peakLevelled(coin())); });
-  clips.add("whoosh", [] { return toWav(peakLevelled(whoosh())); });
+  clips.add("click", [] { return toWav(click()); });
+  clips.add("impact", [] { return toWav(impact()); });
+  clips.add("coin", [] { return toWav(coin()); });
+  clips.add("whoosh", [] { return toWav(whoosh()); });
   clips.setFallbacks("music", "click");
 }
 

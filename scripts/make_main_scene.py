@@ -149,20 +149,8 @@ def ui(name, anchor=(0.5, 0.5), pos=(0, 0), size=(100, 100), comps=None, childre
                comps=[comp("UiRect", r)] + (comps or []), children=children)
 
 
-# The interface's palette: one ink for outlines and lettering on light panels,
-# one cream for panels, and the button colours.
-UI = {"ink": "#22304A", "cream": "#FFF6E5", "go": "#2EB86B", "amber": "#FF9F1C", "blue": "#3D8BFD",
-      "violet": "#8E5CF7", "gold": "#FFD23F"}
-
-
-def text(t, size=48, color="#FFFFFF", align="center", id=None, outline=None):
-    """A label; `outline` (canvas units) rings the lettering in ink, so that it
-    reads over any background."""
-    f = {"text": t, "fontSize": size, "color": hexcol(color), "alignment": align}
-    if outline:
-        f["outlineColor"] = hexcol(UI["ink"])
-        f["outlineWidth"] = outline
-    return comp("Text", f, id=id)
+def text(t, size=48, color="#FFFFFF", align="center", id=None):
+    return comp("Text", {"text": t, "fontSize": size, "color": hexcol(color), "alignment": align}, id=id)
 
 
 def image(sprite, color="#FFFFFF", alpha=1.0, fill=None, method=None, id=None):
@@ -730,13 +718,12 @@ def upgrade_group(key, label, icon_color, x, price, shop_call):
         ui(f"{key}Button", pos=(0, -20), size=(290, 320), comps=[
             image("button", icon_color), button([f"@shop.{shop_call}"], interactable=False)], children=[
             ui(f"{key}Icon", pos=(0, 60), size=(120, 120), comps=[image(UPGRADE_ICONS[key], "#FFFFFF", 0.95)]),
-            ui(f"{key}Name", pos=(0, -30), size=(280, 60), comps=[text(label, 40, "#FFFFFF", outline=3)]),
-            ui(f"{key}MoneyText", pos=(20, -100), size=(220, 60),
-               comps=[text(str(price), 46, "#FFF59D", id=f"{lower}MoneyText", outline=3)]),
+            ui(f"{key}Name", pos=(0, -30), size=(280, 60), comps=[text(label, 40, "#FFFFFF")]),
+            ui(f"{key}MoneyText", pos=(20, -100), size=(220, 60), comps=[text(str(price), 46, "#FFF59D", id=f"{lower}MoneyText")]),
             ui(f"{key}CoinIcon", pos=(-95, -100), size=(44, 44), comps=[image("coin")]),
         ]),
         ui(f"{key}LevelText", anchor=(0.5, 1), pos=(0, -10), size=(280, 56),
-           comps=[text("LV.1", 44, "#FFFFFF", id=f"{lower}LevelText", outline=4)]),
+           comps=[text("LV.1", 44, "#FFFFFF", id=f"{lower}LevelText")]),
     ])
 
 
@@ -756,16 +743,16 @@ def main_canvas():
     labels = []
     for name, color in (("Perfect", "#00E676"), ("Amazing", "#76FF03"), ("Good", "#FFEB3B"), ("Bad", "#FF7043")):
         labels.append(ui(name, pos=(0, 0), size=(700, 160), scale=(0, 0, 1),
-                         comps=[text(name.upper() + "!", 110, color, outline=8)]))
+                         comps=[text(name.upper() + "!", 110, color)]))
 
     return obj("Canvas", id="mainCanvas", tag="MainCanvas", comps=[
         comp("Canvas", {"renderMode": "overlay", "referenceSize": [1080, 1920], "sortingOrder": 0}),
     ], children=[
         # --- top bar: money, sound, vibration
         ui("TopBar", anchor=(0, 1), anchor_max=(1, 1), pivot=(0.5, 1), size=(0, 220), children=[
-            ui("MoneyBack", pos=(0, 0), size=(420, 100), comps=[image("panel", UI["ink"], 0.55)]),
+            ui("MoneyBack", pos=(0, 0), size=(420, 100), comps=[image("panel", "#000000", 0.35)]),
             ui("TotalCoinPos", id="totalCoinPos", pos=(-150, 0), size=(70, 70), comps=[image("coin")]),
-            ui("TotalMoneyText", pos=(40, 0), size=(300, 90), comps=[text("0", 64, UI["gold"], id="totalMoneyText", outline=5)]),
+            ui("TotalMoneyText", pos=(40, 0), size=(300, 90), comps=[text("0", 64, "#FFD740", id="totalMoneyText")]),
             ui("SoundButton", anchor=(0, 0.5), pos=(100, 0), size=(120, 120), comps=[
                 image("sound_on", "#FFFFFF", id="soundImg"), button([], id="soundBtn"),
                 comp("SoundBtnUI", {"btn": "@soundBtn", "btnImg": "@soundImg", "soundOnSprite": "sound_on",
@@ -787,13 +774,13 @@ def main_canvas():
            ], children=[
                ui("ProgressFill", anchor=(0, 0), anchor_max=(1, 1), size=(0, 0),
                   comps=[image("bar", "#66BB6A", 1.0, fill=0.0, method="horizontal", id="progressFill")]),
-               ui("ProgressText", pos=(0, 70), size=(500, 80), comps=[text("0m", 60, "#FFFFFF", id="progressText", outline=5)]),
+               ui("ProgressText", pos=(0, 70), size=(500, 80), comps=[text("0m", 60, "#FFFFFF", id="progressText")]),
                ui("LevelStartIcon", anchor=(0, 0.5), pos=(-40, 0), size=(64, 64), comps=[image("circle", "#29B6F6")]),
                ui("LevelEndIcon", anchor=(1, 0.5), pos=(40, 0), size=(64, 64), comps=[image("star", "#FFD740")]),
            ]),
         # --- combo display, hidden at scale 0 until the first pop
         ui("Combo", id="combo", pos=(0, 420), size=(700, 140), scale=(0, 0, 0),
-           comps=[text("Combo × 2", 96, "#FF9100", outline=7)], children=[
+           comps=[text("Combo × 2", 96, "#FF9100")], children=[
                ui("ComboText", pos=(-330, 0), size=(90, 90), comps=[image("star", "#FFD740")]),
            ]),
         # --- upgrade panel, up when the scene loads
@@ -801,18 +788,14 @@ def main_canvas():
             comp("UpgradePanel", {"spinPanel": "@spinPanel", "text": "@playText", "giantAnim": "@giantAnim",
                                   "penAnim": "@penAnim"}, id="upgradePanelComp"),
         ], children=[
-            # The logo: gold lettering ringed in ink, a shadow under it.
-            ui("TitleShadow", anchor=(0.5, 1), pos=(8, -480), size=(900, 140),
-               comps=[text("SPRING FLING", 124, UI["ink"], outline=12)]),
-            ui("Title", anchor=(0.5, 1), pos=(0, -470), size=(900, 140),
-               comps=[text("SPRING FLING", 124, UI["gold"], outline=12)]),
-            upgrade_group("SpringPen", "SPRING PEN", UI["amber"], -350, 100, "SpringPen"),
-            upgrade_group("ElasticForce", "ELASTIC", UI["blue"], 0, 150, "ElasticForce"),
-            upgrade_group("StandbyReward", "OFFLINE", UI["violet"], 350, 200, "StandbyReward"),
+            ui("Title", anchor=(0.5, 1), pos=(0, -470), size=(900, 140), comps=[text("SPRING FLING", 110, "#FFFFFF")]),
+            upgrade_group("SpringPen", "SPRING PEN", "#FF7043", -350, 100, "SpringPen"),
+            upgrade_group("ElasticForce", "ELASTIC", "#42A5F5", 0, 150, "ElasticForce"),
+            upgrade_group("StandbyReward", "OFFLINE", "#AB47BC", 350, 200, "StandbyReward"),
             ui("UpgradeCloseButton", anchor=(0.5, 0), pos=(0, 720), size=(560, 170), comps=[
-                image("button", UI["go"]), button(["@upgradePanelComp.ClosePanel"])], children=[
+                image("button", "#43A047"), button(["@upgradePanelComp.ClosePanel"])], children=[
                 ui("PlayText", id="playText", size=(520, 150), scale=(0.8, 0.8, 0.8),
-                   comps=[text("TAP TO PLAY", 88, "#FFFFFF", outline=6)]),
+                   comps=[text("TAP TO PLAY", 88, "#FFFFFF")]),
             ]),
         ]),
         # --- launch timing meter, switched on by the upgrade panel's close
@@ -836,7 +819,7 @@ def main_canvas():
                    comps=[image("pointer", "#FFFFFF")]),
                 ui("Hub", pos=(0, 0), size=(70, 70), comps=[image("circle", "#FFFFFF")]),
             ]),
-            ui("SpinTip", anchor=(0.5, 0), pos=(0, 400), size=(900, 100), comps=[text("TAP TO LAUNCH!", 64, "#FFFFFF", outline=5)]),
+            ui("SpinTip", anchor=(0.5, 0), pos=(0, 400), size=(900, 100), comps=[text("TAP TO LAUNCH!", 64, "#FFFFFF")]),
             ui("TextPanel", id="textPanel", pos=(0, 250), size=(800, 200), active=False, children=labels),
         ]),
         # --- result panel, opened 3 s after the run ends
@@ -846,16 +829,15 @@ def main_canvas():
                                  "progress": "@progressBar"}),
         ], children=[
             ui("ResultBox", pos=(0, 60), size=(860, 980), scale=(0.8, 0.8, 0.8),
-               comps=[image("panel", UI["cream"], id="resultBoxImage")], children=[
-                   ui("ResultTitle", pos=(0, 360), size=(800, 120), comps=[text("DISTANCE", 72, UI["ink"])]),
-                   ui("RecordText", pos=(0, 220), size=(800, 160),
-                      comps=[text("0m", 120, "#FF6D00", id="recordText", outline=6)]),
+               comps=[image("panel", "#FFF8E1", id="resultBoxImage")], children=[
+                   ui("ResultTitle", pos=(0, 360), size=(800, 120), comps=[text("DISTANCE", 72, "#5D4037")]),
+                   ui("RecordText", pos=(0, 220), size=(800, 160), comps=[text("0m", 120, "#FF6D00", id="recordText")]),
                    ui("ResultCoinPos", id="resultCoinPos", pos=(-170, 30), size=(90, 90), comps=[image("coin")]),
                    ui("ResultMoneyText", pos=(50, 30), size=(360, 120),
-                      comps=[text("0", 96, UI["gold"], id="resultMoneyText", outline=6)]),
+                      comps=[text("0", 96, "#F9A825", id="resultMoneyText")]),
                    ui("CollectButton", pos=(0, -300), size=(520, 160), comps=[
-                       image("button", UI["go"]), button(["@shop.ResultMoney"], id="collectButton")], children=[
-                       ui("CollectText", size=(500, 140), comps=[text("COLLECT", 80, "#FFFFFF", outline=6)]),
+                       image("button", "#43A047"), button(["@shop.ResultMoney"], id="collectButton")], children=[
+                       ui("CollectText", size=(500, 140), comps=[text("COLLECT", 80, "#FFFFFF")]),
                    ]),
                ]),
         ]),
@@ -885,16 +867,16 @@ def standby_panel():
              id="standbyRewards"),
     ], children=[
         ui("StandbyShade", anchor=(0, 0), anchor_max=(1, 1), size=(0, 0), comps=[image("white", "#000000", 0.5)]),
-        ui("StandbyBox", size=(820, 900), comps=[image("panel", UI["cream"])], children=[
-            ui("StandbyTitle", pos=(0, 330), size=(760, 110), comps=[text("WELCOME BACK!", 72, UI["ink"])]),
+        ui("StandbyBox", size=(820, 900), comps=[image("panel", "#E3F2FD")], children=[
+            ui("StandbyTitle", pos=(0, 330), size=(760, 110), comps=[text("WELCOME BACK!", 72, "#1565C0")]),
             ui("StandbyNote", pos=(0, 220), size=(760, 80), comps=[text("You were away for", 44, "#455A64")]),
-            ui("TimerText", pos=(0, 120), size=(760, 120), comps=[text("0 H 0 Min", 84, UI["blue"], id="timerText")]),
+            ui("TimerText", pos=(0, 120), size=(760, 120), comps=[text("0 H 0 Min", 84, "#0D47A1", id="timerText")]),
             ui("StandbyCoin", pos=(-150, -40), size=(90, 90), comps=[image("coin")]),
             ui("StandbyMoneyText", pos=(50, -40), size=(340, 120),
-               comps=[text("0", 96, UI["gold"], id="standbyMoneyText", outline=6)]),
+               comps=[text("0", 96, "#F9A825", id="standbyMoneyText")]),
             ui("ClaimButton", pos=(0, -290), size=(500, 160), comps=[
-                image("button", UI["go"]), button(["@shop.ClaimStandbyMoney"], id="claimButton")], children=[
-                ui("ClaimText", size=(480, 140), comps=[text("CLAIM", 80, "#FFFFFF", outline=6)]),
+                image("button", "#43A047"), button(["@shop.ClaimStandbyMoney"], id="claimButton")], children=[
+                ui("ClaimText", size=(480, 140), comps=[text("CLAIM", 80, "#FFFFFF")]),
             ]),
         ]),
     ])

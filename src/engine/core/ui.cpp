@@ -37,8 +37,6 @@ void Text::fields(FieldVisitor& v) {
   field(v, "color", color);
   field(v, "fontSize", fontSize);
   field(v, "alignment", alignment);
-  field(v, "outlineColor", outlineColor);
-  field(v, "outlineWidth", outlineWidth);
 }
 void Text::dumpState(nlohmann::json& out) const { out["text"] = text; }
 

@@ -42,10 +42,6 @@ class Text final : public Component {
   Color color{1, 1, 1, 1};
   float fontSize = 48;
   std::string alignment = "center";  // "left" | "center" | "right"
-  // Lettering outlined in this colour, this wide (canvas units); alpha 0 or
-  // width 0: none. Keeps a label legible over any background.
-  Color outlineColor{0, 0, 0, 0};
-  float outlineWidth = 0;
   void fields(FieldVisitor& v) override;
   void dumpState(nlohmann::json& out) const override;
 };

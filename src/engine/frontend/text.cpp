@@ -127,33 +127,20 @@ void TextPainter::emit(Atlas& atlas, std::vector<Vertex>& out, const UiNode& nod
   }
   float total = lineSkip * static_cast<float>(lines.size());
   float top = node.rectMin.y + node.rectSize.y / 2 + total / 2;  // centred vertically
-  // An outline is the glyphs drawn first in the outline's colour, shifted
-  // round a circle of the outline's width; the label's own glyphs go on top.
-  std::vector<Vec2> shifts;
-  const float ow = std::isfinite(text.outlineWidth) ? std::clamp(text.outlineWidth, 0.0f, text.fontSize * 0.25f) : 0.0f;
-  if (ow > 0.0f && text.outlineColor.a > 0.0f)
-    for (int a = 0; a < 12; ++a)
-      shifts.push_back({ow * std::cos(static_cast<float>(a) * kPi / 6), ow * std::sin(static_cast<float>(a) * kPi / 6)});
-  shifts.push_back({0, 0});
-  for (std::size_t si = 0; si < shifts.size(); ++si) {
-    const bool own = si + 1 == shifts.size();
-    for (std::size_t li = 0; li < lines.size(); ++li) {
-      float x = node.rectMin.x + shifts[si].x;
-      if (text.alignment.find("right") != std::string::npos) x += node.rectSize.x - widths[li];
-      else if (text.alignment.find("left") == std::string::npos) x += (node.rectSize.x - widths[li]) / 2;
-      float lineTop = top - lineSkip * static_cast<float>(li) + shifts[si].y;
-      for (const Placed& p : lines[li]) {
-        const Atlas::Glyph* g = glyph(atlas, p.cp, px);
-        if (g && g->rect.w > 0) {
-          Vec2 p0{x, lineTop - static_cast<float>(g->rect.h) * k};
-          Vec2 p1{x + static_cast<float>(g->rect.w) * k, lineTop};
-          AtlasUv uv = atlas.uv(g->rect);
-          Color c = own ? p.color : Color{text.outlineColor.r, text.outlineColor.g, text.outlineColor.b,
-                                          text.outlineColor.a * p.color.a};
-          emitQuad(out, node.toCanvas, p0, p1, {uv.u0, uv.v0}, {uv.u1, uv.v1}, c);
-        }
-        x += p.advance;
+  for (std::size_t li = 0; li < lines.size(); ++li) {
+    float x = node.rectMin.x;
+    if (text.alignment.find("right") != std::string::npos) x = node.rectMin.x + node.rectSize.x - widths[li];
+    else if (text.alignment.find("left") == std::string::npos) x = node.rectMin.x + (node.rectSize.x - widths[li]) / 2;
+    float lineTop = top - lineSkip * static_cast<float>(li);
+    for (const Placed& p : lines[li]) {
+      const Atlas::Glyph* g = glyph(atlas, p.cp, px);
+      if (g && g->rect.w > 0) {
+        Vec2 p0{x, lineTop - static_cast<float>(g->rect.h) * k};
+        Vec2 p1{x + static_cast<float>(g->rect.w) * k, lineTop};
+        AtlasUv uv = atlas.uv(g->rect);
+        emitQuad(out, node.toCanvas, p0, p1, {uv.u0, uv.v0}, {uv.u1, uv.v1}, p.color);
       }
+      x += p.advance;
     }
   }
 }

@@ -8,7 +8,6 @@
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigid_body.h"
 #include "game/common/pictures.h"
-#include "game/common/ui_icons.h"
 #include "game/devtools/register.h"
 #include "game/economy/register.h"
 #include "game/effects/register.h"
@@ -43,8 +42,6 @@ void registerGameContent() {
   registerFeedbackPictures();
   registerFeedbackClips();
   registerSceneryPictures();
-  // Last: the SVG icons take the place of pictures of the same names.
-  registerUiIcons();
 }
 
 void installRuntime(Engine& engine) {

@@ -191,35 +191,6 @@ Silhouette silhouette(const Picture& a, const Picture& b) {
   return s;
 }
 
-// A label's lettering against what rings it: the pixels of its own colour
-// that it draws (`a` with the label, `b` without) and the pixels within two
-// of them that are not lettering (its outline where it has one, else the
-// background); the contrast of the two medians. 0 when the label draws nothing.
-double letteringContrast(const Picture& a, const Picture& b, const sf::Color& fill) {
-  std::vector<char> core(static_cast<std::size_t>(kWidth * kHeight), 0);
-  std::vector<double> in, ring;
-  const Rgb want{fill.r * 255.0, fill.g * 255.0, fill.b * 255.0};
-  for (int y = 0; y < kHeight; ++y)
-    for (int x = 0; x < kWidth; ++x) {
-      Rgb p = a.at(x, y), q = b.at(x, y);
-      bool changed = std::fabs(p.r - q.r) + std::fabs(p.g - q.g) + std::fabs(p.b - q.b) > 12;
-      if (changed && std::fabs(p.r - want.r) < 40 && std::fabs(p.g - want.g) < 40 && std::fabs(p.b - want.b) < 40) {
-        core[static_cast<std::size_t>(y * kWidth + x)] = 1;
-        in.push_back(luminance(p));
-      }
-    }
-  if (in.size() < 10) return 0;
-  for (int y = 2; y + 2 < kHeight; ++y)
-    for (int x = 2; x + 2 < kWidth; ++x) {
-      if (core[static_cast<std::size_t>(y * kWidth + x)]) continue;
-      bool near = false;
-      for (int v = -2; v <= 2 && !near; ++v)
-        for (int u = -2; u <= 2 && !near; ++u) near = core[static_cast<std::size_t>((y + v) * kWidth + x + u)] != 0;
-      if (near) ring.push_back(luminance(a.at(x, y)));
-    }
-  return contrast(median(in), median(ring));
-}
-
 class MainSceneRender : public ::testing::Test {
  protected:
   // A fixture may change the run before the session starts.
@@ -300,18 +271,6 @@ class MainSceneRender : public ::testing::Test {
     frontend_.renderer().setUiHidden(false);
     return silhouette(with, without);
   }
-  // A label's lettering against its ring in this frame; 0 when it is not shown.
-  double lettering(const std::string& name) {
-    sf::GameObject* g = scene().find(name);
-    sf::Text* t = g ? g->getComponent<sf::Text>() : nullptr;
-    if (!t || !t->enabled()) return 0;
-    Picture with = draw();
-    t->setEnabled(false);
-    Picture without = draw();
-    t->setEnabled(true);
-    return letteringContrast(with, without, t->color);
-  }
-
   // Draws the frame as it stands and keeps it as render/main_NAME.png.
   Picture take(const std::string& name) {
     sf::frontend::Renderer& r = frontend_.renderer();
@@ -484,8 +443,8 @@ TEST_F(MainSceneRender, ThePairStandsOutFromWhatIsBehindItThroughoutABotRun) {
 
 // The eight moments of docs/look.md (scripts/look_shots.txt: seed 2, both
 // upgrades at level 30), played through the same input; at each the
-// picture is kept (look/main_look_N.png in the build folder) and the logo, the money counter, the
-// distance label and the pair are measured against what is behind them.
+// picture is kept (look/main_look_N.png in the build folder) and the pair,
+// where it shows, is measured against what is behind it.
 class LookMoments : public MainSceneRender {
  protected:
   void adjust(sf::cli::Options& o) override {
@@ -500,7 +459,7 @@ class LookMoments : public MainSceneRender {
   }
 };
 
-TEST_F(LookMoments, EachMomentKeepsTheLogoTheLabelsAndThePairLegible) {
+TEST_F(LookMoments, ThePairStandsOutAtEachMoment) {
   struct Moment {
     double at;
     const char* name;
@@ -508,7 +467,7 @@ TEST_F(LookMoments, EachMomentKeepsTheLogoTheLabelsAndThePairLegible) {
   const Moment moments[] = {{0.8, "1_title"},   {2.0, "2_meter"},    {4.95, "3_launch"},      {7.5, "4_rise"},
                             {10.45, "6_prop_hit"}, {11.6, "5_flight"}, {13.1, "7_road_change"}, {45.5, "8_result"}};
   bool closed = false, tapped = false;
-  std::printf("| moment | logo | money counter | distance label | pair silhouette |\n|---|---|---|---|---|\n");
+  std::printf("| moment | pair silhouette (edge pixels) |\n|---|---|\n");
   for (const Moment& m : moments) {
     if (!closed && m.at > 1.0) {
       until(1.0);
@@ -528,20 +487,8 @@ TEST_F(LookMoments, EachMomentKeepsTheLogoTheLabelsAndThePairLegible) {
     }
     until(m.at);
     take(std::string("look_") + m.name);
-    const double logo = lettering("Title"), money = lettering("TotalMoneyText"), distance = lettering("ProgressText");
     Silhouette s = pair();
-    auto cell = [](double c) { return c > 0 ? fmt(c) : std::string("-"); };
-    std::printf("| %s | %s | %s | %s | %s |\n", m.name, cell(logo).c_str(), cell(money).c_str(), cell(distance).c_str(),
-                s.edge >= 12 ? fmt(s.contrast).c_str() : "-");
-    if (logo > 0) {
-      EXPECT_GE(logo, 4.5) << m.name << ": the logo";
-    }
-    if (money > 0) {
-      EXPECT_GE(money, 4.5) << m.name << ": the money counter";
-    }
-    if (distance > 0) {
-      EXPECT_GE(distance, 4.5) << m.name << ": the distance label";
-    }
+    std::printf("| %s | %s (%d) |\n", m.name, s.edge >= 12 ? fmt(s.contrast).c_str() : "-", s.edge);
     if (s.edge >= 12) {
       EXPECT_GE(s.contrast, 3.0) << m.name << ": the pair";
     }

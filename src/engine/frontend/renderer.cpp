@@ -35,7 +35,7 @@ void Renderer::render() { drawFrame(); }
 void Renderer::drawFrame() {
   if (!ready_) return;
   ctx_.stats = {};
-  if (ctx_.atlas.full()) ctx_.atlas.reset();
+  if (ctx_.atlas.full()) ctx_.atlas.startOver();
   target_.begin(width_, height_);
   FrameView view = makeFrameView(engine_.scene(), width_, height_);
   view.time = static_cast<float>(std::fmod(engine_.time().unscaledTime, 3600.0));

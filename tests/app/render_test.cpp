@@ -589,7 +589,7 @@ TEST_F(LookMoments, ThePairStandsOutAtEachMoment) {
   const Moment moments[] = {{0.8, "1_title"},   {2.0, "2_meter"},    {4.95, "3_launch"},      {7.5, "4_rise"},
                             {10.45, "6_prop_hit"}, {11.6, "5_flight"}, {13.1, "7_road_change"}, {45.5, "8_result"}};
   bool closed = false, tapped = false;
-  std::printf("| moment | pair silhouette (edge pixels) |\n|---|---|\n");
+  std::printf("| moment | pair silhouette (edge pixels) | triangles drawn | draw calls |\n|---|---|---|---|\n");
   for (const Moment& m : moments) {
     if (!closed && m.at > 1.0) {
       until(1.0);
@@ -609,8 +609,10 @@ TEST_F(LookMoments, ThePairStandsOutAtEachMoment) {
     }
     until(m.at);
     take(std::string("look_") + m.name);
+    const sf::frontend::FrameStats stats = frontend_.renderer().lastFrameStats();
     Silhouette s = pair();
-    std::printf("| %s | %s (%d) |\n", m.name, s.edge >= 12 ? fmt(s.contrast).c_str() : "-", s.edge);
+    std::printf("| %s | %s (%d) | %lld | %d |\n", m.name, s.edge >= 12 ? fmt(s.contrast).c_str() : "-", s.edge,
+                static_cast<long long>(stats.triangles), stats.drawCalls);
     if (s.edge >= 12) {
       EXPECT_GE(s.contrast, 3.0) << m.name << ": the pair";
     }

@@ -76,11 +76,13 @@ bool Programs::build(std::string* error) {
   smooth.id = link(shaders::kSkyVertex, shaders::kSmoothFragment, error);
   if (!smooth.id) return false;
   flat.id = link(shaders::kFlatVertex, shaders::kFlatFragment, error);
-  return flat.id != 0;
+  if (!flat.id) return false;
+  outline.id = link(shaders::kOutlineVertex, shaders::kOutlineFragment, error);
+  return outline.id != 0;
 }
 
 void Programs::destroy() {
-  for (Program* p : {&lit, &sky, &flat, &smooth}) {
+  for (Program* p : {&lit, &sky, &flat, &outline, &smooth}) {
     if (p->id) glDeleteProgram(p->id);
     *p = {};
   }

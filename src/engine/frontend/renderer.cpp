@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 
 #include "engine/frontend/gl.h"
@@ -76,7 +77,8 @@ void Renderer::drawFrame() {
   }
   if (ctx_.atlas.full()) ctx_.atlas.startOver();
   target_.begin(width_, height_);
-  const FrameView view = makeFrameView(engine_.scene(), width_, height_);
+  FrameView view = makeFrameView(engine_.scene(), width_, height_);
+  view.time = static_cast<float>(std::fmod(engine_.time().unscaledTime, 3600.0));
   clearPass(ctx_, view);
   timed("clear", t);
   if (view.camera) {
@@ -91,6 +93,8 @@ void Renderer::drawFrame() {
     timed("shadows", t);
     seeThroughPass(ctx_, view, meshes);
     timed("see-through", t);
+    if (!outlinedHidden_) outlinePass(ctx_, view, meshes);
+    timed("outlines", t);
     worldCanvasPass(ctx_, view);
     timed("world canvases", t);
   }
@@ -98,7 +102,7 @@ void Renderer::drawFrame() {
     smoothPass(ctx_, target_);
     timed("smooth", t);
   }
-  uiPass(ctx_, view);
+  if (!uiHidden_) uiPass(ctx_, view);
   timed("ui", t);
   target_.resolve();
   timed("resolve", t);

@@ -157,9 +157,9 @@ void main() {
 )";
 
 // Smooth edges after the fact, for software rasterisers, where drawing four
-// samples a pixel costs as much again as the frame: a pixel on a contrasty
-// edge is blended with its four neighbours, the more the higher the
-// contrast; flat areas stay as they are. The scene's picture is read from
+// samples a pixel costs as much again as the frame: a pixel on the darker
+// side of a contrasty edge is blended with its four neighbours, the more the
+// higher the contrast; flat areas stay as they are. The scene's picture is read from
 // a texture; the UI is drawn afterwards, crisp.
 inline constexpr const char* kSmoothFragment = R"(
 in vec2 vNdc;
@@ -178,8 +178,11 @@ void main() {
   float lc = luma(c), ln = luma(n), ls = luma(s), le = luma(e), lw = luma(w);
   float lo = min(lc, min(min(ln, ls), min(le, lw)));
   float hi = max(lc, max(max(ln, ls), max(le, lw)));
-  float k = clamp((hi - lo - 0.08) * 4.0, 0.0, 0.5);
-  fragColor = vec4(mix(c, (n + s + e + w) * 0.25, k), 1.0);
+  vec3 around = (n + s + e + w) * 0.25;
+  // Only the darker side of an edge takes the blend, so an edge blends one
+  // pixel wide, as with samples, and colours meeting inside a shape keep.
+  float k = lc < luma(around) ? clamp((hi - lo - 0.08) * 4.0, 0.0, 0.5) : 0.0;
+  fragColor = vec4(mix(c, around, k), 1.0);
 }
 )";
 

@@ -12,6 +12,7 @@ packages=(
   openjdk-17-jdk-headless
   libegl-dev libgl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
   glslang-tools
+  clang clang-format-14 clang-tidy-14
   python3
 )
 if [[ "${1:-}" == "--window-tests" ]]; then

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test: the normal build,
-# the AddressSanitizer + UndefinedBehaviorSanitizer build and the clang build.
+# Installs what is missing, checks the layout (clang-format), builds, and runs
+# every test: the normal build (then clang-tidy over it), the AddressSanitizer
+# + UndefinedBehaviorSanitizer build and the clang build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh --window-tests
@@ -20,6 +21,11 @@ stage() {
   echo "== ${preset}: done in $((SECONDS - start)) s"
 }
 
-for preset in dev asan clang; do
+# Layout first (seconds), then the builds; clang-tidy reads the dev build's
+# compile database, so it runs after that build.
+bash scripts/lint.sh format
+stage dev
+bash scripts/lint.sh tidy build/dev
+for preset in asan clang; do
   stage "$preset"
 done

@@ -13,10 +13,10 @@ packages=(
   libegl-dev libgl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
   glslang-tools
   clang clang-format-14 clang-tidy-14
-  python3
+  python3 python3-matplotlib librsvg2-bin dpkg-dev
 )
 if [[ "${1:-}" == "--window-tests" ]]; then
-  packages+=(xvfb xauth xdotool)
+  packages+=(xvfb xauth xdotool openbox)
 fi
 
 missing=()

@@ -6,7 +6,7 @@
 # Each prints what is wrong and fails; both print their time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}  # JOBS=N to share the machine
 
 # Our C++ sources; thirdparty/ is vendored and never formatted or tidied.
 sources() {

@@ -255,6 +255,7 @@ TEST(RunWindow, MinimiseRestoreFullscreenAndEscBehaveAsOnADesktop) {
 
   std::vector<LogLine> lines = logLines(readFile(out));
   std::vector<std::string> messages;
+  messages.reserve(lines.size());
   for (const LogLine& l : lines) messages.push_back(l.message);
   auto at = [&](const std::string& prefix, std::size_t from = 0) {
     for (std::size_t i = from; i < lines.size(); ++i)

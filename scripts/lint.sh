@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The layout and bug-finding checks of scripts/test.sh, also usable alone:
 #   scripts/lint.sh format         clang-format over our sources (not thirdparty/)
-#   scripts/lint.sh tidy BUILD_DIR clang-tidy over the translation units of one
-#                                  build's compile database (not thirdparty/)
+#   scripts/lint.sh tidy BUILD_DIR [all]
+#                                  clang-tidy over the translation units of one
+#                                  build's compile database: src/ and bench/, or
+#                                  with `all` tests/ too (never thirdparty/)
 # Each prints what is wrong and fails; both print their time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -25,13 +27,17 @@ case "${1:-}" in
     ;;
   tidy)
     build=${2:?the build folder whose compile_commands.json to use}
+    # The test command tidies what ships and what measures; the tests take
+    # as long again and are tidied with `all` (CONTRIBUTING.md).
+    folders="src|bench"
+    if [[ "${3:-}" == all ]]; then folders="src|bench|tests"; fi
     start=$SECONDS
-    run-clang-tidy-14 -p "$build" -j "$jobs" -quiet "^$PWD/(src|tests|bench)/" > "$build/clang-tidy.log" 2>&1 || {
+    run-clang-tidy-14 -p "$build" -j "$jobs" -quiet "^$PWD/($folders)/" > "$build/clang-tidy.log" 2>&1 || {
       grep -E 'warning:|error:' "$build/clang-tidy.log" | sort -u
       echo "== tidy: faults found (whole output in $build/clang-tidy.log)"
       exit 1
     }
-    echo "== tidy: clean in $((SECONDS - start)) s on $jobs cores"
+    echo "== tidy ($folders): clean in $((SECONDS - start)) s on $jobs cores"
     ;;
   *)
     echo "usage: scripts/lint.sh format | tidy BUILD_DIR" >&2

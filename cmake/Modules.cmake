@@ -46,8 +46,18 @@ function(sf_module name dir)
   endif()
 endfunction()
 
+# Per test: 120 s, five times that under emulation (qemu-user runs the code
+# several times slower, and the GL tests draw with Mesa's softpipe there).
+if(CMAKE_CROSSCOMPILING)
+  set(SF_TEST_TIMEOUT 600)
+else()
+  set(SF_TEST_TIMEOUT 120)
+endif()
+
 # sf_test(NAME DIR [DEPS ...]) builds every .cpp under DIR into one GoogleTest
-# executable registered with ctest, 120 s per test.
+# executable registered with ctest, SF_TEST_TIMEOUT s per test (ctest starts it through
+# CMAKE_CROSSCOMPILING_EMULATOR in a cross build; SF_EMULATOR tells the tests
+# that start programs themselves).
 function(sf_test name dir)
   cmake_parse_arguments(T "" "" "DEPS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
@@ -57,9 +67,10 @@ function(sf_test name dir)
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE ${T_DEPS} GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
-    SF_SOURCE_DIR="${PROJECT_SOURCE_DIR}" SF_BINARY_DIR="${PROJECT_BINARY_DIR}")
+    SF_SOURCE_DIR="${PROJECT_SOURCE_DIR}" SF_BINARY_DIR="${PROJECT_BINARY_DIR}"
+    SF_EMULATOR="${CMAKE_CROSSCOMPILING_EMULATOR}")
   sf_warnings(${name})
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${SF_TEST_TIMEOUT})
 endfunction()
 
 # The modules a module may include: its DEPS among the modules, and theirs, all

@@ -13,6 +13,10 @@
 namespace sf::test {
 
 inline const std::string kExe = std::string(SF_BINARY_DIR) + "/src/app/springfling";
+// The command line that starts kExe: through the emulator (qemu-user) in a
+// cross build, where this test itself runs emulated.
+inline const std::string kExeCommand =
+    (std::string(SF_EMULATOR).empty() ? "" : std::string(SF_EMULATOR) + " ") + "'" + kExe + "'";
 inline const std::string kData = std::string(SF_SOURCE_DIR) + "/tests/app/data";
 
 struct Result {
@@ -47,7 +51,7 @@ class TempDir {
 inline Result run(const std::string& args) {
   TempDir scratch;
   std::string errPath = scratch.str() + "/stderr.txt";
-  std::string cmd = kExe + " " + args + " 2>" + errPath;
+  std::string cmd = kExeCommand + " " + args + " 2>" + errPath;
   Result r{-1, "", ""};
   FILE* p = ::popen(cmd.c_str(), "r");
   if (!p) return r;

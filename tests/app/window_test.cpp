@@ -150,7 +150,7 @@ TEST(RunWindow, ClickAndPressThroughTheWindowSystemPlayTheLaunch) {
     s << "unset SDL_VIDEODRIVER\n"
          "export SDL_AUDIODRIVER=dummy\n"
          "export ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\"\n"
-      << "'" << kExe << "' --scene '" << scene << "' --data-dir '" << scratch.str() << "/data' --log jsonl --seed 3"
+      << kExeCommand << " --scene '" << scene << "' --data-dir '" << scratch.str() << "/data' --log jsonl --seed 3"
       << " --now '" << kNow << "' --screen " << kWidth << "x" << kHeight << " --seconds 12 >'" << out << "' 2>'"
       << err << "' &\n"
       << "pid=$!\n"

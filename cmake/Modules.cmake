@@ -16,6 +16,10 @@ endfunction()
 set(SF_FLOAT_FLAGS -ffp-contract=off)
 add_compile_options(${SF_FLOAT_FLAGS})
 
+# SF_ASSERT (engine/base/assert.h) checks programmer errors in Debug and
+# RelWithDebInfo builds.
+add_compile_definitions($<$<CONFIG:Debug,RelWithDebInfo>:SF_ASSERTS=1>)
+
 if(SF_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
@@ -54,12 +58,15 @@ else()
   set(SF_TEST_TIMEOUT 120)
 endif()
 
-# sf_test(NAME DIR [DEPS ...]) builds every .cpp under DIR into one GoogleTest
-# executable registered with ctest, SF_TEST_TIMEOUT s per test (ctest starts it through
+# sf_test(NAME DIR [DEPS ...] [FILTER expr] [PROPERTIES ...]) builds every .cpp
+# under DIR into one GoogleTest executable registered with ctest,
+# SF_TEST_TIMEOUT s per test (ctest starts it through
 # CMAKE_CROSSCOMPILING_EMULATOR in a cross build; SF_EMULATOR tells the tests
 # that start programs themselves).
+#   FILTER expr      registers only the tests gtest's filter expr selects
+#   PROPERTIES ...   more ctest properties for the tests registered
 function(sf_test name dir)
-  cmake_parse_arguments(T "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(T "" "FILTER" "DEPS;PROPERTIES" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
   if(NOT srcs)
     return()
@@ -70,7 +77,19 @@ function(sf_test name dir)
     SF_SOURCE_DIR="${PROJECT_SOURCE_DIR}" SF_BINARY_DIR="${PROJECT_BINARY_DIR}"
     SF_EMULATOR="${CMAKE_CROSSCOMPILING_EMULATOR}")
   sf_warnings(${name})
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${SF_TEST_TIMEOUT})
+  set(filter)
+  if(T_FILTER)
+    set(filter TEST_FILTER "${T_FILTER}")
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 ${filter} PROPERTIES TIMEOUT ${SF_TEST_TIMEOUT} ${T_PROPERTIES})
+endfunction()
+
+# sf_gles3_tests(NAME FILTER) registers the tests of executable NAME that the
+# gtest filter selects once more, prefixed "gles3.", run on OpenGL ES 3.0
+# (SF_TEST_GL=gles3), as setups of the fixture gl_pictures.
+function(sf_gles3_tests name filter)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_PREFIX "gles3." TEST_FILTER "${filter}"
+    PROPERTIES TIMEOUT ${SF_TEST_TIMEOUT} ENVIRONMENT SF_TEST_GL=gles3 FIXTURES_SETUP gl_pictures)
 endfunction()
 
 # The modules a module may include: its DEPS among the modules, and theirs, all

@@ -55,6 +55,9 @@ int run(int argc, char** argv) {
   cli.add_flag("--headless", o.headless, "No window and no audio device; frames run on a fixed frame time");
   cli.add_flag("--render", o.render, "With --headless: draw every frame offscreen (captures work)");
   cli.add_flag("--fullscreen", o.fullscreen, "Window mode: start fullscreen");
+  CLI::Option* glOption =
+      cli.add_option("--gl", o.gl, "The window's or --render's OpenGL: gl33 (3.3 core, the default) or gles3 (ES 3.0)")
+          ->check(CLI::IsMember({"gl33", "gles3"}));
   cli.add_option("--data-dir", dataDir, "Folder of the settings store and the files the game writes");
   cli.add_option("--scene", o.scene, "Scene file to load");
   cli.add_option("--script", o.script, "Timed input for the headless driver");
@@ -117,6 +120,7 @@ int run(int argc, char** argv) {
     o.screenGiven = true;
   }
   if (o.render && !o.headless) return usageError("--render goes with --headless");
+  if (glOption->count() > 0 && o.headless && !o.render) return usageError("--gl goes with the window or --render");
   if (!o.script.empty() && !o.headless) return usageError("--script goes with --headless");
 
   std::vector<ScriptCommand> script;

@@ -1,5 +1,7 @@
 #include "app/session.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 
@@ -7,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/base/random.h"
+#include "engine/core/content.h"
 #include "engine/core/scene.h"
 #include "game/runtime/runtime.h"
 
@@ -46,12 +49,19 @@ Session::Session(const Options& options) : options_(options), clock_(options.now
   app.dataDir = options_.dataDir;
   app.screenWidth = options_.screenWidth;
   app.screenHeight = options_.screenHeight;
+  // Picture and sound files the game names are under assets/.
+  setContentFolder(SF_ASSETS_DIR);
   game::installRuntime(*engine_);
   try {
     engine_->loadScene(options_.scene);
   } catch (const SceneError& e) {
     throw SessionError{2, e.what()};
   }
+  // Frames here are exactly 1 / fps long: a low --fps plays every frame in
+  // full instead of capping it like a hitch.
+  const double frameSteps = 1.0 / static_cast<double>(options_.fps) / engine_->frameTiming().step();
+  engine_->frameTiming().setMaxSteps(
+      std::max(FrameTiming::kDefaultMaxSteps, static_cast<int>(std::ceil(frameSteps)) + 1));
 }
 
 Session::~Session() {

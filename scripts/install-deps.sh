@@ -12,8 +12,9 @@ packages=(
   openjdk-17-jdk-headless
   libegl-dev libgl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
   glslang-tools
-  python3
+  python3 python3-matplotlib librsvg2-bin dpkg-dev file
 )
+<<<<<<< HEAD
 # --window-tests: the X server and tools the real-window test drives.
 # --cross: the arm64 and armhf cross builds (cmake/toolchains/): Debian's cross
 # compilers, the target's -dev packages beside the host's (multiarch), its
@@ -39,6 +40,10 @@ if ((cross)); then
       "openjdk-17-jdk-headless:$a"
     )
   done
+=======
+if [[ "${1:-}" == "--window-tests" ]]; then
+  packages+=(xvfb xauth xdotool openbox)
+>>>>>>> main
 fi
 
 missing=()

@@ -1,7 +1,12 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the normal build,
+<<<<<<< HEAD
 # the AddressSanitizer + UndefinedBehaviorSanitizer build, the clang build, and
 # the arm64 and armhf cross builds with their tests under qemu-user.
+=======
+# the AddressSanitizer + UndefinedBehaviorSanitizer build and the clang build;
+# then builds the Debian package of a release build and lists it.
+>>>>>>> main
 set -euo pipefail
 cd "$(dirname "$0")/.."
 total_start=$SECONDS
@@ -23,7 +28,54 @@ stage() {
   echo "== ${preset}: done in $((SECONDS - start)) s"
 }
 
+<<<<<<< HEAD
 for preset in dev asan clang arm64 armhf; do
   stage "$preset"
 done
 echo "== all stages done in $((SECONDS - total_start)) s"
+=======
+# The Debian package of a release build: only the program and its icon are
+# built, then cpack makes the .deb (dependencies from dpkg-shlibdeps) and its
+# fields and files are listed.
+package() {
+  local start=$SECONDS
+  echo "== package: release build and cpack -G DEB"
+  cmake --preset release -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON >/dev/null
+  cmake --build --preset release -j "$jobs" --target springfling sf_icon
+  (
+    cd build/release
+    rm -f springfling_*.deb
+    cpack -G DEB >/dev/null
+    dpkg-deb --field springfling_*.deb Package Version Depends Recommends
+    dpkg-deb --contents springfling_*.deb
+  )
+  echo "== package: done in $((SECONDS - start)) s"
+}
+
+for preset in dev asan clang; do
+  stage "$preset"
+done
+
+# The balance report from a fresh small batch of the dev build: a few runs of
+# each policy and of each band of levels; the page and its plots must come out
+# of the bot's CSV.
+report_stage() {
+  local start=$SECONDS out=build/balance py
+  py=$(command -v /usr/bin/python3 || command -v python3)  # Debian's, which has matplotlib
+  echo "== balance report: small batch"
+  rm -rf "$out"
+  "$py" scripts/run_batches.py --out "$out/csv" --exe build/dev/src/app/springfling --runs 3 --jobs "$jobs" \
+    --bands 1-10,41-50 --sessions 2 --session-runs 3 --first 2
+  "$py" scripts/balance_report.py --out "$out/report" "$out"/csv/*.csv
+  for f in index.html levels.png distance.png roads.png lengths.png offline.png framing.png; do
+    test -s "$out/report/$f" || { echo "balance report: $f is missing" >&2; return 1; }
+  done
+  # The page counts the runs of the CSV files it was given.
+  local runs
+  runs=$("$py" -c 'import csv,sys; print(sum(len(list(csv.DictReader(open(p)))) for p in sys.argv[1:]))' "$out"/csv/*.csv)
+  grep -q ">$runs runs in " "$out/report/index.html" || { echo "balance report: the page does not count $runs runs" >&2; return 1; }
+  echo "== balance report: done in $((SECONDS - start)) s"
+}
+report_stage
+package
+>>>>>>> main

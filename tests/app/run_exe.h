@@ -14,10 +14,12 @@
 namespace sf::test {
 
 inline const std::string kExe = std::string(SF_BINARY_DIR) + "/src/app/springfling";
-// The command line that starts kExe: through the emulator (qemu-user) in a
-// cross build, where this test itself runs emulated.
-inline const std::string kExeCommand =
-    (std::string(SF_EMULATOR).empty() ? "" : std::string(SF_EMULATOR) + " ") + "'" + kExe + "'";
+// The command line that starts the program at `path`: through the emulator
+// (qemu-user) in a cross build, where this test itself runs emulated.
+inline std::string commandFor(const std::string& path) {
+  return (std::string(SF_EMULATOR).empty() ? "" : std::string(SF_EMULATOR) + " ") + "'" + path + "'";
+}
+inline const std::string kExeCommand = commandFor(kExe);
 inline const std::string kData = std::string(SF_SOURCE_DIR) + "/tests/app/data";
 
 struct Result {

@@ -14,6 +14,7 @@ packages=(
   libegl-dev libgl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
   glslang-tools
   python3 python3-matplotlib librsvg2-bin dpkg-dev file
+  sox
 )
 <<<<<<< HEAD
 # --window-tests: the X server and tools the real-window test drives.

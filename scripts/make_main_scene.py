@@ -93,6 +93,14 @@ def mesh(shape, color, material=None, shadow=True):
     return comp("MeshRenderer", f)
 
 
+WHITE = "#FFFFFF"  # a model's own colours show as they are
+
+
+def pair_part(name, model):
+    """A bone's piece of the pair: outlined, so that the pair reads against anything behind it."""
+    return obj(name, comps=[comp("MeshRenderer", {"mesh": model, "color": hexcol(WHITE), "outline": True})])
+
+
 def part(name, shape, color, pos, scale, euler=None, material=None, shadow=True, extra=None, children=None, **kw):
     """A visual piece: an object with a mesh of the given shape and colour."""
     comps = [mesh(shape, color, material, shadow)] + (extra or [])
@@ -141,8 +149,25 @@ def ui(name, anchor=(0.5, 0.5), pos=(0, 0), size=(100, 100), comps=None, childre
                comps=[comp("UiRect", r)] + (comps or []), children=children)
 
 
-def text(t, size=48, color="#FFFFFF", align="center", id=None):
-    return comp("Text", {"text": t, "fontSize": size, "color": hexcol(color), "alignment": align}, id=id)
+# The interface's palette: one dark ink for outlines, rims and plates, a
+# cream for panels, and the buttons' colours.
+UI = {"ink": "#22314F", "cream": "#FFF6E0", "gold": "#FFC93C", "coral": "#FF6B4A", "sky": "#3FA7F5",
+      "grape": "#9B5DE5", "leaf": "#2EB85C", "white": "#FFFFFF"}
+
+
+def text(t, size=48, color="#FFFFFF", align="center", id=None, outline=None, outline_color=None, shadow=None):
+    """A label; `outline` (label units) rings its letters in the palette's ink
+    (default: about a twelfth of the size), 0 for none; `shadow` drops a copy
+    of them that many units down."""
+    f = {"text": t, "fontSize": size, "color": hexcol(color), "alignment": align}
+    width = round(max(2.0, size / 12), 1) if outline is None else outline
+    if width > 0:
+        f["outlineColor"] = hexcol(outline_color or UI["ink"])
+        f["outlineWidth"] = width
+    if shadow:
+        f["shadowColor"] = hexcol(UI["ink"], 0.55)
+        f["shadowOffset"] = [0, -shadow]
+    return comp("Text", f, id=id)
 
 
 def image(sprite, color="#FFFFFF", alpha=1.0, fill=None, method=None, id=None):
@@ -193,42 +218,40 @@ PALETTES = {
 # expects of each kind.
 
 
-def rebound_pad(x, pal, z=0.0, size=(3.5, 5.0)):
+def rebound_pad(x, pal, z=0.0, size=(3.5, 5.0), level=1):
     return obj("ReboundPad", pos=(x, ROAD_TOP, z), comps=[comp("Rebound", {"reboundForce": 660.0})], children=[
         # The trigger starts above a sliding pair: a pad acts on a pair in
         # the air, never on one creeping along the road to its stop.
         box_trigger("ReboundTrigger", "Rebound", (0, PAD_FLOOR + size[1] / 2, 0), (size[0], size[1], 8)),
         # child 1: the spring, shown again 0.6 s after every hit
         obj("Spring", children=[
-            part("Coil", "cylinder", pal["spring"], (0, 0.35, 0), (1.4, 0.35, 1.4)),
+            part("Coil", f"pad.glb#Spring{level}", WHITE, (0, 0.35, 0), (1, 1, 1)),
         ]),
         obj("Pad", children=[
-            part("Base", "cylinder", "#37474F", (0, 0.1, 0), (3.0, 0.1, 3.0)),
-            part("Top", "cylinder", pal["pad"], (0, 0.75, 0), (3.2, 0.08, 3.2)),
+            part("Base", f"pad.glb#Pad{level}", WHITE, (0, 0, 0), (1, 1, 1)),
         ]),
     ])
 
 
-def strike_target(x, y, pal, z=0.0):
+def strike_target(x, y, pal, z=0.0, level=1):
     return obj("StrikeTarget", pos=(x, y, z), comps=[
         comp("RigidBody", {"mass": 2.0, "useGravity": False, "isKinematic": False, "drag": 0.1}),
         comp("BoxCollider", {"size": [1.4, 1.4, 1.4], "isTrigger": False}, enabled=False),
     ], children=[
         box_trigger("StrikeTrigger", "Strike", (0, 0, 0), (2.0, 2.0, 8)),
         obj("Body", children=[
-            part("Ring", "cylinder", "#FFFFFF", (0, 0, 0), (1.4, 0.12, 1.4), euler=(90, 0, 0)),
-            part("Bull", "cylinder", pal["target"], (0, 0, -0.05), (0.8, 0.14, 0.8), euler=(90, 0, 0)),
+            part("Board", f"target.glb#Target{level}", WHITE, (0, 0, 0), (1, 1, 1)),
         ]),
         # child 2: pops at the hit
-        obj("Pop", children=[part("Star", "sphere", "#FFEB3B", (0, 1.0, 0), (0.4, 0.4, 0.4))]),
+        obj("Pop", children=[part("Star", "target.glb#Star", WHITE, (0, 1.0, 0), (1, 1, 1))]),
     ])
 
 
-def breakable_crate(x, pal, z=0.0):
+def breakable_crate(x, pal, z=0.0, level=1):
     pieces_id = uid("cratePieces")
     pieces = []
     for i, (px, py, pz) in enumerate([(a, b, c) for a in (-0.38, 0.38) for b in (0.38, 1.12) for c in (-0.38, 0.38)]):
-        pieces.append(part(f"Piece{i}", "box", pal["crate"], (px, py, pz), (0.7, 0.7, 0.7), extra=[
+        pieces.append(part(f"Piece{i}", f"crate.glb#Piece{level}", WHITE, (px, py, pz), (0.7, 0.7, 0.7), extra=[
             comp("RigidBody", {"mass": 0.3, "useGravity": False, "isKinematic": True, "drag": 0.2}),
             comp("MeshCollider", {"mesh": "box", "convex": True}, enabled=False),
         ]))
@@ -237,23 +260,20 @@ def breakable_crate(x, pal, z=0.0):
     ], children=[
         # child 0: the whole crate, switched off when it shatters
         obj("Crate", children=[
-            part("Box", "box", pal["crate"], (0, 0.75, 0), (1.5, 1.5, 1.5)),
-            part("BandA", "box", "#5D4037", (0, 0.75, -0.76), (1.52, 0.18, 0.04)),
-            part("BandB", "box", "#5D4037", (0, 1.2, -0.76), (1.52, 0.18, 0.04)),
+            part("Box", f"crate.glb#Crate{level}", WHITE, (0, 0.75, 0), (1, 1, 1)),
         ]),
         box_trigger("BreakTrigger", "Break", (0, 1.0, 0), (1.8, 2.0, 8)),
         obj("Pieces", id=pieces_id, children=pieces),
     ])
 
 
-def soft_cushion(x, pal, z=0.0):
+def soft_cushion(x, pal, z=0.0, level=1):
     return obj("SoftCushion", pos=(x, ROAD_TOP, z), children=[
-        part("Cushion", "sphere", pal["soft"], (0, 0.7, 0), (2.6, 1.4, 2.6)),
+        part("Cushion", f"cushion.glb#Cushion{level}", WHITE, (0, 0.7, 0), (1, 1, 1)),
         box_trigger("SoftTrigger", "Soft", (0, 1.0, 0), (2.4, 2.0, 8)),
         # child 2: the flag on top pops
         obj("Flag", pos=(0, 1.4, 0), children=[
-            part("Pole", "cylinder", "#ECEFF1", (0, 0.5, 0), (0.08, 0.5, 0.08)),
-            part("Cloth", "box", "#E53935", (0.3, 0.85, 0), (0.6, 0.35, 0.04)),
+            part("Pole", "cushion.glb#Flag", WHITE, (0, 0, 0), (1, 1, 1)),
         ]),
     ])
 
@@ -261,31 +281,25 @@ def soft_cushion(x, pal, z=0.0):
 # ------------------------------------------------------------------ scenery
 
 
-def tree(x, z, pal, h=1.0):
+def tree(x, z, pal, h=1.0, level=1):
     return obj("Tree", pos=(x, ROAD_TOP, z), scale=(h, h, h), children=[
-        part("Trunk", "cylinder", pal["trunk"], (0, 0.8, 0), (0.35, 0.8, 0.35)),
-        part("Crown", "cone", pal["tree"], (0, 2.2, 0), (2.2, 2.6, 2.2)),
+        part("Crown", f"tree.glb#Tree{level}", WHITE, (0, 0, 0), (1, 1, 1)),
     ])
 
 
 def windmill(x, z, speed=1.5):
     return obj("Windmill", pos=(x, ROAD_TOP, z), children=[
-        part("Tower", "cylinder", "#ECEFF1", (0, 5, 0), (1.2, 5, 1.2)),
-        part("Cap", "box", "#B0BEC5", (0, 10.2, -0.4), (1.4, 1.0, 1.6)),
+        part("Tower", "windmill.glb#Tower", WHITE, (0, 0, 0), (1, 1, 1)),
         obj("Rotor", pos=(0, 10.2, -1.3), comps=[comp("WindmillRotate", {"rotateSpeed": speed})], children=[
-            part("Hub", "sphere", "#FF7043", (0, 0, 0), (0.7, 0.7, 0.7)),
-            part("BladeA", "box", "#FFFFFF", (0, 2.6, 0), (0.5, 5.0, 0.08)),
-            part("BladeB", "box", "#FFFFFF", (2.25, -1.3, 0), (0.5, 5.0, 0.08), euler=(0, 0, 120)),
-            part("BladeC", "box", "#FFFFFF", (-2.25, -1.3, 0), (0.5, 5.0, 0.08), euler=(0, 0, 240)),
+            part("Blades", "windmill.glb#Rotor", WHITE, (0, 0, 0), (1, 1, 1)),
         ]),
     ])
 
 
-def buoy(x, z, color="#FF5252"):
+def buoy(x, z, model="buoy.glb#Buoy"):
     return obj("Buoy", pos=(x, 0.1, z), comps=[comp("FloatOnSea", {"motionCycle": 0.6, "motionRange": 6.0})],
                children=[
-                   part("Float", "cylinder", color, (0, 0.2, 0), (0.9, 0.4, 0.9)),
-                   part("Light", "sphere", "#FFF59D", (0, 0.8, 0), (0.35, 0.35, 0.35)),
+                   part("Float", model, WHITE, (0, 0, 0), (1, 1, 1)),
                ])
 
 
@@ -299,7 +313,7 @@ def sky_star(x, y, z, color="#FFD740"):
 # ------------------------------------------------------------------ road segments
 
 
-def road_pieces(pal, gaps):
+def road_pieces(pal, gaps, level=1):
     """Road boxes (tag "Ground") over 0..100 with water gaps (start, end)."""
     pieces = []
     x = 0.0
@@ -309,12 +323,15 @@ def road_pieces(pal, gaps):
             length = g0 - x
             cx = x + length / 2
             pieces.append(obj("Road", pos=(cx, ROAD_TOP - 1.0, 0), tag="Ground", comps=[
-                mesh("box", pal["road"]),
+                mesh(f"road.glb#Road{level}", WHITE),
                 comp("BoxCollider", {"size": [1, 1, 1], "friction": 0.8}),
             ], scale=(length, 2.0, 10.0)))
-            pieces.append(part("Verge", "box", pal["verge"], (cx, ROAD_TOP - 1.05, 9.0), (length, 2.0, 8.0)))
-            pieces.append(part("Stripe", "box", pal["stripe"], (cx, ROAD_TOP + 0.01, -1.2),
-                               (max(length - 2, 1), 0.02, 0.25), shadow=False))
+            pieces.append(part("Verge", f"road.glb#Verge{level}", WHITE, (cx, ROAD_TOP - 1.05, 9.0), (length, 2.0, 8.0)))
+            # The lane line: 10 m pieces of two dashes each, centred on the stretch.
+            tiles = int(max(length - 2, 0) // 10)
+            for k in range(tiles):
+                pieces.append(part("Stripe", f"road.glb#Dashes{level}", WHITE,
+                                   (cx + (k - (tiles - 1) / 2) * 10, ROAD_TOP + 0.01, -1.2), (1, 1, 1), shadow=False))
         x = max(x, g1)
     return pieces
 
@@ -331,7 +348,7 @@ def sea_stretch(length):
 
 def segment(name, level, gaps=(), props=(), scenery=()):
     pal = PALETTES[level]
-    children = road_pieces(pal, list(gaps))
+    children = road_pieces(pal, list(gaps), level)
     children.append(obj("Water", pos=(50, 0, 0), children=sea_stretch(100)))
     # The run expects the road trigger and the road end as direct children
     # of the segment, the trigger first along the road.
@@ -341,16 +358,16 @@ def segment(name, level, gaps=(), props=(), scenery=()):
                                 (1.0, TRIGGER_HEIGHT, 30)))
     for kind, *args in props:
         if kind == "pad":
-            children.append(rebound_pad(args[0], pal, size=PAD_SIZE[level]))
+            children.append(rebound_pad(args[0], pal, size=PAD_SIZE[level], level=level))
         elif kind == "target":
-            children.append(strike_target(args[0], args[1], pal))
+            children.append(strike_target(args[0], args[1], pal, level=level))
         elif kind == "crate":
-            children.append(breakable_crate(args[0], pal))
+            children.append(breakable_crate(args[0], pal, level=level))
         elif kind == "soft":
-            children.append(soft_cushion(args[0], pal))
+            children.append(soft_cushion(args[0], pal, level=level))
     for kind, *args in scenery:
         if kind == "tree":
-            children.append(tree(args[0], args[1], pal, args[2] if len(args) > 2 else 1.0))
+            children.append(tree(args[0], args[1], pal, args[2] if len(args) > 2 else 1.0, level))
         elif kind == "windmill":
             children.append(windmill(args[0], args[1]))
         elif kind == "buoy":
@@ -416,27 +433,21 @@ START_SEGMENTS = [
 # ------------------------------------------------------------------ the pair
 
 
-def figure(prefix, body_color, skin, hair, hips_id, head_id=None):
+def figure(prefix, model, hips_id, head_id=None):
     """A rag-doll figure: bones with capsules (the rag-doll builds its bodies
-    from them) and low-poly pieces on each bone."""
+    from them) and the model's node of each bone on it (scripts/models/pair.py)."""
     def bone(name, pos, radius, height, pieces, bid=None):
         return obj(prefix + name, pos=pos, id=bid,
                    comps=[comp("CapsuleCollider", {"radius": radius, "height": height})], children=pieces)
 
     return [
-        bone("Root", (0, 0, 0), 0.16, 0.4, [part("Hips", "box", "#37474F", (0, 0, 0), (0.36, 0.22, 0.22))],
-             bid=hips_id),
-        bone("Chest", (0, 0.36, 0), 0.18, 0.5, [
-            part("Torso", "box", body_color, (0, 0, 0), (0.42, 0.46, 0.26)),
-        ]),
-        bone("Head", (0, 0.78, 0), 0.15, 0.3, [
-            part("Face", "sphere", skin, (0, 0, 0), (0.32, 0.34, 0.32)),
-            part("Hair", "sphere", hair, (0, 0.08, 0.03), (0.34, 0.24, 0.34)),
-        ], bid=head_id),
-        bone("ArmL", (-0.3, 0.4, 0), 0.07, 0.46, [part("Arm", "capsule", skin, (0, 0, 0), (0.12, 0.2, 0.12))]),
-        bone("ArmR", (0.3, 0.4, 0), 0.07, 0.46, [part("Arm", "capsule", skin, (0, 0, 0), (0.12, 0.2, 0.12))]),
-        bone("LegL", (-0.11, -0.36, 0), 0.08, 0.5, [part("Leg", "capsule", "#263238", (0, 0, 0), (0.15, 0.24, 0.15))]),
-        bone("LegR", (0.11, -0.36, 0), 0.08, 0.5, [part("Leg", "capsule", "#263238", (0, 0, 0), (0.15, 0.24, 0.15))]),
+        bone("Root", (0, 0, 0), 0.16, 0.4, [pair_part("Hips", model + "#Root")], bid=hips_id),
+        bone("Chest", (0, 0.36, 0), 0.18, 0.5, [pair_part("Torso", model + "#Chest")]),
+        bone("Head", (0, 0.78, 0), 0.15, 0.3, [pair_part("Face", model + "#Head")], bid=head_id),
+        bone("ArmL", (-0.3, 0.4, 0), 0.07, 0.46, [pair_part("Arm", model + "#ArmL")]),
+        bone("ArmR", (0.3, 0.4, 0), 0.07, 0.46, [pair_part("Arm", model + "#ArmR")]),
+        bone("LegL", (-0.11, -0.36, 0), 0.08, 0.5, [pair_part("Leg", model + "#LegL")]),
+        bone("LegR", (0.11, -0.36, 0), 0.08, 0.5, [pair_part("Leg", model + "#LegR")]),
     ]
 
 
@@ -469,10 +480,10 @@ def player():
     # offsets turn into "on top of the pen".
     man = obj("Man", pos=(1.0, 1.8, 0.141), id="man",
               comps=[comp("Ragdoll", {"mass": 8.0}, id="manPuppet"), figure_animator("Man", "manAnim")],
-              children=figure("Man", "#1E88E5", "#FFCC80", "#4E342E", "manRoot", "manHead"))
+              children=figure("Man", "man.glb", "manRoot", "manHead"))
     woman = obj("Woman", pos=(1.8, 1.85, 0.708), id="woman",
                 comps=[comp("Ragdoll", {"mass": 7.0}, id="womanPuppet"), figure_animator("Woman", "womanAnim")],
-                children=figure("Woman", "#E91E63", "#FFE0B2", "#FFB300", "womanRoot"))
+                children=figure("Woman", "woman.glb", "womanRoot"))
     return obj("Player", id="player", tag="Player", pos=(START_X, 1.6, 0), comps=[
         comp("RigidBody", {"mass": 1.0, "drag": 0.0, "angularDrag": 0.05, "useGravity": False,
                            "isKinematic": False, "freezeRotation": True, "continuousCollision": True}),
@@ -537,8 +548,8 @@ def player():
             ])}, id="penAnim"),
             comp("Break", {"fragment": "@penPieces", "test": False, "force": 40.0}),
         ], children=[
-            part("PenBody", "cylinder", "#FFC107", (0, -0.05, 0), (0.2, 0.55, 0.2)),
-            part("PenCap", "cone", "#FF7043", (0, 0.62, 0), (0.22, 0.3, 0.22)),
+            part("PenBody", "pen.glb#PenBody", WHITE, (0, -0.05, 0), (0.2, 0.55, 0.2)),
+            part("PenCap", "pen.glb#PenCap", WHITE, (0, 0.62, 0), (1, 1, 1)),
             obj("PenPieces", id="penPieces", children=pen_pieces),
         ]),
         obj("ManRig", pos=(-1.307, -2.2, -0.14), children=[man]),
@@ -547,7 +558,6 @@ def player():
 
 
 def giant():
-    skin, suit = "#FFB74D", "#43A047"
     # The fling: the right arm winds back and swings over in the two seconds
     # between the tap and the launch.
     fling = animator({"Fling": ("", [
@@ -560,21 +570,15 @@ def giant():
         ("Body", 2.0, (0, 7.5, 0), (0, 0, -10), (3.6, 5.0, 2.2)),
     ])}, id="giantAnim")
     return obj("Giant", pos=(1.5, ROAD_TOP, 5.0), comps=[fling], children=[
-        part("LegL", "box", "#3E2723", (-1.0, 2.5, 0), (1.3, 5.0, 1.4)),
-        part("LegR", "box", "#3E2723", (1.0, 2.5, 0), (1.3, 5.0, 1.4)),
-        part("Body", "box", suit, (0, 7.5, 0), (3.6, 5.0, 2.2)),
-        part("Belt", "box", "#212121", (0, 5.4, -0.02), (3.7, 0.5, 2.3)),
-        part("Head", "box", skin, (0, 11.0, 0), (2.2, 2.2, 2.0)),
-        part("Hat", "cone", "#E53935", (0, 12.9, 0), (2.4, 1.8, 2.4)),
-        part("EyeL", "box", "#212121", (-0.45, 11.2, -1.02), (0.3, 0.3, 0.05), shadow=False),
-        part("EyeR", "box", "#212121", (0.45, 11.2, -1.02), (0.3, 0.3, 0.05), shadow=False),
+        # The model's nodes (scripts/models/giant.py); Body keeps the scale the wind-up keys.
+        part("Legs", "giant.glb#Legs", WHITE, (0, 2.5, 0), (1, 1, 1)),
+        part("Body", "giant.glb#Body", WHITE, (0, 7.5, 0), (3.6, 5.0, 2.2)),
+        part("Head", "giant.glb#Head", WHITE, (0, 11.0, 0), (1, 1, 1)),
         obj("ArmL", pos=(-2.3, 9.3, 0), euler=(0, 0, -20), children=[
-            part("Arm", "box", suit, (0, -1.8, 0), (1.0, 3.8, 1.0)),
-            part("Hand", "sphere", skin, (0, -3.9, 0), (1.1, 1.1, 1.1)),
+            part("Arm", "giant.glb#ArmL", WHITE, (0, 0, 0), (1, 1, 1)),
         ]),
         obj("ArmR", pos=(2.3, 9.3, 0), euler=(0, 0, 35), children=[
-            part("Arm", "box", suit, (0, -1.8, 0), (1.0, 3.8, 1.0)),
-            part("Hand", "sphere", skin, (0, -3.9, 0), (1.1, 1.1, 1.1)),
+            part("Arm", "giant.glb#ArmR", WHITE, (0, 0, 0), (1, 1, 1)),
         ]),
     ])
 
@@ -591,7 +595,7 @@ def materials():
         sky("Sky2", "#E08A4E", "#F6D08C", "#8C6A4A"),
         sky("Sky3", "#2A3A78", "#8E9AD6", "#44506E"),
         {"name": "Glow", "shader": "unlit", "color": [1, 1, 1, 1]},
-        {"name": "Water", "shader": "lit", "color": hexcol("#1E88E5"), "floats": {"_Smoothness": 0.8}},
+        {"name": "Water", "shader": "lit", "color": hexcol("#1E88E5"), "floats": {"_Smoothness": 0.8, "_Waves": 1.0}},
         {"name": "WhiteFlash", "shader": "transparent", "color": [1, 1, 1, 0]},
         {"name": "Cloud", "shader": "unlit", "color": hexcol("#FFFFFF", 0.9), "floats": {"_Emission": 0.6}},
     ]
@@ -634,7 +638,7 @@ def world_objects():
                 part("Hull", "box", "#FDD835", (0, 0.3, 0), (4.0, 0.7, 1.6)),
                 part("Sail", "cone", "#FFFFFF", (0, 2.0, 0), (2.0, 3.0, 0.1)),
             ]),
-        buoy(-8, -9, "#FFEB3B"),
+        buoy(-8, -9, "buoy.glb#BuoyYellow"),
     ]))
     objs.append(obj("SkyObjects", comps=[comp("SkyBackground", {
         "balloon": "@balloon", "plane": "@plane", "rocket": "@rocket", "spaceShuttle": "@spaceShuttle",
@@ -727,12 +731,12 @@ def upgrade_group(key, label, icon_color, x, price, shop_call):
     # to 115, so it rests a little below that, just above the button.
     return ui(f"{key}Group", anchor=(0.5, 0), pos=(x, 330), size=(300, 360), children=[
         ui(f"{key}Arrow", anchor=(0.5, 1), pos=(0, 95), size=(80, 80), scale=(0, 0, 0), euler=(0, 0, 180),
-           comps=[image("arrow", "#FFEB3B")]),
+           comps=[image("arrow", UI["gold"])]),
         ui(f"{key}Button", pos=(0, -20), size=(290, 320), comps=[
             image("button", icon_color), button([f"@shop.{shop_call}"], interactable=False)], children=[
             ui(f"{key}Icon", pos=(0, 60), size=(120, 120), comps=[image(UPGRADE_ICONS[key], "#FFFFFF", 0.95)]),
             ui(f"{key}Name", pos=(0, -30), size=(280, 60), comps=[text(label, 40, "#FFFFFF")]),
-            ui(f"{key}MoneyText", pos=(20, -100), size=(220, 60), comps=[text(str(price), 46, "#FFF59D", id=f"{lower}MoneyText")]),
+            ui(f"{key}MoneyText", pos=(20, -100), size=(220, 60), comps=[text(str(price), 46, "#FFF1A8", id=f"{lower}MoneyText")]),
             ui(f"{key}CoinIcon", pos=(-95, -100), size=(44, 44), comps=[image("coin")]),
         ]),
         ui(f"{key}LevelText", anchor=(0.5, 1), pos=(0, -10), size=(280, 56),
@@ -754,18 +758,18 @@ def main_canvas():
             i += 1
 
     labels = []
-    for name, color in (("Perfect", "#00E676"), ("Amazing", "#76FF03"), ("Good", "#FFEB3B"), ("Bad", "#FF7043")):
+    for name, color in (("Perfect", "#00E676"), ("Amazing", "#76FF03"), ("Good", "#FFEB3B"), ("Bad", "#FF8A65")):
         labels.append(ui(name, pos=(0, 0), size=(700, 160), scale=(0, 0, 1),
-                         comps=[text(name.upper() + "!", 110, color)]))
+                         comps=[text(name.upper() + "!", 110, color, outline=10, shadow=8)]))
 
     return obj("Canvas", id="mainCanvas", tag="MainCanvas", comps=[
         comp("Canvas", {"renderMode": "overlay", "referenceSize": [1080, 1920], "sortingOrder": 0}),
     ], children=[
         # --- top bar: money, sound, vibration
         ui("TopBar", anchor=(0, 1), anchor_max=(1, 1), pivot=(0.5, 1), size=(0, 220), children=[
-            ui("MoneyBack", pos=(0, 0), size=(420, 100), comps=[image("panel", "#000000", 0.35)]),
+            ui("MoneyBack", pos=(0, 0), size=(420, 100), comps=[image("panel", UI["ink"], 0.7)]),
             ui("TotalCoinPos", id="totalCoinPos", pos=(-150, 0), size=(70, 70), comps=[image("coin")]),
-            ui("TotalMoneyText", pos=(40, 0), size=(300, 90), comps=[text("0", 64, "#FFD740", id="totalMoneyText")]),
+            ui("TotalMoneyText", pos=(40, 0), size=(300, 90), comps=[text("0", 64, UI["gold"], id="totalMoneyText")]),
             ui("SoundButton", anchor=(0, 0.5), pos=(100, 0), size=(120, 120), comps=[
                 image("sound_on", "#FFFFFF", id="soundImg"), button([], id="soundBtn"),
                 comp("SoundBtnUI", {"btn": "@soundBtn", "btnImg": "@soundImg", "soundOnSprite": "sound_on",
@@ -786,29 +790,31 @@ def main_canvas():
                                     "characterData": "@shop"}, id="progressBar"),
            ], children=[
                ui("ProgressFill", anchor=(0, 0), anchor_max=(1, 1), size=(0, 0),
-                  comps=[image("bar", "#66BB6A", 1.0, fill=0.0, method="horizontal", id="progressFill")]),
+                  comps=[image("bar", UI["leaf"], 1.0, fill=0.0, method="horizontal", id="progressFill")]),
                ui("ProgressText", pos=(0, 70), size=(500, 80), comps=[text("0m", 60, "#FFFFFF", id="progressText")]),
-               ui("LevelStartIcon", anchor=(0, 0.5), pos=(-40, 0), size=(64, 64), comps=[image("circle", "#29B6F6")]),
-               ui("LevelEndIcon", anchor=(1, 0.5), pos=(40, 0), size=(64, 64), comps=[image("star", "#FFD740")]),
+               ui("LevelStartIcon", anchor=(0, 0.5), pos=(-40, 0), size=(64, 64), comps=[image("circle", UI["sky"])]),
+               ui("LevelEndIcon", anchor=(1, 0.5), pos=(40, 0), size=(72, 72), comps=[image("star", UI["gold"])]),
            ]),
         # --- combo display, hidden at scale 0 until the first pop
         ui("Combo", id="combo", pos=(0, 420), size=(700, 140), scale=(0, 0, 0),
-           comps=[text("Combo × 2", 96, "#FF9100")], children=[
-               ui("ComboText", pos=(-330, 0), size=(90, 90), comps=[image("star", "#FFD740")]),
+           comps=[text("Combo × 2", 96, "#FFA030", outline=9, shadow=7)], children=[
+               ui("ComboText", pos=(-330, 0), size=(90, 90), comps=[image("star", UI["gold"])]),
            ]),
         # --- upgrade panel, up when the scene loads
         ui("UpgradePanel", id="upgradePanel", anchor=(0, 0), anchor_max=(1, 1), size=(0, 0), comps=[
             comp("UpgradePanel", {"spinPanel": "@spinPanel", "text": "@playText", "giantAnim": "@giantAnim",
                                   "penAnim": "@penAnim"}, id="upgradePanelComp"),
         ], children=[
-            ui("Title", anchor=(0.5, 1), pos=(0, -470), size=(900, 140), comps=[text("SPRING FLING", 110, "#FFFFFF")]),
-            upgrade_group("SpringPen", "SPRING PEN", "#FF7043", -350, 100, "SpringPen"),
-            upgrade_group("ElasticForce", "ELASTIC", "#42A5F5", 0, 150, "ElasticForce"),
-            upgrade_group("StandbyReward", "OFFLINE", "#AB47BC", 350, 200, "StandbyReward"),
+            # The title logo: gold lettering ringed in ink, with a drop shadow.
+            ui("Title", anchor=(0.5, 1), pos=(0, -470), size=(1000, 170),
+               comps=[text("SPRING FLING", 124, UI["gold"], outline=12, shadow=10)]),
+            upgrade_group("SpringPen", "SPRING PEN", UI["coral"], -350, 100, "SpringPen"),
+            upgrade_group("ElasticForce", "ELASTIC", UI["sky"], 0, 150, "ElasticForce"),
+            upgrade_group("StandbyReward", "OFFLINE", UI["grape"], 350, 200, "StandbyReward"),
             ui("UpgradeCloseButton", anchor=(0.5, 0), pos=(0, 720), size=(560, 170), comps=[
-                image("button", "#43A047"), button(["@upgradePanelComp.ClosePanel"])], children=[
+                image("button", UI["leaf"]), button(["@upgradePanelComp.ClosePanel"])], children=[
                 ui("PlayText", id="playText", size=(520, 150), scale=(0.8, 0.8, 0.8),
-                   comps=[text("TAP TO PLAY", 88, "#FFFFFF")]),
+                   comps=[text("TAP TO PLAY", 88, "#FFFFFF", shadow=6)]),
             ]),
         ]),
         # --- launch timing meter, switched on by the upgrade panel's close
@@ -826,41 +832,41 @@ def main_canvas():
                 "progressBar": "@progressBar", "characterData": "@shop"}, id="spin"),
         ], children=[
             ui("Dial", anchor=(0.5, 0), pos=(0, 560), size=(10, 10), children=[
-                ui("DialBack", pos=(0, 130), size=(600, 600), comps=[image("circle", "#263238", 0.55)]),
+                ui("DialBack", pos=(0, 130), size=(600, 600), comps=[image("circle", UI["ink"], 0.6)]),
             ] + fan + [
                 ui("Pointer", id="pointer", pos=(0, 0), size=(40, 300), pivot=(0.5, 0.08),
                    comps=[image("pointer", "#FFFFFF")]),
-                ui("Hub", pos=(0, 0), size=(70, 70), comps=[image("circle", "#FFFFFF")]),
+                ui("Hub", pos=(0, 0), size=(70, 70), comps=[image("circle", UI["cream"])]),
             ]),
-            ui("SpinTip", anchor=(0.5, 0), pos=(0, 400), size=(900, 100), comps=[text("TAP TO LAUNCH!", 64, "#FFFFFF")]),
+            ui("SpinTip", anchor=(0.5, 0), pos=(0, 400), size=(900, 100), comps=[text("TAP TO LAUNCH!", 64, "#FFFFFF", shadow=5)]),
             ui("TextPanel", id="textPanel", pos=(0, 250), size=(800, 200), active=False, children=labels),
         ]),
         # --- result panel, opened 3 s after the run ends
         ui("ResultPanel", id="resultPanel", anchor=(0, 0), anchor_max=(1, 1), size=(0, 0), active=False, comps=[
-            image("white", "#000000", 0.45),
+            image("white", UI["ink"], 0.38),
             comp("ResultPanel", {"panel": "@resultBoxImage", "recordText": "@recordText",
                                  "progress": "@progressBar"}),
         ], children=[
             ui("ResultBox", pos=(0, 60), size=(860, 980), scale=(0.8, 0.8, 0.8),
-               comps=[image("panel", "#FFF8E1", id="resultBoxImage")], children=[
-                   ui("ResultTitle", pos=(0, 360), size=(800, 120), comps=[text("DISTANCE", 72, "#5D4037")]),
-                   ui("RecordText", pos=(0, 220), size=(800, 160), comps=[text("0m", 120, "#FF6D00", id="recordText")]),
+               comps=[image("panel", UI["cream"], id="resultBoxImage")], children=[
+                   ui("ResultTitle", pos=(0, 360), size=(800, 120), comps=[text("DISTANCE", 72, "#5D4037", outline=0)]),
+                   ui("RecordText", pos=(0, 220), size=(800, 160), comps=[text("0m", 120, "#FF8A3D", id="recordText")]),
                    ui("ResultCoinPos", id="resultCoinPos", pos=(-170, 30), size=(90, 90), comps=[image("coin")]),
                    ui("ResultMoneyText", pos=(50, 30), size=(360, 120),
-                      comps=[text("0", 96, "#F9A825", id="resultMoneyText")]),
+                      comps=[text("0", 96, UI["gold"], id="resultMoneyText")]),
                    ui("CollectButton", pos=(0, -300), size=(520, 160), comps=[
-                       image("button", "#43A047"), button(["@shop.ResultMoney"], id="collectButton")], children=[
+                       image("button", UI["leaf"]), button(["@shop.ResultMoney"], id="collectButton")], children=[
                        ui("CollectText", size=(500, 140), comps=[text("COLLECT", 80, "#FFFFFF")]),
                    ]),
                ]),
         ]),
         # --- offline timing summary and the on-screen log, small at the bottom
         ui("TimeSpaneTest", anchor=(0, 0), anchor_max=(1, 0), pivot=(0.5, 0), pos=(0, 90), size=(-60, 70), comps=[
-            text("", 26, "#ECEFF1", "left", id="timeSpaneText"),
+            text("", 26, "#FFFFFF", "left", id="timeSpaneText", outline=3),
             comp("TimeSpaneTest", {"standbyRewardRatio": 10, "timeText": "@timeSpaneText", "paused": False}),
         ]),
         ui("DebugText", anchor=(0, 0), anchor_max=(1, 0), pivot=(0.5, 0), pos=(0, 20), size=(-60, 60),
-           comps=[text("", 26, "#000000", "left"), comp("DebugText")]),
+           comps=[text("", 26, "#000000", "left", outline=3, outline_color="#FFFFFF"), comp("DebugText")]),
         # --- coin bursts fly over everything
         ui("CoinTweenPanel", id="coinTweenPanel", anchor=(0, 0), anchor_max=(1, 1), size=(0, 0),
            comps=[comp("CoinTweenPanel", {"coinTemplate": "@coinTemplate"})], children=[
@@ -879,16 +885,16 @@ def standby_panel():
                                 "buttonText": "@standbyMoneyText", "standbyRewardMoney": 0},
              id="standbyRewards"),
     ], children=[
-        ui("StandbyShade", anchor=(0, 0), anchor_max=(1, 1), size=(0, 0), comps=[image("white", "#000000", 0.5)]),
-        ui("StandbyBox", size=(820, 900), comps=[image("panel", "#E3F2FD")], children=[
-            ui("StandbyTitle", pos=(0, 330), size=(760, 110), comps=[text("WELCOME BACK!", 72, "#1565C0")]),
-            ui("StandbyNote", pos=(0, 220), size=(760, 80), comps=[text("You were away for", 44, "#455A64")]),
-            ui("TimerText", pos=(0, 120), size=(760, 120), comps=[text("0 H 0 Min", 84, "#0D47A1", id="timerText")]),
+        ui("StandbyShade", anchor=(0, 0), anchor_max=(1, 1), size=(0, 0), comps=[image("white", UI["ink"], 0.55)]),
+        ui("StandbyBox", size=(820, 900), comps=[image("panel", UI["cream"])], children=[
+            ui("StandbyTitle", pos=(0, 330), size=(760, 110), comps=[text("WELCOME BACK!", 72, UI["gold"], outline=7)]),
+            ui("StandbyNote", pos=(0, 220), size=(760, 80), comps=[text("You were away for", 44, "#4A5670", outline=0)]),
+            ui("TimerText", pos=(0, 120), size=(760, 120), comps=[text("0 H 0 Min", 84, UI["ink"], id="timerText", outline=0)]),
             ui("StandbyCoin", pos=(-150, -40), size=(90, 90), comps=[image("coin")]),
             ui("StandbyMoneyText", pos=(50, -40), size=(340, 120),
-               comps=[text("0", 96, "#F9A825", id="standbyMoneyText")]),
+               comps=[text("0", 96, UI["gold"], id="standbyMoneyText")]),
             ui("ClaimButton", pos=(0, -290), size=(500, 160), comps=[
-                image("button", "#43A047"), button(["@shop.ClaimStandbyMoney"], id="claimButton")], children=[
+                image("button", UI["leaf"]), button(["@shop.ClaimStandbyMoney"], id="claimButton")], children=[
                 ui("ClaimText", size=(480, 140), comps=[text("CLAIM", 80, "#FFFFFF")]),
             ]),
         ]),

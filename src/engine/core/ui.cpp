@@ -37,6 +37,10 @@ void Text::fields(FieldVisitor& v) {
   field(v, "color", color);
   field(v, "fontSize", fontSize);
   field(v, "alignment", alignment);
+  field(v, "outlineColor", outlineColor);
+  field(v, "outlineWidth", outlineWidth);
+  field(v, "shadowColor", shadowColor);
+  field(v, "shadowOffset", shadowOffset);
 }
 void Text::dumpState(nlohmann::json& out) const { out["text"] = text; }
 
@@ -124,6 +128,7 @@ void MeshRenderer::fields(FieldVisitor& v) {
   field(v, "material", sharedMaterial);
   field(v, "color", color);
   field(v, "castShadow", castShadow);
+  field(v, "outline", outline);
 }
 
 void SpriteRenderer::fields(FieldVisitor& v) {

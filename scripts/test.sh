@@ -1,10 +1,17 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the normal build,
+<<<<<<< HEAD
+# the AddressSanitizer + UndefinedBehaviorSanitizer build, the clang build, and
+# the arm64 and armhf cross builds with their tests under qemu-user.
+=======
 # the AddressSanitizer + UndefinedBehaviorSanitizer build and the clang build;
 # then builds the Debian package of a release build and lists it.
+>>>>>>> main
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh --window-tests
+total_start=$SECONDS
+bash scripts/install-deps.sh --window-tests --cross
+echo "== dependencies: $((SECONDS - total_start)) s"
 
 jobs=$(nproc 2>/dev/null || echo 2)
 export SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-offscreen}"
@@ -21,6 +28,12 @@ stage() {
   echo "== ${preset}: done in $((SECONDS - start)) s"
 }
 
+<<<<<<< HEAD
+for preset in dev asan clang arm64 armhf; do
+  stage "$preset"
+done
+echo "== all stages done in $((SECONDS - total_start)) s"
+=======
 # The Debian package of a release build: only the program and its icon are
 # built, then cpack makes the .deb (dependencies from dpkg-shlibdeps) and its
 # fields and files are listed.
@@ -65,3 +78,4 @@ report_stage() {
 }
 report_stage
 package
+>>>>>>> main

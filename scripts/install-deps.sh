@@ -16,7 +16,6 @@ packages=(
   python3 python3-matplotlib librsvg2-bin dpkg-dev file
   sox
 )
-<<<<<<< HEAD
 # --window-tests: the X server and tools the real-window test drives.
 # --cross: the arm64 and armhf cross builds (cmake/toolchains/): Debian's cross
 # compilers, the target's -dev packages beside the host's (multiarch), its
@@ -25,7 +24,7 @@ cross_archs=(arm64 armhf)
 cross=0
 for arg in "$@"; do
   case "$arg" in
-    --window-tests) packages+=(xvfb xauth xdotool) ;;
+    --window-tests) packages+=(xvfb xauth xdotool openbox) ;;
     --cross) cross=1 ;;
     *) echo "install-deps.sh: unknown option $arg (use --window-tests, --cross)" >&2; exit 2 ;;
   esac
@@ -42,10 +41,6 @@ if ((cross)); then
       "openjdk-17-jdk-headless:$a"
     )
   done
-=======
-if [[ "${1:-}" == "--window-tests" ]]; then
-  packages+=(xvfb xauth xdotool openbox)
->>>>>>> main
 fi
 
 missing=()

@@ -1,12 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the normal build,
-<<<<<<< HEAD
 # the AddressSanitizer + UndefinedBehaviorSanitizer build, the clang build, and
-# the arm64 and armhf cross builds with their tests under qemu-user.
-=======
-# the AddressSanitizer + UndefinedBehaviorSanitizer build and the clang build;
-# then builds the Debian package of a release build and lists it.
->>>>>>> main
+# the arm64 and armhf cross builds with their tests under qemu-user; then the
+# balance report of a small batch, and the Debian package of a release build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 total_start=$SECONDS
@@ -28,12 +24,6 @@ stage() {
   echo "== ${preset}: done in $((SECONDS - start)) s"
 }
 
-<<<<<<< HEAD
-for preset in dev asan clang arm64 armhf; do
-  stage "$preset"
-done
-echo "== all stages done in $((SECONDS - total_start)) s"
-=======
 # The Debian package of a release build: only the program and its icon are
 # built, then cpack makes the .deb (dependencies from dpkg-shlibdeps) and its
 # fields and files are listed.
@@ -52,7 +42,7 @@ package() {
   echo "== package: done in $((SECONDS - start)) s"
 }
 
-for preset in dev asan clang; do
+for preset in dev asan clang arm64 armhf; do
   stage "$preset"
 done
 
@@ -78,4 +68,4 @@ report_stage() {
 }
 report_stage
 package
->>>>>>> main
+echo "== all stages done in $((SECONDS - total_start)) s"

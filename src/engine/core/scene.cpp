@@ -89,7 +89,7 @@ void GameObject::setParent(GameObject* p, bool keepWorld) {
 
 std::string GameObject::path() const {
   std::string p = name_;
-  for (const GameObject* g = parent_; g; g = g->parent_) p = g->name_ + "/" + p;
+  for (const GameObject* g = parent_; g; g = g->parent_) p.insert(0, g->name_ + "/");
   return p;
 }
 
@@ -513,6 +513,7 @@ void Scene::clearScene(bool keepPersistent, bool keepFile) {
     if (!o->parent_ && !o->dead_ && !(keepPersistent && o->persistent_) && !(keepFile && o->template_))
       rootsToGo.push_back(o.get());
   std::vector<ObjectId> ids;
+  ids.reserve(rootsToGo.size());
   for (GameObject* g : rootsToGo) ids.push_back(g->objectId());
   for (ObjectId id : ids)
     if (auto* g = static_cast<GameObject*>(resolveObject(id))) destroyNow(*g);

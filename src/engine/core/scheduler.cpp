@@ -130,7 +130,8 @@ void Scheduler::update() {
       invokes_[i].scheduledFrame = frame;
     }
     if (!owner->invokeMethod(method))
-      Log::warning("Timed call " + owner->typeName() + "." + std::string(method) + ": the component has no such operation");
+      Log::warning("Timed call " + owner->typeName() + "." + std::string(method) +
+                   ": the component has no such operation");
   }
   n = routines_.size();
   for (std::size_t i = 0; i < n; ++i) {

@@ -190,9 +190,10 @@ namespace {
 TEST_F(UiRenderTest, TheAtlasGrowsOnceWhenAFrameFillsIt) {
   ASSERT_TRUE(renderer().fontLoaded());
   EXPECT_EQ(renderer().atlasSize(), Atlas::kStartSize);
-  // 200 different characters 100 pixels high do not fit 1024 x 1024.
+  // 150 different characters 100 pixels high do not fit 1024 x 1024 and
+  // fit the grown atlas.
   std::u32string many;
-  for (char32_t c = 0x4E00; c < 0x4E00 + 200; ++c) many += c;
+  for (char32_t c = 0x4E00; c < 0x4E00 + 150; ++c) many += c;
   std::string utf8;
   for (char32_t c : many) {
     utf8 += static_cast<char>(0xE0 | (c >> 12));
@@ -205,7 +206,7 @@ TEST_F(UiRenderTest, TheAtlasGrowsOnceWhenAFrameFillsIt) {
   frame();
   frame();
   EXPECT_EQ(renderer().atlasSize(), Atlas::kMaxSize);
-  EXPECT_GE(renderer().glyphCount(), 200u);
+  EXPECT_GE(renderer().glyphCount(), 150u);
   // The panel and the button still draw from the grown atlas.
   EXPECT_GT(at(135, 140).b, 180);
 }

@@ -84,9 +84,9 @@ class FrameStats final : public sf::cli::FrameObserver {
     if (recordSites_) sf::alloc::recordStacks(false);
     const std::uint64_t allocs = sf::alloc::count() - allocs_;
     const double s = std::chrono::duration<double>(end - start_).count();
-    FrameClass& c = engine_.scene().loadCount() != load_              ? reload
+    FrameClass& c = engine_.scene().loadCount() != load_            ? reload
                     : engine_.scene().instantiateCount() != clones_ ? segment
-                                                                     : steady;
+                                                                    : steady;
     // Only steady frames' call sites are kept.
     if (recordSites_) sf::alloc::keepRecorded(&c == &steady);
     ++c.frames;
@@ -160,8 +160,7 @@ struct TempDir {
   std::filesystem::path path;
   TempDir() {
     static int counter = 0;
-    path = dataRoot() /
-           ("sf-bench-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+    path = dataRoot() / ("sf-bench-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
     std::filesystem::remove_all(path);
     std::filesystem::create_directories(path);
   }
@@ -204,7 +203,8 @@ void botRuns(benchmark::State& state, int props, int runs) {
     wall += std::chrono::duration<double>(Clock::now() - start).count();
     game += static_cast<double>(session->framesRun() - frames0) * session->frameTime();
     session->setFrameObserver(nullptr);
-    for (auto [into, from] : {std::pair{&steady, &stats.steady}, {&segment, &stats.segment}, {&reload, &stats.reload}}) {
+    for (auto [into, from] :
+         {std::pair{&steady, &stats.steady}, {&segment, &stats.segment}, {&reload, &stats.reload}}) {
       into->frames += from->frames;
       into->allocs += from->allocs;
       into->allocating += from->allocating;

@@ -17,8 +17,8 @@
 namespace sf::cli {
 
 DateTime SessionClock::now() const {
-  DateTime base = start_ ? start_->plusSeconds(static_cast<std::int64_t>(elapsed() - startElapsed_))
-                         : SystemClock().now();
+  DateTime base =
+      start_ ? start_->plusSeconds(static_cast<std::int64_t>(elapsed() - startElapsed_)) : SystemClock().now();
   return base.plusSeconds(offsetSeconds_);
 }
 

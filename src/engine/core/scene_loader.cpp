@@ -55,7 +55,9 @@ class JsonFieldReader final : public FieldVisitor {
   JsonFieldReader(const json& in, const Scene& scene, std::string where)
       : in_(in), scene_(scene), where_(std::move(where)) {}
 
-  void visit(const char* name, bool& v) override { get(name, [&](const json& j) { v = asBool(j, name); }); }
+  void visit(const char* name, bool& v) override {
+    get(name, [&](const json& j) { v = asBool(j, name); });
+  }
   void visit(const char* name, std::int32_t& v) override {
     get(name, [&](const json& j) {
       if (!j.is_number_integer()) bad(name, "expected an integer");
@@ -74,7 +76,9 @@ class JsonFieldReader final : public FieldVisitor {
       v = j.get<std::int64_t>();
     });
   }
-  void visit(const char* name, float& v) override { get(name, [&](const json& j) { v = num(j, name); }); }
+  void visit(const char* name, float& v) override {
+    get(name, [&](const json& j) { v = num(j, name); });
+  }
   void visit(const char* name, std::string& v) override {
     get(name, [&](const json& j) {
       if (!j.is_string()) bad(name, "expected a text");
@@ -146,8 +150,7 @@ class JsonFieldReader final : public FieldVisitor {
 
   void checkAllUsed() const {
     for (auto it = in_.begin(); it != in_.end(); ++it)
-      if (!used_.count(it.key()))
-        throw SceneError(keyPath(where_, it.key()) + ": unknown field");
+      if (!used_.count(it.key())) throw SceneError(keyPath(where_, it.key()) + ": unknown field");
   }
 
  private:
@@ -180,9 +183,7 @@ class JsonFieldReader final : public FieldVisitor {
     if (j.is_string()) {
       std::string s = j.get<std::string>();
       if ((s.size() == 7 || s.size() == 9) && s[0] == '#') {
-        auto hex = [&](std::size_t i) {
-          return static_cast<float>(std::stoi(s.substr(i, 2), nullptr, 16)) / 255.0f;
-        };
+        auto hex = [&](std::size_t i) { return static_cast<float>(std::stoi(s.substr(i, 2), nullptr, 16)) / 255.0f; };
         try {
           return {hex(1), hex(3), hex(5), s.size() == 9 ? hex(7) : 1.0f};
         } catch (const std::exception&) {
@@ -278,9 +279,9 @@ class JsonFieldWriter final : public FieldVisitor {
 
 // Collects pointers to a component's fields in order, so that a second
 // component of the same type can copy them one by one.
-using FieldPtr = std::variant<bool*, std::int32_t*, std::int64_t*, float*, std::string*, Vec2*, Vec3*,
-                              Color*, Curve*, std::vector<float>*, std::vector<std::string>*,
-                              std::vector<Vec3>*, ObjectId*, std::vector<ObjectId>*>;
+using FieldPtr =
+    std::variant<bool*, std::int32_t*, std::int64_t*, float*, std::string*, Vec2*, Vec3*, Color*, Curve*,
+                 std::vector<float>*, std::vector<std::string>*, std::vector<Vec3>*, ObjectId*, std::vector<ObjectId>*>;
 
 class FieldCollector final : public FieldVisitor {
  public:
@@ -538,8 +539,8 @@ GameObject& SceneLoader::buildObject(const json& j, GameObject* parent, const st
   };
   for (auto it = j.begin(); it != j.end(); ++it) {
     const std::string& k = it.key();
-    static const char* known[] = {"name", "id", "tag", "active", "position", "euler", "scale",
-                                  "persistent", "components", "children"};
+    static const char* known[] = {"name",  "id",    "tag",        "active",     "position",
+                                  "euler", "scale", "persistent", "components", "children"};
     if (std::find_if(std::begin(known), std::end(known), [&](const char* s) { return k == s; }) == std::end(known))
       fail(keyPath(p, k), "unknown object key");
   }

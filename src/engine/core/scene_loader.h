@@ -21,8 +21,7 @@ class SceneLoader {
     const nlohmann::json* fields;
     std::string jsonPath;
   };
-  GameObject& buildObject(const nlohmann::json& j, GameObject* parent, const std::string& jsonPath,
-                          bool isTemplate);
+  GameObject& buildObject(const nlohmann::json& j, GameObject* parent, const std::string& jsonPath, bool isTemplate);
   void loadMaterials(const nlohmann::json& j);
   void loadSettings(const nlohmann::json& j, const std::string& jsonPath);
   [[noreturn]] void fail(const std::string& jsonPath, const std::string& what) const;

@@ -67,7 +67,8 @@ bool hasForeignHeader(const std::string& path) {
 }
 
 std::string oneLine(std::string text) {
-  std::replace_if(text.begin(), text.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
+  std::replace_if(
+      text.begin(), text.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
   return text;
 }
 
@@ -108,8 +109,7 @@ std::optional<std::string> moveAside(const std::string& path, std::string& error
     for (const char* side : kSideFiles) {
       if (!fileExists(path + side)) continue;
       if (!renameNoReplace(path + side, target + side)) {
-        error = fmt::format("cannot move {}{} to {}{}: {}", path, side, target, side,
-                            std::strerror(errno));
+        error = fmt::format("cannot move {}{} to {}{}: {}", path, side, target, side, std::strerror(errno));
         return std::nullopt;
       }
     }
@@ -204,7 +204,7 @@ void useBlockPoolsForSqlite() {
   static bool done = false;
   if (done) return;
   done = true;
-  static const sqlite3_mem_methods methods = {&sqliteMalloc, &sqliteFree,  &sqliteRealloc, &sqliteSize,
+  static const sqlite3_mem_methods methods = {&sqliteMalloc,  &sqliteFree, &sqliteRealloc,  &sqliteSize,
                                               &sqliteRoundup, &sqliteInit, &sqliteShutdown, nullptr};
   reservePoolBlocks();
   sqlite3_config(SQLITE_CONFIG_MALLOC, &methods);
@@ -258,7 +258,9 @@ struct SettingsStore::Impl {
   template <typename T>
   static void assignValue(std::optional<StoreValue>& into, const T& v) {
     if (into) assignValue(*into, v);
-    else into = StoreValue(std::in_place_type<std::conditional_t<std::is_same_v<T, std::int32_t>, std::int32_t, std::string>>, v);
+    else
+      into = StoreValue(
+          std::in_place_type<std::conditional_t<std::is_same_v<T, std::int32_t>, std::int32_t, std::string>>, v);
   }
   // The cause of the last failed commit, so that a commit failing frame after
   // frame for the same reason fills the log with one line, not sixty a second.
@@ -394,8 +396,8 @@ struct SettingsStore::Impl {
 
     if ((rc = upsert.prepare(db, kUpsert)) != SQLITE_OK || (rc = remove.prepare(db, kDelete)) != SQLITE_OK ||
         (rc = removeAll.prepare(db, kDeleteAll)) != SQLITE_OK ||
-        (rc = begin.prepare(db, "BEGIN IMMEDIATE")) != SQLITE_OK ||
-        (rc = commit.prepare(db, "COMMIT")) != SQLITE_OK || (rc = rollback.prepare(db, "ROLLBACK")) != SQLITE_OK) {
+        (rc = begin.prepare(db, "BEGIN IMMEDIATE")) != SQLITE_OK || (rc = commit.prepare(db, "COMMIT")) != SQLITE_OK ||
+        (rc = rollback.prepare(db, "ROLLBACK")) != SQLITE_OK) {
       // Our id but not our table: a damaged file.
       reason = dbError("unexpected table layout");
       return (rc & 0xff) == SQLITE_ERROR || codeMeansUnusableFile(rc) ? Verdict::Unusable : Verdict::Failed;
@@ -416,8 +418,7 @@ struct SettingsStore::Impl {
       std::string key(k != nullptr ? k : "", static_cast<std::size_t>(sqlite3_column_bytes(s.get(), 0)));
       if (sqlite3_column_type(s.get(), 1) == SQLITE_INTEGER) {
         const sqlite3_int64 v = sqlite3_column_int64(s.get(), 1);
-        cache[std::move(key)] = static_cast<std::int32_t>(
-            std::clamp<sqlite3_int64>(v, INT32_MIN, INT32_MAX));
+        cache[std::move(key)] = static_cast<std::int32_t>(std::clamp<sqlite3_int64>(v, INT32_MIN, INT32_MAX));
       } else {
         const auto* t = static_cast<const char*>(sqlite3_column_blob(s.get(), 2));
         cache[std::move(key)] =
@@ -501,7 +502,11 @@ struct SettingsStore::Impl {
     }
     assignValue(pendingSlot(key).value, value);
     if (it != cache.end()) assignValue(it->second, value);
-    else cache.emplace(std::string(key), StoreValue(std::in_place_type<std::conditional_t<std::is_same_v<T, std::int32_t>, std::int32_t, std::string>>, value));
+    else
+      cache.emplace(
+          std::string(key),
+          StoreValue(std::in_place_type<std::conditional_t<std::is_same_v<T, std::int32_t>, std::int32_t, std::string>>,
+                     value));
   }
 };
 
@@ -534,9 +539,10 @@ std::unique_ptr<SettingsStore> SettingsStore::open(const std::string& path, std:
         setError(fmt::format("settings store {}: {}", path, moveError));
         return nullptr;
       }
-      Log::warning(fmt::format("settings store: {} was missing but its journal files were there; moved them "
-                               "aside next to {}",
-                               path, *moved));
+      Log::warning(
+          fmt::format("settings store: {} was missing but its journal files were there; moved them "
+                      "aside next to {}",
+                      path, *moved));
     }
   }
 
@@ -551,8 +557,8 @@ std::unique_ptr<SettingsStore> SettingsStore::open(const std::string& path, std:
       setError(fmt::format("settings store {} is unusable ({}) and {}", path, reason, moveError));
       return nullptr;
     }
-    Log::warning(fmt::format("settings store: {} could not be used ({}); moved it aside to {} and started empty",
-                             path, reason, *moved));
+    Log::warning(fmt::format("settings store: {} could not be used ({}); moved it aside to {} and started empty", path,
+                             reason, *moved));
     impl = std::make_unique<Impl>();
     v = impl->openFile(path, reason);
   }
@@ -600,9 +606,7 @@ void SettingsStore::deleteAll() {
   impl_->pendingClear = true;
 }
 
-std::map<std::string, StoreValue> SettingsStore::all() const {
-  return {impl_->cache.begin(), impl_->cache.end()};
-}
+std::map<std::string, StoreValue> SettingsStore::all() const { return {impl_->cache.begin(), impl_->cache.end()}; }
 
 bool SettingsStore::commitFrame() { return impl_->commitPending(); }
 
@@ -613,8 +617,8 @@ bool SettingsStore::save() {
     // file only keeps it small. A reader holding it open may make it wait.
     const int rc = sqlite3_wal_checkpoint_v2(impl_->db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
     if (rc != SQLITE_OK && (rc & 0xff) != SQLITE_BUSY && (rc & 0xff) != SQLITE_LOCKED)
-      Log::warning(fmt::format("settings store: checkpoint of {} failed: {}", impl_->path,
-                               oneLine(sqlite3_errmsg(impl_->db))));
+      Log::warning(
+          fmt::format("settings store: checkpoint of {} failed: {}", impl_->path, oneLine(sqlite3_errmsg(impl_->db))));
   }
   return true;
 }
@@ -623,9 +627,7 @@ void SettingsStore::setBusyTimeout(int milliseconds) {
   if (impl_->db != nullptr) sqlite3_busy_timeout(impl_->db, milliseconds);
 }
 
-std::size_t SettingsStore::pendingWrites() const {
-  return impl_->pendingCount + (impl_->pendingClear ? 1 : 0);
-}
+std::size_t SettingsStore::pendingWrites() const { return impl_->pendingCount + (impl_->pendingClear ? 1 : 0); }
 
 const std::string& SettingsStore::path() const { return impl_->path; }
 

@@ -83,14 +83,12 @@ void CharacterData::dumpState(nlohmann::json& out) const {
 
 std::array<CharacterData::Upgrade, 3> CharacterData::upgrades() {
   return {{
-      {springPenLevel, springPenMoney, springPenLevelText, springPenMoneyText, springPenBtn,
-       springPenArrow, keys::SpringPenLevel, keys::SpringPenMoney, "SpringPen"},
-      {elasticForceLevel, elasticForceMoney, elasticForceLevelText, elasticForceMoneyText,
-       elasticForceBtn, elasticForceArrow, keys::ElasticForceLevel, keys::ElasticForceMoney,
-       "ElasticForce"},
-      {standbyRewardLevel, standbyRewardMoney, standbyRewardLevelText, standbyRewardMoneyText,
-       standbyRewardBtn, standbyRewardArrow, keys::StandbyRewardLevel, keys::StandbyRewardMoney,
-       "StandbyReward"},
+      {springPenLevel, springPenMoney, springPenLevelText, springPenMoneyText, springPenBtn, springPenArrow,
+       keys::SpringPenLevel, keys::SpringPenMoney, "SpringPen"},
+      {elasticForceLevel, elasticForceMoney, elasticForceLevelText, elasticForceMoneyText, elasticForceBtn,
+       elasticForceArrow, keys::ElasticForceLevel, keys::ElasticForceMoney, "ElasticForce"},
+      {standbyRewardLevel, standbyRewardMoney, standbyRewardLevelText, standbyRewardMoneyText, standbyRewardBtn,
+       standbyRewardArrow, keys::StandbyRewardLevel, keys::StandbyRewardMoney, "StandbyReward"},
   }};
 }
 

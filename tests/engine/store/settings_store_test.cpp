@@ -141,11 +141,13 @@ TEST_F(SettingsStoreTest, CommittedWritesSurviveReopen) {
   }
   auto s = openStore();
   ASSERT_NE(s, nullptr);
-  const std::map<std::string, StoreValue> expected{
-      {"", std::string("empty key")},  {"Bytes", std::string("a\0b\xff\xfe", 5)},
-      {"EndTime", std::string("2024/3/3 14:5:9")}, {"Max", INT32_MAX},
-      {"Min", INT32_MIN},               {"SpringPenLevel", 7},
-      {"音量", std::string("开")}};
+  const std::map<std::string, StoreValue> expected{{"", std::string("empty key")},
+                                                   {"Bytes", std::string("a\0b\xff\xfe", 5)},
+                                                   {"EndTime", std::string("2024/3/3 14:5:9")},
+                                                   {"Max", INT32_MAX},
+                                                   {"Min", INT32_MIN},
+                                                   {"SpringPenLevel", 7},
+                                                   {"音量", std::string("开")}};
   EXPECT_EQ(s->all(), expected);
 }
 
@@ -317,28 +319,33 @@ struct BadFile {
 const BadFile kBadFiles[] = {
     {"garbage", [](const std::string& p) { writeFile(p, std::string(5000, '\x5a') + "not a database"); }},
     {"short garbage", [](const std::string& p) { writeFile(p, "hello"); }},
-    {"truncated", [](const std::string& p) {
+    {"truncated",
+     [](const std::string& p) {
        makeFilledStore(p);
        std::filesystem::resize_file(p, std::filesystem::file_size(p) / 2);
      }},
-    {"cut inside the header", [](const std::string& p) {
+    {"cut inside the header",
+     [](const std::string& p) {
        makeFilledStore(p);
        std::filesystem::resize_file(p, 60);
      }},
-    {"damaged page", [](const std::string& p) {
+    {"damaged page",
+     [](const std::string& p) {
        makeFilledStore(p);
        std::string bytes = readFile(p);
        for (std::size_t i = 4096 + 8; i < 4096 + 400 && i < bytes.size(); ++i) bytes[i] = '\xee';
        writeFile(p, bytes);
      }},
-    {"foreign database", [](const std::string& p) {
+    {"foreign database",
+     [](const std::string& p) {
        sqlite3* db = nullptr;
        sqlite3_open(p.c_str(), &db);
-       sqlite3_exec(db, "CREATE TABLE scores (name TEXT, points INTEGER); INSERT INTO scores VALUES ('a', 1)",
-                    nullptr, nullptr, nullptr);
+       sqlite3_exec(db, "CREATE TABLE scores (name TEXT, points INTEGER); INSERT INTO scores VALUES ('a', 1)", nullptr,
+                    nullptr, nullptr);
        sqlite3_close(db);
      }},
-    {"header of another version", [](const std::string& p) {
+    {"header of another version",
+     [](const std::string& p) {
        makeFilledStore(p);
        sqlite3* db = nullptr;
        sqlite3_open(p.c_str(), &db);

@@ -90,8 +90,7 @@ TEST_F(CharacterDataTest, BuyingTheSpringPenWithExactlyItsPrice) {
   EXPECT_EQ(data().firstFlyHeight, CharacterData::FirstFlyHeightFor(2, 1.5f));
   EXPECT_EQ(data().firstFlyDistance, 78.0f);
   ASSERT_EQ(analytics_.events.size(), 1u);
-  EXPECT_EQ(analytics_.events[0],
-            (RecordedEvent{GAProgressionStatus::Undefined, "SpringPenLevel_2", "LevelProgress"}));
+  EXPECT_EQ(analytics_.events[0], (RecordedEvent{GAProgressionStatus::Undefined, "SpringPenLevel_2", "LevelProgress"}));
   EXPECT_EQ(countLines("===>GAEventLog:Progression_props:Level"), 1);
   EXPECT_EQ(countLines("[VibratorManager]:Trigger1"), 1);
 
@@ -205,8 +204,7 @@ TEST_F(CharacterDataTest, PayoutAddsAtOnceCountsUpAndReloads) {
   EXPECT_EQ(store_->getInt("TotalMoney"), 1000);
   EXPECT_FALSE(interactable("ResultBtn"));
   ASSERT_EQ(analytics_.events.size(), 1u);
-  EXPECT_EQ(analytics_.events[0],
-            (RecordedEvent{GAProgressionStatus::Complete, "Level_Complete", "LevelProgress"}));
+  EXPECT_EQ(analytics_.events[0], (RecordedEvent{GAProgressionStatus::Complete, "Level_Complete", "LevelProgress"}));
   EXPECT_EQ(countLines("===>GAEventLog:Progression_Complete:Level"), 1);
 
   frames(1);

@@ -130,7 +130,10 @@ std::string sceneWithProps(int props) {
   auto doc = nlohmann::ordered_json::parse(text);
   nlohmann::ordered_json root = {{"name", "ExtraProps"}, {"children", nlohmann::ordered_json::array()}};
   for (int i = 0; i < props; ++i) {
-    float x = -50.0f + 4000.0f * static_cast<float>(i / 2) / static_cast<float>(props / 2 + 1);
+    // Pairs of props, one each side, spread evenly along the course.
+    const int pair = i / 2;
+    const int pairs = props / 2 + 1;
+    float x = -50.0f + 4000.0f * static_cast<float>(pair) / static_cast<float>(pairs);
     float z = (i % 2 ? 1.0f : -1.0f) * (60.0f + static_cast<float>(i % 7) * 3.0f);
     root["children"].push_back(
         {{"name", "Prop"},

@@ -145,10 +145,12 @@ void BM_PhysicsGameSecondDeadRagdolls(benchmark::State& s) { secondBench(s, true
 // total_over_bullet (the whole step's cost of a collider over Bullet's).
 std::string staticBoxes(int n) {
   std::string objects;
-  for (int i = 0; i < n; ++i)
+  for (int i = 0; i < n; ++i) {
+    const int pair = i / 2;  // one each side of the course
     objects += std::string(i ? "," : "") + R"({"name": "Prop", "position": )" +
-               vec(static_cast<float>(i / 2) * 2.0f, 1.0f, (i % 2 ? 1.0f : -1.0f) * 60.0f) +
+               vec(static_cast<float>(pair) * 2.0f, 1.0f, (i % 2 ? 1.0f : -1.0f) * 60.0f) +
                R"(, "components": [{"type": "BoxCollider"}]})";
+  }
   return R"({"name": "Props", "children": [)" + objects + "]}";
 }
 

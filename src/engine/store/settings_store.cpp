@@ -150,6 +150,27 @@ class Statement {
 // I/O trouble), in which case the file is left alone.
 enum class Verdict { Ok, Unusable, Failed };
 
+// Failures that are not the file's fault: the machine (memory, the disk, its
+// I/O), another process holding a lock, an interrupted call. The file is then
+// left alone. Every other refusal (not a database, damaged, a format this
+// SQLite does not read, a schema it cannot parse, ...) is the file's own.
+bool codeMeansNotTheFile(int rc) {
+  switch (rc & 0xff) {
+    case SQLITE_NOMEM:
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_IOERR:
+    case SQLITE_FULL:
+    case SQLITE_INTERRUPT:
+    case SQLITE_PROTOCOL:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// An error code from opening the file itself: only these say the existing
+// file is at fault (a missing folder gives CANTOPEN too, and is checked apart).
 bool codeMeansUnusableFile(int rc) {
   switch (rc & 0xff) {
     case SQLITE_NOTADB:
@@ -231,7 +252,7 @@ struct SettingsStore::Impl {
 
   Verdict fail(int rc, const char* what, std::string& reason) {
     reason = dbError(what);
-    return codeMeansUnusableFile(rc) ? Verdict::Unusable : Verdict::Failed;
+    return codeMeansNotTheFile(rc) ? Verdict::Failed : Verdict::Unusable;
   }
 
   Verdict openFile(const std::string& filePath, std::string& reason) {
@@ -313,7 +334,7 @@ struct SettingsStore::Impl {
         (rc = commit.prepare(db, "COMMIT")) != SQLITE_OK || (rc = rollback.prepare(db, "ROLLBACK")) != SQLITE_OK) {
       // Our id but not our table: a damaged file.
       reason = dbError("unexpected table layout");
-      return (rc & 0xff) == SQLITE_ERROR || codeMeansUnusableFile(rc) ? Verdict::Unusable : Verdict::Failed;
+      return codeMeansNotTheFile(rc) ? Verdict::Failed : Verdict::Unusable;
     }
 
     if ((rc = load()) != SQLITE_OK) return fail(rc, "reading the settings", reason);

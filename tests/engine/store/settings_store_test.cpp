@@ -338,6 +338,14 @@ const BadFile kBadFiles[] = {
                     nullptr, nullptr, nullptr);
        sqlite3_close(db);
      }},
+    {"schema format this SQLite does not read", [](const std::string& p) {
+       // Header bytes 44..47 hold the schema format number (1 to 4); SQLite
+       // refuses any other with "unsupported file format".
+       makeFilledStore(p);
+       std::string bytes = readFile(p);
+       for (std::size_t i = 44; i < 48; ++i) bytes[i] = '\x05';
+       writeFile(p, bytes);
+     }},
     {"header of another version", [](const std::string& p) {
        makeFilledStore(p);
        sqlite3* db = nullptr;

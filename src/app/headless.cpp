@@ -99,12 +99,10 @@ int runHeadless(const Options& options, const std::vector<ScriptCommand>& script
       std::fflush(stdout);
       if (e.quitRequested()) {
         e.scene().flushDestroyed();
-        store().save();
-        return 0;
+        return session.saveOrReport();
       }
     }
-    session.quit();
-    return 0;
+    return session.quit();
   } catch (const SessionError& err) {
     std::fprintf(stderr, "springfling: %s\n", err.message.c_str());
     return err.exitCode;

@@ -58,6 +58,7 @@ TEST_P(HeadlessDriverErrors, FailWithExitCodeTwoAndOneClearLine) {
   std::filesystem::create_directories(data.str());
   std::ofstream(data.str() + "/bad.txt") << "0 tap\n# fine\n\n1.5 tapp\n";
   std::ofstream(data.str() + "/bad.json") << "{\"objects\": [{\"name\": \"A\",}]}";
+  std::ofstream(data.str() + "/huge.json") << "{\"objects\": [{\"name\": \"A\", \"position\": [1e400, 0, 0]}]}";
   std::string args = GetParam().args;
   for (std::string key : {"@DATA", "@SCENE"}) {
     auto at = args.find(key);
@@ -78,7 +79,9 @@ INSTANTIATE_TEST_SUITE_P(
                       BadInput{"--scene @SCENE --screen 100", "--screen: expected WxH"},
                       BadInput{"--scene @SCENE --seed -4", "--seed: expected a whole number"},
                       BadInput{"--scene @SCENE --frobnicate", "frobnicate"},
-                      BadInput{"--scene @SCENE --fps 0", "--fps"}));
+                      BadInput{"--scene @SCENE --fps 0", "--fps"},
+                      BadInput{"--scene @SCENE --seconds nan", "--seconds"},
+                      BadInput{"--scene @DATA/huge.json", "huge.json: /objects/0/position/0"}));
 
 TEST(StoreTool, EditsTheStoreOfTheDataFolder) {
   TempDir data;
@@ -94,4 +97,31 @@ TEST(StoreTool, EditsTheStoreOfTheDataFolder) {
   EXPECT_EQ(run(store + "get TotalMoney").out, "990\n");
 }
 
+// A store file SQLite refuses for a reason of its own (here a schema format
+// number it does not read, header bytes 44..47) is moved aside; the game and
+// the store tool both start with an empty store instead of failing.
+TEST(DamagedStore, GameAndStoreToolMoveAFileSqliteRefusesAsideAndStartEmpty) {
+  for (const char* first : {"game", "tool"}) {
+    SCOPED_TRACE(first);
+    TempDir data;
+    const std::string db = data.str() + "/settings.db";
+    ASSERT_EQ(run("store --data-dir " + data.str() + " set TotalMoney 990").exitCode, 0);
+    std::string bytes = readFile(db);
+    ASSERT_GT(bytes.size(), 100u);
+    bytes.replace(44, 4, "\x05\x05\x05\x05");
+    std::ofstream(db, std::ios::binary | std::ios::trunc) << bytes;
+
+    Result r = std::string(first) == "game"
+                   ? run("--headless --seconds 0.5 --log none --data-dir " + data.str() + " --scene " + kData +
+                         "/driver_scene.json")
+                   : run("store --data-dir " + data.str() + " list");
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(readFile(db + ".corrupt-1"), bytes);
+    Result list = run("store --data-dir " + data.str() + " list");
+    EXPECT_EQ(list.exitCode, 0) << list.err;
+    EXPECT_THAT(list.out, ::testing::Not(::testing::HasSubstr("990")));
+  }
+}
+
 }  // namespace
+

@@ -70,6 +70,21 @@ std::string oneLine(std::string text) {
   return text;
 }
 
+// A text in double quotes on one line: quotes, backslashes and control
+// characters escaped.
+std::string quotedOneLine(const std::string& text) {
+  std::string out = "\"";
+  for (const char c : text) {
+    if (c == '"' || c == '\\')
+      out += {'\\', c};
+    else if (static_cast<unsigned char>(c) < 0x20)
+      out += fmt::format("\\x{:02x}", static_cast<unsigned char>(c));
+    else
+      out += c;
+  }
+  return out + "\"";
+}
+
 // Renames without ever replacing an existing file. False with errno set.
 bool renameNoReplace(const std::string& from, const std::string& to) {
 #ifdef RENAME_NOREPLACE
@@ -548,6 +563,22 @@ void SettingsStore::setBusyTimeout(int milliseconds) {
 std::size_t SettingsStore::pendingWrites() const {
   return impl_->pending.size() + (impl_->pendingClear ? 1 : 0);
 }
+
+std::string SettingsStore::describePendingWrites() const {
+  std::string out = impl_->pendingClear ? "cleared all keys" : "";
+  for (const auto& [key, value] : impl_->pending) {
+    if (!out.empty()) out += ", ";
+    if (!value)
+      out += "deleted " + key;
+    else if (const auto* i = std::get_if<std::int32_t>(&*value))
+      out += fmt::format("{}={}", key, *i);
+    else
+      out += key + "=" + quotedOneLine(std::get<std::string>(*value));
+  }
+  return out;
+}
+
+const std::string& SettingsStore::lastCommitError() const { return impl_->lastCommitError; }
 
 const std::string& SettingsStore::path() const { return impl_->path; }
 

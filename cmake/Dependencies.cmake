@@ -4,11 +4,9 @@ find_package(SQLite3 REQUIRED)
 find_package(nlohmann_json 3 REQUIRED)
 find_package(fmt REQUIRED)
 find_package(CLI11 REQUIRED)
-find_package(Bullet REQUIRED)
 
-add_library(sf_bullet INTERFACE)
-target_include_directories(sf_bullet SYSTEM INTERFACE ${BULLET_INCLUDE_DIRS})
-target_link_libraries(sf_bullet INTERFACE ${BULLET_LIBRARIES})
+# Bullet is built from thirdparty/bullet, never taken from the system.
+include(cmake/Bullet.cmake)
 
 # stb lives in /usr/include/stb on Debian.
 find_path(STB_INCLUDE_DIR stb_image_write.h PATH_SUFFIXES stb REQUIRED)

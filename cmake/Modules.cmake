@@ -10,8 +10,11 @@ function(sf_warnings target)
   endif()
 endfunction()
 
-# Keeps float results the same across builds: no fused multiply-add contraction.
-add_compile_options(-ffp-contract=off)
+# Keeps float results the same across builds and CPUs: no fused multiply-add
+# contraction (ARM and newer x86 CPUs would fuse a*b+c into one rounding).
+# Applies to every target, Bullet included; never add -ffast-math.
+set(SF_FLOAT_FLAGS -ffp-contract=off)
+add_compile_options(${SF_FLOAT_FLAGS})
 
 if(SF_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)

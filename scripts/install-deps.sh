@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config git
   libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev
-  libbullet-dev libsqlite3-dev nlohmann-json3-dev libfmt-dev libcli11-dev
+  libsqlite3-dev nlohmann-json3-dev libfmt-dev libcli11-dev
   libstb-dev libhowardhinnant-date-dev fonts-wqy-microhei
   libgtest-dev libgmock-dev libbenchmark-dev
   openjdk-17-jdk-headless

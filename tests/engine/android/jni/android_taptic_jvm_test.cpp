@@ -14,6 +14,7 @@ namespace sf::game {
 namespace {
 
 using sf::testing::jniEnv;
+using sf::testing::localReferenceCount;
 using sf::testing::setStaticBool;
 using sf::testing::setStaticInt;
 using sf::testing::staticLong;
@@ -174,32 +175,30 @@ TEST_F(AndroidTapticOnJvm, DescriptionWithoutNumberAfterDashSendsNothing) {
 
 // The game's main thread never returns to Java, so a bridge call that left a
 // local reference or a local frame behind would keep it for the whole session.
-// The pulses run inside a frame of ours; the JVM's checks plan a frame for its
-// capacity plus 32 references and warn as soon as the frame on top holds more.
+// The JVM's heap walk counts the thread's local references: the pulses run in
+// a frame of ours that holds two, and popping it must give back every one.
 TEST_F(AndroidTapticOnJvm, NoLocalReferenceLeakOverTenThousandPulses) {
   setApiLevel(26);
   setStaticBool(kControl, "recordCalls", false);
   initialise();
   const std::int64_t before = staticLong(kControl, "callCount");
   JNIEnv* env = jniEnv();
-  ASSERT_EQ(env->PushLocalFrame(3), 0);
+  const std::size_t outside = localReferenceCount();
+  ASSERT_EQ(env->PushLocalFrame(4), 0);
+  ASSERT_NE(env->NewStringUTF("a"), nullptr);
+  ASSERT_NE(env->NewStringUTF("b"), nullptr);
+  ASSERT_EQ(localReferenceCount(), outside + 2);  // the count sees each reference
   constexpr int kPulses = 10000;
   const HapticTypes types[] = {HapticTypes::LightImpact, HapticTypes::HeavyImpact,
                                HapticTypes::Success, HapticTypes::Failure};
   for (int i = 0; i < kPulses; ++i) {
     AndroidTaptic::Haptic(types[i % 4]);
   }
-  // Our frame is on top again and holds nothing of the bridge's: the 36
-  // references made here go one over what OpenJDK 17 plans for it (3 + 32 + 1
-  // of its own; no frame of the bridge plans 36), which is the one warning.
-  for (int i = 0; i < 36; ++i) {
-    ASSERT_NE(env->NewStringUTF("x"), nullptr);
-  }
+  EXPECT_EQ(localReferenceCount(), outside + 2) << "references left behind";
+  // A frame the bridge left pushed would be popped here instead of ours.
   env->PopLocalFrame(nullptr);
+  EXPECT_EQ(localReferenceCount(), outside) << "a frame left behind";
   EXPECT_EQ(staticLong(kControl, "callCount") - before, kPulses);
-  expectedWarning = "WARNING: JNI local refs: 37, exceeds capacity: 36";
-  const std::string output = finishCapture();
-  EXPECT_NE(output.find(expectedWarning), std::string::npos) << output.substr(0, 2000);
 }
 
 }  // namespace

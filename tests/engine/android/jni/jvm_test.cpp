@@ -1,5 +1,6 @@
 #include "jvm_test.h"
 
+#include <jvmti.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -17,6 +18,7 @@ namespace {
 JavaVM* g_vm = nullptr;
 JNIEnv* g_env = nullptr;
 JniJavaBridge* g_bridge = nullptr;
+jvmtiEnv* g_jvmti = nullptr;
 
 [[noreturn]] void die(const std::string& what) {
   std::fprintf(stderr, "JVM test set-up failed: %s\n", what.c_str());
@@ -69,6 +71,12 @@ class JvmEnvironment final : public ::testing::Environment {
     if (JNI_CreateJavaVM(&g_vm, reinterpret_cast<void**>(&g_env), &args) != JNI_OK) {
       die("JNI_CreateJavaVM");
     }
+    if (g_vm->GetEnv(reinterpret_cast<void**>(&g_jvmti), JVMTI_VERSION_1_2) != JNI_OK) {
+      die("GetEnv(JVMTI)");
+    }
+    jvmtiCapabilities caps{};
+    caps.can_tag_objects = 1;
+    if (g_jvmti->AddCapabilities(&caps) != JVMTI_ERROR_NONE) die("AddCapabilities");
     g_bridge = new JniJavaBridge(g_vm);
     setJavaBridge(g_bridge);
   }
@@ -90,6 +98,32 @@ class JvmEnvironment final : public ::testing::Environment {
 }  // namespace
 
 JavaVM* jvm() { return g_vm; }
+
+std::size_t localReferenceCount() {
+  constexpr jlong kThisThread = 0x5f;
+  jthread self = nullptr;
+  if (g_jvmti->GetCurrentThread(&self) != JVMTI_ERROR_NONE) die("GetCurrentThread");
+  if (g_jvmti->SetTag(self, kThisThread) != JVMTI_ERROR_NONE) die("SetTag");
+  std::size_t count = 0;
+  jvmtiHeapCallbacks callbacks{};
+  // Called once per root and reference; only the roots are wanted, so nothing
+  // is followed further.
+  callbacks.heap_reference_callback = [](jvmtiHeapReferenceKind kind,
+                                         const jvmtiHeapReferenceInfo* info, jlong, jlong, jlong,
+                                         jlong*, jlong*, jint, void* user) -> jint {
+    if (kind == JVMTI_HEAP_REFERENCE_JNI_LOCAL && info->jni_local.thread_tag == kThisThread) {
+      ++*static_cast<std::size_t*>(user);
+    }
+    return 0;
+  };
+  if (g_jvmti->FollowReferences(0, nullptr, nullptr, &callbacks, &count) != JVMTI_ERROR_NONE) {
+    die("FollowReferences");
+  }
+  g_jvmti->SetTag(self, 0);
+  // GetCurrentThread's own result is one of them.
+  g_env->DeleteLocalRef(self);
+  return count - 1;
+}
 JNIEnv* jniEnv() { return g_env; }
 JniJavaBridge& jniBridge() { return *g_bridge; }
 

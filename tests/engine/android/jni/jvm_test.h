@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <jni.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <thread>
@@ -29,6 +30,9 @@ std::int32_t staticInt(const char* cls, const char* field);
 std::vector<std::string> takeCalls();
 // The text of a java.lang.String handle.
 std::string stringOf(const JavaHandle& handle);
+// How many JNI local references the calling thread holds in all its frames,
+// counted by the JVM's own heap walk (JVMTI), whatever its JNI checks report.
+std::size_t localReferenceCount();
 
 // Captures what the JVM writes while a test runs (its JNI warnings go to
 // stderr) and fails the test if any of it is a warning. The output still

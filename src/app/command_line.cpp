@@ -7,6 +7,7 @@
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
 
+#include "engine/base/one_line.h"
 #include "engine/store/settings_store.h"
 
 namespace sf::cli {
@@ -51,9 +52,7 @@ CommandLine error(const std::string& message) {
   CommandLine c;
   c.action = CommandLine::Action::Error;
   c.exitCode = 2;
-  c.text = "springfling: " + message;
-  for (char& ch : c.text)
-    if (ch == '\n' || ch == '\r') ch = ' ';
+  c.text = "springfling: " + oneLineText(message);
   return c;
 }
 

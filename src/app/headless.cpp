@@ -4,6 +4,7 @@
 
 #include "app/dump.h"
 #include "app/session.h"
+#include "engine/base/one_line.h"
 #include "engine/core/ui.h"
 #if SF_HAVE_FRONTEND
 #include "engine/frontend/frontend.h"
@@ -14,7 +15,7 @@ namespace sf::cli {
 namespace {
 
 void report(const ScriptCommand& c, const std::string& what) {
-  std::fprintf(stderr, "springfling: script line %d: %s\n", c.line, what.c_str());
+  std::fprintf(stderr, "springfling: script line %d: %s\n", c.line, oneLineText(what).c_str());
 }
 
 // Queues one command into the next frame's input phase.

@@ -94,6 +94,22 @@ TEST(Script, NonFiniteAndOutOfRangeArgumentsAreRefusedWithTheirLine) {
   }
 }
 
+// Found by fuzzing: a word with a control character in it was quoted as it
+// was, so the error broke the line (a carriage return) or reached the
+// terminal (an escape sequence).
+TEST(Script, ErrorsQuoteControlCharactersVisibly) {
+  ScriptError error{0, ""};
+  EXPECT_FALSE(parseScript("0 tap\n0.5 cli\rck Locked\n", &error));
+  EXPECT_EQ(error.line, 2);
+  EXPECT_EQ(error.message, "unknown command \"cli\\x0dck\"");
+  EXPECT_FALSE(parseScript("1 clock \x1b[2J\n", &error));
+  EXPECT_THAT(error.message, ::testing::HasSubstr("\"\\x1b[2J\""));
+
+  const CommandLine line = parse({"--headless", "--now", "2024\r\n\x1b"});
+  EXPECT_EQ(line.action, CommandLine::Action::Error);
+  EXPECT_THAT(line.text, ::testing::HasSubstr("\"2024\\x0d\\x0a\\x1b\""));
+}
+
 TEST(Script, HugeFiniteClockMovesStopAtTheCalendarsEnds) {
   ScriptError error{0, ""};
   auto script = parseScript("1 clock +1e300\n2 clock -1e300\n", &error);

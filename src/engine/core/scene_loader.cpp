@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/base/one_line.h"
 #include "engine/core/ui.h"
 
 namespace sf {
@@ -677,10 +678,11 @@ void SceneLoader::load(const std::string& text) {
   // the part of it being read.
   try {
     loadDocument(text);
-  } catch (const SceneError&) {
-    throw;
+  } catch (const SceneError& e) {
+    // Keys and texts of the file are quoted in the messages.
+    throw SceneError(oneLineText(e.what()));
   } catch (const std::exception& e) {
-    throw SceneError(origin_ + ": " + (at_.empty() ? "/" : at_) + ": " + e.what());
+    throw SceneError(oneLineText(origin_ + ": " + (at_.empty() ? "/" : at_) + ": " + e.what()));
   }
 }
 

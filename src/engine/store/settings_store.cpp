@@ -293,9 +293,12 @@ struct SettingsStore::Impl {
     }
 
     std::string check;
-    if ((rc = queryText("PRAGMA quick_check(1)", check)) != SQLITE_OK) return fail(rc, "quick check", reason);
+    // The full check, not quick_check: that one does not see keys out of
+    // order, and writes to such a table land beside the rows they replace.
+    // The file is a few pages, so the full check costs nothing to speak of.
+    if ((rc = queryText("PRAGMA integrity_check(1)", check)) != SQLITE_OK) return fail(rc, "integrity check", reason);
     if (check != "ok") {
-      reason = oneLine("quick check failed: " + check);
+      reason = oneLine("integrity check failed: " + check);
       return Verdict::Unusable;
     }
 

@@ -23,7 +23,7 @@ constexpr const char* kSettingsFileName = "settings.db";
 class SettingsStore {
  public:
   // Opens (or creates) the database at `path`. A file that cannot be opened,
-  // is not a database of ours or fails its quick check is moved aside under a
+  // is not a database of ours or fails its integrity check is moved aside under a
   // new name next to it ("<name>.corrupt-N"; never deleted or overwritten),
   // one warning line is written to the log naming both files, and the store
   // starts empty. Returns nullptr only when not even a fresh database can be

@@ -139,6 +139,7 @@ TEST_P(SceneErrors, NameTheFileAndTheJsonPath) {
   } catch (const SceneError& e) {
     EXPECT_THAT(std::string(e.what()), ::testing::HasSubstr(GetParam().expected));
     EXPECT_THAT(std::string(e.what()), ::testing::StartsWith("test.json"));
+    EXPECT_EQ(std::string(e.what()).find('\n'), std::string::npos) << e.what();
   }
 }
 
@@ -169,6 +170,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadScene{"{\"objects\": [{}, {\"position\": [0,\n -1e999, 0]}]}",
                  "test.json: /objects/1/position/1: number out of range \"-1e999\" (line 2)"},
         BadScene{R"({"settings": {"fogEnd": 1e400}})", "test.json: /settings/fogEnd: number out of range"},
+        // A key with a line break in it stays on the error's one line.
+        BadScene{R"({"objects": [{"na\nme\u001b": 1}]})", "test.json: /objects/0/na\\x0ame\\x1b: unknown object key"},
         BadScene{R"({"objects": [{"components": [{"type": "Recorder", "fields": {"speed": 1E+99999}}]}]})",
                  "/objects/0/components/0/fields/speed: number out of range"}));
 

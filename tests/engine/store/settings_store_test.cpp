@@ -346,6 +346,16 @@ const BadFile kBadFiles[] = {
        for (std::size_t i = 44; i < 48; ++i) bytes[i] = '\x05';
        writeFile(p, bytes);
      }},
+    {"keys out of order", [](const std::string& p) {
+       // Found by fuzzing: quick_check takes such a file as good, and a write
+       // of the key then lands beside the row it should replace.
+       makeFilledStore(p);
+       std::string bytes = readFile(p);
+       const std::size_t at = bytes.find("Key10");
+       ASSERT_NE(at, std::string::npos);
+       bytes[at + 2] = 'z';  // "Kez10..." now sorts after every "Key..."
+       writeFile(p, bytes);
+     }},
     {"header of another version", [](const std::string& p) {
        makeFilledStore(p);
        sqlite3* db = nullptr;

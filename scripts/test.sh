@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the normal build,
-# the AddressSanitizer + UndefinedBehaviorSanitizer build and the clang build.
+# the AddressSanitizer + UndefinedBehaviorSanitizer build, the clang build,
+# and the fuzz build, whose tests run each fuzz target for 20 s from its seed
+# corpus (docs/testing.md).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh --window-tests
@@ -20,6 +22,6 @@ stage() {
   echo "== ${preset}: done in $((SECONDS - start)) s"
 }
 
-for preset in dev asan clang; do
+for preset in dev asan clang fuzz; do
   stage "$preset"
 done

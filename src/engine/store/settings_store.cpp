@@ -302,6 +302,13 @@ struct SettingsStore::Impl {
       return Verdict::Unusable;
     }
 
+    // Known only now that the header has been read: a file whose write
+    // version is one this SQLite does not write (header byte 18) is read-only.
+    if (sqlite3_db_readonly(db, "main") == 1) {
+      reason = "the file is of a version that cannot be written";
+      return Verdict::Unusable;
+    }
+
     int appId = 0, version = 0, objects = 0;
     if ((rc = queryInt("PRAGMA application_id", appId)) != SQLITE_OK ||
         (rc = queryInt("PRAGMA user_version", version)) != SQLITE_OK ||

@@ -346,6 +346,14 @@ const BadFile kBadFiles[] = {
        for (std::size_t i = 44; i < 48; ++i) bytes[i] = '\x05';
        writeFile(p, bytes);
      }},
+    {"write version this SQLite does not write", [](const std::string& p) {
+       // Found by fuzzing: header byte 18 above 2 makes the file read-only,
+       // which SQLite tells only once the header is read; every commit failed.
+       makeFilledStore(p);
+       std::string bytes = readFile(p);
+       bytes[18] = '\x1d';
+       writeFile(p, bytes);
+     }},
     {"keys out of order", [](const std::string& p) {
        // Found by fuzzing: quick_check takes such a file as good, and a write
        // of the key then lands beside the row it should replace.

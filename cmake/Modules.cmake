@@ -54,10 +54,12 @@ function(sf_module name dir)
   endif()
 endfunction()
 
-# sf_test(NAME DIR [DEPS ...]) builds every .cpp under DIR into one GoogleTest
-# executable registered with ctest, 120 s per test.
+# sf_test(NAME DIR [DEPS ...] [FILTER expr] [PROPERTIES ...]) builds every .cpp
+# under DIR into one GoogleTest executable registered with ctest, 120 s per test.
+#   FILTER expr      registers only the tests gtest's filter expr selects
+#   PROPERTIES ...   more ctest properties for the tests registered
 function(sf_test name dir)
-  cmake_parse_arguments(T "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(T "" "FILTER" "DEPS;PROPERTIES" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
   if(NOT srcs)
     return()
@@ -67,7 +69,19 @@ function(sf_test name dir)
   target_compile_definitions(${name} PRIVATE
     SF_SOURCE_DIR="${PROJECT_SOURCE_DIR}" SF_BINARY_DIR="${PROJECT_BINARY_DIR}")
   sf_warnings(${name})
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+  set(filter)
+  if(T_FILTER)
+    set(filter TEST_FILTER "${T_FILTER}")
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 ${filter} PROPERTIES TIMEOUT 120 ${T_PROPERTIES})
+endfunction()
+
+# sf_gles3_tests(NAME FILTER) registers the tests of executable NAME that the
+# gtest filter selects once more, prefixed "gles3.", run on OpenGL ES 3.0
+# (SF_TEST_GL=gles3), as setups of the fixture gl_pictures.
+function(sf_gles3_tests name filter)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_PREFIX "gles3." TEST_FILTER "${filter}"
+    PROPERTIES TIMEOUT 120 ENVIRONMENT SF_TEST_GL=gles3 FIXTURES_SETUP gl_pictures)
 endfunction()
 
 # The modules a module may include: its DEPS among the modules, and theirs, all

@@ -67,6 +67,9 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
   cli.add_flag("--headless", o.headless, "No window and no audio device; frames run on a fixed frame time");
   cli.add_flag("--render", o.render, "With --headless: draw every frame offscreen (captures work)");
   cli.add_flag("--fullscreen", o.fullscreen, "Window mode: start fullscreen");
+  CLI::Option* glOption =
+      cli.add_option("--gl", o.gl, "The window's or --render's OpenGL: gl33 (3.3 core, the default) or gles3 (ES 3.0)")
+          ->check(CLI::IsMember({"gl33", "gles3"}));
   cli.add_option("--data-dir", dataDir, "Folder of the settings store and the files the game writes");
   cli.add_option("--scene", o.scene, "Scene file to load");
   cli.add_option("--script", o.script, "Timed input for the headless driver");
@@ -131,6 +134,7 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
     o.screenGiven = true;
   }
   if (o.render && !o.headless) return error("--render goes with --headless");
+  if (glOption->count() > 0 && o.headless && !o.render) return error("--gl goes with the window or --render");
   if (!o.script.empty() && !o.headless) return error("--script goes with --headless");
   if (o.autoplay > 0 && !o.headless) return error("--autoplay goes with --headless");
   return line;

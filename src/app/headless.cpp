@@ -84,6 +84,7 @@ int runHeadless(const Options& options, const std::vector<ScriptCommand>& script
       w.vsync = false;
       w.width = options.screenWidth;
       w.height = options.screenHeight;
+      frontend::parseGlApi(options.gl, w.gl);
       std::string why;
       if (!fe.init(w, e, &why)) throw SessionError{1, "--render: " + why};
     }

@@ -13,6 +13,7 @@ struct Options {
   bool headless = false;
   bool render = false;      // headless: draw every frame offscreen
   bool fullscreen = false;  // window mode
+  std::string gl = "gl33";  // the window's or --render's GL: "gl33" (GL 3.3 core) or "gles3" (OpenGL ES 3.0)
   std::string dataDir;
   std::string scene;
   std::string script;

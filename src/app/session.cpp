@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/base/random.h"
+#include "engine/core/content.h"
 #include "engine/core/scene.h"
 #include "game/runtime/runtime.h"
 
@@ -57,6 +58,8 @@ Session::Session(const Options& options) : options_(options), clock_(options.now
   app.dataDir = options_.dataDir;
   app.screenWidth = options_.screenWidth;
   app.screenHeight = options_.screenHeight;
+  // Picture and sound files the game names are under assets/.
+  setContentFolder(SF_ASSETS_DIR);
   game::installRuntime(*engine_);
   try {
     engine_->loadScene(options_.scene);

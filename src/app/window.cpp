@@ -27,6 +27,7 @@ int runWindow(const Options& options, const std::vector<ScriptCommand>& script) 
     w.width = o.screenWidth;
     w.height = o.screenHeight;
     w.fullscreen = o.fullscreen;
+    frontend::parseGlApi(o.gl, w.gl);
     // --seconds 0 in a window ends after the first frame rather than never.
     if (o.secondsGiven) w.seconds = std::max(o.seconds, 1e-6);
     // The window delivers the quit notification itself; then the store is saved.

@@ -1,15 +1,19 @@
 // Runs the built executable the way a person or a script would and checks
 // its output, exit codes and determinism.
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "engine/frontend/png.h"
 #include "run_exe.h"
 
 namespace {
@@ -81,7 +85,59 @@ INSTANTIATE_TEST_SUITE_P(
                       BadInput{"--scene @SCENE --frobnicate", "frobnicate"},
                       BadInput{"--scene @SCENE --fps 0", "--fps"},
                       BadInput{"--scene @SCENE --seconds nan", "--seconds"},
-                      BadInput{"--scene @DATA/huge.json", "huge.json: /objects/0/position/0"}));
+                      BadInput{"--scene @DATA/huge.json", "huge.json: /objects/0/position/0"},
+                      BadInput{"--scene @SCENE --render --gl gles2", "--gl"},
+                      BadInput{"--scene @SCENE --gl gles3", "--gl goes with the window or --render"}));
+
+// --gl picks the context of --render: the main scene's screenshot key takes
+// a picture on desktop GL 3.3 core and on OpenGL ES 3.0, and the two show the
+// same shop.
+TEST(GlFlag, TheGameDrawsAndCapturesOnEitherFlavour) {
+  // The system GL driver is unloaded at the game's exit with memory it still
+  // holds, which a sanitizer build's leak check reports as ours (the in-process
+  // render tests keep the driver loaded for that reason); these runs do not
+  // look for leaks.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  const std::string previous = asan ? asan : "";
+  setenv("ASAN_OPTIONS", (previous.empty() ? std::string("detect_leaks=0") : previous + ":detect_leaks=0").c_str(), 1);
+  struct Restore {
+    std::string value;
+    bool had;
+    ~Restore() {
+      if (had) setenv("ASAN_OPTIONS", value.c_str(), 1);
+      else unsetenv("ASAN_OPTIONS");
+    }
+  } restore{previous, asan != nullptr};
+  std::vector<sf::Picture> shots;
+  for (const char* gl : {"gl33", "gles3"}) {
+    TempDir data;
+    std::ofstream(data.str() + "/script.txt") << "0.2 key P\n";
+    Result r = run(std::string("--headless --render --gl ") + gl + " --screen 108x192 --seconds 0.4 --log none --seed 3" +
+                   " --now \"2024-03-03 14:05:09\" --data-dir " + data.str() + " --script " + data.str() + "/script.txt");
+    if (r.exitCode == 1 && r.err.find("--render: window:") != std::string::npos) GTEST_SKIP() << r.err;
+    ASSERT_EQ(r.exitCode, 0) << gl << ": " << r.err;
+    std::vector<std::filesystem::path> pngs;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(data.str()))
+      if (e.path().extension() == ".png") pngs.push_back(e.path());
+    ASSERT_EQ(pngs.size(), 1u) << gl << ": one screenshot";
+    sf::Picture p;
+    std::string error;
+    ASSERT_TRUE(sf::frontend::readPng(pngs[0].string(), p, &error)) << error;
+    ASSERT_EQ(p.width, 108);
+    ASSERT_EQ(p.height, 192);
+    shots.push_back(std::move(p));
+  }
+  // Not blank, and alike: at most one channel level apart on average.
+  int lo = 255, hi = 0;
+  double diff = 0;
+  for (std::size_t i = 0; i < shots[0].rgba.size(); ++i) {
+    lo = std::min(lo, static_cast<int>(shots[0].rgba[i]));
+    hi = std::max(hi, static_cast<int>(shots[0].rgba[i]));
+    diff += std::abs(static_cast<int>(shots[0].rgba[i]) - static_cast<int>(shots[1].rgba[i]));
+  }
+  EXPECT_GT(hi - lo, 100) << "a blank picture";
+  EXPECT_LT(diff / static_cast<double>(shots[0].rgba.size()), 1.0);
+}
 
 TEST(StoreTool, EditsTheStoreOfTheDataFolder) {
   TempDir data;

@@ -47,6 +47,15 @@ const bool kDriversSet = [] {
   return true;
 }();
 
+// The GL flavour: SF_TEST_GL=gles3 for OpenGL ES 3.0 (ctest runs these tests
+// once more that way, keeping the pictures in render_gles3/), else GL 3.3 core.
+sf::frontend::GlApi testGlApi() {
+  const char* v = std::getenv("SF_TEST_GL");
+  sf::frontend::GlApi api = sf::frontend::GlApi::Core33;
+  if (v) sf::frontend::parseGlApi(v, api);
+  return api;
+}
+
 struct Rgb {
   double r = 0, g = 0, b = 0;
   double brightness() const { return (r + g + b) / 3.0; }
@@ -138,6 +147,7 @@ class MainSceneRender : public ::testing::Test {
     w.vsync = false;
     w.width = kWidth;
     w.height = kHeight;
+    w.gl = testGlApi();
     std::string error;
     if (!frontend_.init(w, session_->engine(), &error)) GTEST_SKIP() << "no offscreen GL here: " << error;
     // Frames are drawn only when a picture is taken, which keeps a long run quick.
@@ -224,7 +234,7 @@ class MainSceneRender : public ::testing::Test {
   }
 
   TempDir data_;
-  std::string dir_ = std::string(SF_BINARY_DIR) + "/render";
+  std::string dir_ = std::string(SF_BINARY_DIR) + (testGlApi() == sf::frontend::GlApi::Gles3 ? "/render_gles3" : "/render");
   std::unique_ptr<sf::cli::Session> session_;
   sf::frontend::Frontend frontend_;
   sf::Log::Token token_ = 0;

@@ -29,7 +29,7 @@ void setAudioOutput(AudioOutput* output);
 class AudioSource final : public Component {
  public:
   ~AudioSource() override;
-  std::string clip;
+  std::string clip;  // a sound clip's name (soundClips(), engine/core/content.h)
   float volume = 1.0f;
   bool loop = false;
   bool playOnAwake = true;

@@ -48,7 +48,7 @@ class Text final : public Component {
 
 class Image final : public Component {
  public:
-  std::string sprite;
+  std::string sprite;  // a picture's name (pictures(), engine/core/content.h)
   Color color{1, 1, 1, 1};
   float fillAmount = 1.0f;
   std::string fillMethod = "horizontal";  // "horizontal" | "vertical" | "radial"
@@ -115,10 +115,10 @@ class MeshRenderer final : public Component {
   Ref<Material> ownMaterial_;
 };
 
-// A flat camera-facing picture in the world (the stars).
+// A flat camera-facing picture in the world.
 class SpriteRenderer final : public Component {
  public:
-  std::string sprite;
+  std::string sprite;  // a picture's name (pictures(), engine/core/content.h)
   Color color{1, 1, 1, 1};
   Vec2 size{1, 1};
   void fields(FieldVisitor& v) override;

@@ -48,6 +48,13 @@ SDL_Window* openWindow(const WindowOptions& o, bool gles, SDL_GLContext* ctx) {
 
 }  // namespace
 
+bool parseGlApi(const std::string& name, GlApi& out) {
+  if (name == "gl33") out = GlApi::Core33;
+  else if (name == "gles3") out = GlApi::Gles3;
+  else return false;
+  return true;
+}
+
 bool Frontend::init(const WindowOptions& options, Engine& engine, std::string* error) {
   if (engine_) return true;
   if (options.offscreen) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
@@ -57,14 +64,17 @@ bool Frontend::init(const WindowOptions& options, Engine& engine, std::string* e
     return false;
   }
   SDL_GLContext ctx = nullptr;
-  gles_ = false;
-  window_ = openWindow(options, false, &ctx);
-  if (!window_) {
+  gles_ = options.gl == GlApi::Gles3;
+  window_ = openWindow(options, gles_, &ctx);
+  if (!window_ && !gles_) {
     gles_ = true;
     window_ = openWindow(options, true, &ctx);
   }
   if (!window_) {
-    if (error) *error = std::string("window: no OpenGL 3.3 or GLES 3 context: ") + SDL_GetError();
+    if (error)
+      *error = std::string(options.gl == GlApi::Gles3 ? "window: no GLES 3 context: "
+                                                      : "window: no OpenGL 3.3 or GLES 3 context: ") +
+               SDL_GetError();
     SDL_QuitSubSystem(subsystems);
     return false;
   }
@@ -80,6 +90,8 @@ bool Frontend::init(const WindowOptions& options, Engine& engine, std::string* e
     SDL_QuitSubSystem(subsystems);
     return false;
   }
+  const GLubyte* version = gl::glGetString(GL_VERSION);
+  glVersion_ = version ? reinterpret_cast<const char*>(version) : "";
   if (!options.offscreen) SDL_GL_SetSwapInterval(options.vsync ? 1 : 0);
   renderer_ = std::make_unique<Renderer>(engine);
   if (!renderer_->init(options.fontPath.empty() ? Renderer::kDefaultFont : options.fontPath, &why)) {

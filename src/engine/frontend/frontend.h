@@ -36,6 +36,14 @@ namespace sf::frontend {
 class Renderer;
 class MixerOutput;
 
+// The OpenGL flavour of the context. Core33: desktop OpenGL 3.3 core, and
+// GLES 3.0 when the driver has no such context. Gles3: OpenGL ES 3.0 only,
+// the phones' API (the same shaders, with an ES header).
+enum class GlApi { Core33, Gles3 };
+
+// "gl33" / "gles3" -> the API; false for any other name.
+bool parseGlApi(const std::string& name, GlApi& out);
+
 struct WindowOptions {
   int width = 540;   // window size in pixels (portrait by default)
   int height = 960;
@@ -45,6 +53,7 @@ struct WindowOptions {
   bool offscreen = false;
   bool audio = true;   // open the sound device (SDL_AUDIODRIVER=dummy works headless)
   bool vsync = true;   // window mode: frames on the display's refresh
+  GlApi gl = GlApi::Core33;
   std::string title = "springfling";
   std::string fontPath;  // "" = the system CJK font (Renderer::kDefaultFont)
   // runWindow: ends after this many seconds of unscaled game time as if the
@@ -59,8 +68,8 @@ class Frontend {
   Frontend(const Frontend&) = delete;
   Frontend& operator=(const Frontend&) = delete;
 
-  // Opens the window and GL context (GL 3.3 core, else GLES 3). False with a
-  // one-line reason (no display, no GL); nothing is installed then.
+  // Opens the window and GL context (options.gl). False with a one-line
+  // reason (no display, no GL); nothing is installed then.
   bool init(const WindowOptions& options, Engine& engine, std::string* error);
   void shutdown();
   bool initialised() const { return engine_ != nullptr; }
@@ -76,6 +85,8 @@ class Frontend {
   int pixelWidth() const { return pixelWidth_; }
   int pixelHeight() const { return pixelHeight_; }
   bool gles() const { return gles_; }
+  // The context's GL_VERSION text ("4.5 (Core Profile) Mesa ...", "OpenGL ES 3.2 Mesa ...").
+  const std::string& glVersion() const { return glVersion_; }
 
   // Pointer handling as the window does it, in pixels from the top-left of
   // the drawable: press, release (a press and release on the same button
@@ -95,6 +106,7 @@ class Frontend {
   int pixelWidth_ = 0, pixelHeight_ = 0;
   int windowWidth_ = 0, windowHeight_ = 0;
   bool gles_ = false;
+  std::string glVersion_;
   bool paused_ = false;
   ObjectId pressedButton_{};
   bool pressedOnButton_ = false;

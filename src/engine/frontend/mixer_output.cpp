@@ -5,7 +5,8 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_mixer.h>
 
-#include "engine/frontend/clips.h"
+#include "engine/base/log.h"
+#include "engine/core/content.h"
 
 namespace sf::frontend {
 
@@ -37,14 +38,24 @@ void MixerOutput::close() {
 }
 
 Mix_Chunk* MixerOutput::chunk(const std::string& clip, bool looping) {
-  std::string name(canonicalClipName(clip));
-  if (name.empty()) name = looping ? "music" : "click";
-  auto it = chunks_.find(name);
+  const SoundClipRegistry::Entry* e = soundClips().resolve(clip, looping);
+  if (!e) return nullptr;
+  auto it = chunks_.find(e->name);
   if (it != chunks_.end()) return it->second;
-  std::vector<std::uint8_t> wav = synthesizeClip(name);
-  SDL_RWops* rw = SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size()));
-  Mix_Chunk* c = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
-  chunks_[name] = c;  // a failed load is remembered as silence
+  SoundBytes bytes;
+  SDL_RWops* rw = nullptr;
+  if (e->make) {
+    bytes = e->make();
+    rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+  } else {
+    rw = SDL_RWFromFile(contentPath(e->file).c_str(), "rb");
+  }
+  // The stream is closed here: the mixer does not close it on every failure.
+  Mix_Chunk* c = rw ? Mix_LoadWAV_RW(rw, 0) : nullptr;
+  if (rw) SDL_RWclose(rw);
+  // A clip that does not load is said once and remembered as silence.
+  if (!c) Log::warning("Sound: cannot load the clip \"" + e->name + "\": " + Mix_GetError());
+  chunks_[e->name] = c;
   return c;
 }
 

@@ -3,9 +3,10 @@
 // own for its clip (looping when the source loops); one-shots take any free
 // channel and play over each other. A source's volume applies to its clip and
 // to its one-shots still sounding, so muting a source silences them at once.
-// Clips are the synthesised ones (clips.h); an unknown clip name plays
-// "music" when the source loops and "click" when it does not, so a scene with
-// a misspelt clip still makes a sound.
+// Clips are the registered ones (soundClips(), engine/core/content.h), made
+// or read the first time they play; an unknown clip name plays the registry's
+// fallback for a looping or a one-shot source, so a scene with a misspelt clip
+// still makes a sound.
 
 #include <map>
 #include <memory>

@@ -1,7 +1,9 @@
 #pragma once
 // GLSL bodies of the front end's programs. They are written in the common
 // subset of "#version 330 core" and "#version 300 es"; the version line (and
-// the ES precision line) is put in front when they are compiled.
+// the ES precision lines) is put in front when they are compiled
+// (shaderSource in programs.h). A test validates each as both with
+// glslangValidator.
 
 namespace sf::frontend::shaders {
 
@@ -117,5 +119,17 @@ void main() {
   fragColor = vColor * texture(uAtlas, vUv);
 }
 )";
+
+// Every body above, for the checks that validate them all (a new shader goes
+// into this list too).
+struct Body {
+  const char* name;
+  bool fragment;  // else a vertex shader
+  const char* source;
+};
+inline constexpr Body kAll[] = {
+    {"lit", false, kLitVertex},   {"lit", true, kLitFragment},   {"sky", false, kSkyVertex},
+    {"sky", true, kSkyFragment},  {"flat", false, kFlatVertex},  {"flat", true, kFlatFragment},
+};
 
 }  // namespace sf::frontend::shaders

@@ -5,4 +5,7 @@ namespace sf::game {
 
 void registerEconomyComponents();
 
+// The pictures and sound clips of economy/, by name (engine/core/content.h).
+void registerEconomyPictures();  // the coin and the upgrades' icons
+
 }  // namespace sf::game

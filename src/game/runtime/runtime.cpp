@@ -7,6 +7,7 @@
 #include "engine/particles/particle_system.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigid_body.h"
+#include "game/common/pictures.h"
 #include "game/devtools/register.h"
 #include "game/economy/register.h"
 #include "game/effects/register.h"
@@ -34,8 +35,18 @@ void registerAllComponents() {
   registerDevtoolsComponents();
 }
 
+void registerGameContent() {
+  registerCommonPictures();
+  registerScreensPictures();
+  registerEconomyPictures();
+  registerFeedbackPictures();
+  registerFeedbackClips();
+  registerSceneryPictures();
+}
+
 void installRuntime(Engine& engine) {
   registerAllComponents();
+  registerGameContent();
   // The engine systems, in frame order: physics steps; after the after-update
   // hooks animators pose their objects, then particles move, then the cameras
   // place the main camera on the final poses.

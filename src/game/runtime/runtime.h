@@ -1,7 +1,7 @@
 #pragma once
 // Puts the game together on top of the engine core: every component type of
-// the engine and of each game folder, and the physics, camera, animation and
-// particle systems.
+// the engine and of each game folder, the game's pictures and sound clips, and
+// the physics, camera, animation and particle systems.
 
 #include "engine/core/engine.h"
 
@@ -10,7 +10,10 @@ namespace sf::game {
 // The engine's own component types and every game folder's.
 void registerAllComponents();
 
-// Registers every component type and installs the engine systems into
+// Every game folder's pictures and sound clips (engine/core/content.h).
+void registerGameContent();
+
+// Registers every component type and the game's content, and installs the engine systems into
 // `engine`. Call once per Engine, before loading a scene.
 void installRuntime(Engine& engine);
 

@@ -5,4 +5,7 @@ namespace sf::game {
 
 void registerSceneryComponents();
 
+// The pictures and sound clips of scenery/, by name (engine/core/content.h).
+void registerSceneryPictures();  // the sky's stars
+
 }  // namespace sf::game

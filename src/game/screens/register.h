@@ -5,4 +5,7 @@ namespace sf::game {
 
 void registerScreensComponents();
 
+// The pictures and sound clips of screens/, by name (engine/core/content.h).
+void registerScreensPictures();  // the meter's pointer, arrows
+
 }  // namespace sf::game

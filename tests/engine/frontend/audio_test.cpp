@@ -1,43 +1,31 @@
+#include <cmath>
 #include <cstdlib>
-#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_mixer.h>
 #include <gtest/gtest.h>
 
+#include "engine/base/log.h"
 #include "engine/core/audio.h"
+#include "engine/core/content.h"
 #include "engine/core/engine.h"
 #include "engine/core/ui.h"
-#include "engine/frontend/clips.h"
 #include "engine/frontend/mixer_output.h"
 #include "engine/store/settings_store.h"
 
 namespace sf::frontend {
 namespace {
 
-TEST(SynthesizeClip, KnownClipsAreSoundingWavFilesAndAlwaysTheSame) {
-  for (const char* name : {"music", "click", "impact", "coin", "whoosh"}) {
-    std::vector<std::uint8_t> wav = synthesizeClip(name);
-    ASSERT_GT(wav.size(), 44u) << name;
-    EXPECT_EQ(std::memcmp(wav.data(), "RIFF", 4), 0) << name;
-    EXPECT_EQ(std::memcmp(wav.data() + 8, "WAVEfmt ", 8), 0) << name;
-    std::uint32_t dataBytes = wav[40] | (wav[41] << 8) | (wav[42] << 16) | (static_cast<std::uint32_t>(wav[43]) << 24);
-    EXPECT_EQ(dataBytes + 44, wav.size()) << name;
-    int peak = 0;
-    for (std::size_t i = 44; i + 1 < wav.size(); i += 2)
-      peak = std::max(peak, std::abs(static_cast<int>(static_cast<std::int16_t>(wav[i] | (wav[i + 1] << 8)))));
-    EXPECT_GT(peak, 3000) << name;
-    EXPECT_EQ(wav, synthesizeClip(name)) << name;
-  }
-  EXPECT_EQ(synthesizeClip("bgm"), synthesizeClip("music"));
-  EXPECT_TRUE(synthesizeClip("no such clip").empty());
-  // The music loops: it starts and ends near silence, so the seam does not click.
-  std::vector<std::uint8_t> m = synthesizeClip("music");
-  auto sample = [&](std::size_t i) { return std::abs(static_cast<int>(static_cast<std::int16_t>(m[44 + 2 * i] | (m[45 + 2 * i] << 8)))); };
-  std::size_t n = (m.size() - 44) / 2;
-  EXPECT_LT(sample(0), 2000);
-  EXPECT_LT(sample(n - 1), 2000);
+// A short tone as a WAV file: `seconds` of a sine at `hz`.
+SoundBytes tone(double hz, double seconds) {
+  constexpr int kRate = 22050;
+  std::vector<std::int16_t> pcm(static_cast<std::size_t>(seconds * kRate));
+  for (std::size_t i = 0; i < pcm.size(); ++i)
+    pcm[i] = static_cast<std::int16_t>(12000.0 * std::sin(6.283185307179586 * hz * static_cast<double>(i) / kRate));
+  return encodeWav(kRate, pcm);
 }
 
 class MixerOutputTest : public ::testing::Test {
@@ -48,12 +36,19 @@ class MixerOutputTest : public ::testing::Test {
     std::string error;
     if (!mixer_.open(&error)) GTEST_SKIP() << error;
     setAudioOutput(&mixer_);
+    // The clips of these tests: a looping theme and two short effects; an
+    // unknown name plays the theme on a looping source and the ping otherwise.
+    soundClips().add("theme", [] { return tone(220, 2.0); });
+    soundClips().alias("loop", "theme");
+    soundClips().add("ping", [] { return tone(1760, 0.3); });
+    soundClips().add("swish", [] { return tone(440, 0.5); });
+    soundClips().setFallbacks("theme", "ping");
     registerCoreComponents();
     store_ = SettingsStore::inMemory();
     setStore(store_.get());
     engine_ = std::make_unique<Engine>();
     engine_->scene().loadText(R"({"objects": [
-      {"name": "Music", "components": [{"type": "AudioSource", "fields": {"clip": "bgm", "loop": true}}]},
+      {"name": "Music", "components": [{"type": "AudioSource", "fields": {"clip": "loop", "loop": true}}]},
       {"name": "Sfx", "components": [{"type": "AudioSource", "fields": {"playOnAwake": false}}]}]})", "audio.json");
   }
   void TearDown() override {
@@ -62,6 +57,8 @@ class MixerOutputTest : public ::testing::Test {
     mixer_.close();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     setStore(nullptr);
+    soundClips().clear();
+    soundClips().setFallbacks("", "");
   }
   AudioSource& source(const char* name) { return *engine_->scene().find(name)->getComponent<AudioSource>(); }
   // Volumes of the channels now sounding, in channel order.
@@ -79,8 +76,8 @@ class MixerOutputTest : public ::testing::Test {
 
 TEST_F(MixerOutputTest, MusicPlaysOnCreationAndOneShotsOverlap) {
   EXPECT_EQ(mixer_.playingChannels(), 1);
-  source("Sfx").playOneShot("coin");
-  source("Sfx").playOneShot("coin");
+  source("Sfx").playOneShot("ping");
+  source("Sfx").playOneShot("ping");
   EXPECT_EQ(mixer_.playingChannels(), 3);
   // Playing the music again restarts it on one channel, not two.
   source("Music").play();
@@ -88,7 +85,7 @@ TEST_F(MixerOutputTest, MusicPlaysOnCreationAndOneShotsOverlap) {
 }
 
 TEST_F(MixerOutputTest, VolumeFollowsTheSourceIncludingSoundingOneShots) {
-  source("Sfx").playOneShot("whoosh", 0.5f);
+  source("Sfx").playOneShot("swish", 0.5f);
   EXPECT_EQ(volumes(), (std::vector<int>{MIX_MAX_VOLUME, MIX_MAX_VOLUME / 2}));
   source("Sfx").setVolume(0);
   source("Music").setVolume(0.25f);
@@ -96,12 +93,47 @@ TEST_F(MixerOutputTest, VolumeFollowsTheSourceIncludingSoundingOneShots) {
 }
 
 TEST_F(MixerOutputTest, StoppedOrDestroyedSourcesFallSilent) {
-  source("Sfx").playOneShot("whoosh");
+  source("Sfx").playOneShot("swish");
   source("Music").stop();
   EXPECT_EQ(mixer_.playingChannels(), 1);
   engine_->scene().destroy(*engine_->scene().find("Sfx"));
   engine_->runFrame(1.0f / 60.0f);
   EXPECT_EQ(mixer_.playingChannels(), 0);
+}
+
+TEST_F(MixerOutputTest, UnknownClipsPlayTheFallbacksAndNoFallbackPlaysNothing) {
+  source("Sfx").playOneShot("no such clip");
+  EXPECT_EQ(mixer_.playingChannels(), 2);
+  soundClips().setFallbacks("", "");
+  source("Sfx").playOneShot("another unknown clip");
+  EXPECT_EQ(mixer_.playingChannels(), 2);
+}
+
+TEST_F(MixerOutputTest, ClipsFromFilesPlayAndAnUnreadableFileIsSaidOnceAndSilent) {
+  const std::filesystem::path dir = std::filesystem::path(SF_BINARY_DIR) / "audio_test_files";
+  std::filesystem::create_directories(dir);
+  {
+    SoundBytes wav = tone(880, 0.4);
+    std::ofstream(dir / "beep.wav", std::ios::binary).write(reinterpret_cast<const char*>(wav.data()),
+                                                            static_cast<std::streamsize>(wav.size()));
+    std::ofstream(dir / "broken.wav", std::ios::binary) << "not a sound";
+  }
+  setContentFolder(dir.string());
+  soundClips().addFile("beep", "beep.wav");
+  soundClips().addFile("broken", "broken.wav");
+  std::vector<std::string> warnings;
+  auto token = Log::subscribe([&](LogKind k, const std::string& m) {
+    if (k == LogKind::Warning) warnings.push_back(m);
+  });
+  source("Sfx").playOneShot("beep");
+  EXPECT_EQ(mixer_.playingChannels(), 2);
+  source("Sfx").playOneShot("broken");
+  source("Sfx").playOneShot("broken");
+  EXPECT_EQ(mixer_.playingChannels(), 2);
+  Log::unsubscribe(token);
+  setContentFolder("");
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_NE(warnings[0].find("\"broken\""), std::string::npos) << warnings[0];
 }
 
 }  // namespace

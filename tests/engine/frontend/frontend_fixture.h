@@ -33,6 +33,19 @@ inline const bool kDriversSet = [] {
   return true;
 }();
 
+// The GL flavour the render tests run on: SF_TEST_GL=gles3 for OpenGL ES 3.0
+// (ctest runs the suite once more that way), else desktop GL 3.3 core.
+inline GlApi testGlApi() {
+  const char* v = std::getenv("SF_TEST_GL");
+  GlApi api = GlApi::Core33;
+  if (v) parseGlApi(v, api);
+  return api;
+}
+// Where the tests keep their pictures: one folder per GL flavour.
+inline std::string pictureFolder(const std::string& name) {
+  return std::string(SF_BINARY_DIR) + "/" + name + (testGlApi() == GlApi::Gles3 ? "_gles3" : "");
+}
+
 struct Pixel {
   int r, g, b;
 };
@@ -53,8 +66,12 @@ class FrontendTest : public ::testing::Test {
     w.audio = false;
     w.width = width();
     w.height = height();
+    w.gl = testGlApi();
     std::string error;
     if (!frontend_->init(w, *engine_, &error)) GTEST_SKIP() << "no offscreen GL here: " << error;
+    if (w.gl == GlApi::Gles3) {
+      ASSERT_NE(frontend_->glVersion().find("OpenGL ES 3"), std::string::npos) << frontend_->glVersion();
+    }
   }
   // The screen size; fixtures may ask for a larger one.
   virtual int width() const { return kWidth; }
@@ -92,7 +109,7 @@ class FrontendTest : public ::testing::Test {
   }
   // Keeps a picture of the frame in the build folder for a look by eye.
   void keepPicture(const std::string& name) {
-    std::string dir = std::string(SF_BINARY_DIR) + "/frontend_pictures";
+    std::string dir = pictureFolder("frontend_pictures");
     std::string cmd = "mkdir -p '" + dir + "'";
     if (std::system(cmd.c_str()) != 0) return;
     std::string error;

@@ -1,60 +1,84 @@
 #include "engine/frontend/sprites.h"
 
+#include <filesystem>
+#include <fstream>
+
 #include <gtest/gtest.h>
 
+#include "engine/frontend/png.h"
+
+namespace sf::frontend {
 namespace {
 
-using sf::frontend::buildSprite;
-using sf::frontend::SpritePicture;
+class PictureLookupTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    pictures().clear();
+    setContentFolder("");
+  }
+};
 
-int alphaAt(const SpritePicture& p, int x, int y) {
-  return p.rgba[static_cast<std::size_t>((y * p.width + x) * 4 + 3)];
+// A registered picture wins over the renderer's own of the same name; the
+// renderer's own are there without any registration; other names are none.
+TEST_F(PictureLookupTest, RegisteredPicturesThenTheRenderersOwn) {
+  for (const char* name : {"white", "shadow", "particle", "bar"}) {
+    auto p = loadPicture(name, nullptr);
+    ASSERT_TRUE(p.has_value()) << name;
+    EXPECT_EQ(p->rgba.size(), static_cast<std::size_t>(p->width * p->height * 4)) << name;
+  }
+  EXPECT_EQ(loadPicture("bar", nullptr)->border, 14);
+  std::string error;
+  EXPECT_FALSE(loadPicture("dot", &error).has_value());
+  EXPECT_TRUE(error.empty()) << "an unknown name is no error: it draws plain";
+
+  pictures().add("dot", [] { return paintPicture(8, [](float u, float v) { return whiteWhere(u * u + v * v < 0.5f); }); });
+  pictures().add("bar", [] { return paintPicture(16, [](float, float) { return whiteWhere(true); }, 40); });
+  pictures().alias("spot", "dot");
+  auto dot = loadPicture("spot", nullptr);
+  ASSERT_TRUE(dot.has_value());
+  EXPECT_EQ(dot->width, 8);
+  // A border wider than half the picture is held to half of it.
+  auto bar = loadPicture("bar", nullptr);
+  ASSERT_TRUE(bar.has_value());
+  EXPECT_EQ(bar->width, 16);
+  EXPECT_EQ(bar->border, 8);
 }
 
-// The night sky's picture is small stars on a clear ground: drawn over the
-// sky it must leave the sky seen between them, and spread over all of it.
-TEST(Sprites, StarfieldIsSmallStarsSpreadOverAClearGround) {
-  auto pic = buildSprite("starfield");
-  ASSERT_TRUE(pic.has_value());
-  ASSERT_GT(pic->width, 0);
-  ASSERT_EQ(pic->rgba.size(), static_cast<std::size_t>(pic->width * pic->height * 4));
-  int opaque = 0, clear = 0;
-  // Each quarter of the picture holds stars.
-  int quarters[2][2] = {{0, 0}, {0, 0}};
-  for (int y = 0; y < pic->height; ++y)
-    for (int x = 0; x < pic->width; ++x) {
-      const int a = alphaAt(*pic, x, y);
-      if (a > 200) {
-        ++opaque;
-        ++quarters[y * 2 / pic->height][x * 2 / pic->width];
-      }
-      if (a == 0) ++clear;
-    }
-  const double total = static_cast<double>(pic->width * pic->height);
-  EXPECT_GT(opaque / total, 0.005) << "hardly any star";
-  EXPECT_LT(opaque / total, 0.1) << "the stars cover the sky";
-  EXPECT_GT(clear / total, 0.75) << "the ground between the stars is not clear";
-  for (auto& row : quarters)
-    for (int n : row) EXPECT_GT(n, 0) << "a quarter of the sky without stars";
-  // The same picture every time.
-  auto again = buildSprite("starfield");
-  ASSERT_TRUE(again.has_value());
-  EXPECT_EQ(pic->rgba, again->rgba);
-}
+// Pictures from PNG files under the content folder; a file that cannot be
+// read, or a made picture that is empty, is none with a reason naming it.
+TEST_F(PictureLookupTest, PicturesFromFilesAndPicturesThatCannotBeMade) {
+  const std::filesystem::path dir = std::filesystem::path(SF_BINARY_DIR) / "picture_files";
+  std::filesystem::create_directories(dir / "icons");
+  std::vector<std::uint8_t> rgba(3 * 2 * 4, 0);
+  rgba[0] = 255;   // top-left red
+  rgba[3] = 255;
+  rgba[23] = 128;  // bottom-right half clear black
+  std::string error;
+  ASSERT_TRUE(writePng((dir / "icons" / "mark.png").string(), 3, 2, rgba, &error)) << error;
+  std::ofstream(dir / "icons" / "broken.png") << "not a picture";
+  setContentFolder(dir.string());
 
-// The upgrade buttons' pictures are white marks on a clear ground: some
-// of each, so a button shows a shape, not a blank or a filled square.
-TEST(Sprites, UpgradeIconsAreMarksOnAClearGround) {
-  for (const char* name : {"spring", "elastic", "clock"}) {
-    auto pic = buildSprite(name);
-    ASSERT_TRUE(pic.has_value()) << name;
-    int opaque = 0;
-    for (int y = 0; y < pic->height; ++y)
-      for (int x = 0; x < pic->width; ++x) opaque += alphaAt(*pic, x, y) > 200;
-    const double share = opaque / static_cast<double>(pic->width * pic->height);
-    EXPECT_GT(share, 0.05) << name << ": hardly a mark";
-    EXPECT_LT(share, 0.5) << name << ": more mark than ground";
+  pictures().addFile("mark", "icons/mark.png");
+  auto mark = loadPicture("mark", &error);
+  ASSERT_TRUE(mark.has_value()) << error;
+  EXPECT_EQ(mark->width, 3);
+  EXPECT_EQ(mark->height, 2);
+  EXPECT_EQ(mark->rgba, rgba);
+
+  struct Case {
+    const char* name;
+    const char* expectedInError;
+  };
+  pictures().addFile("broken", "icons/broken.png");
+  pictures().addFile("missing", "icons/missing.png");
+  pictures().add("empty", [] { return Picture{}; });
+  for (const Case& c : {Case{"broken", "icons/broken.png"}, Case{"missing", "icons/missing.png"},
+                        Case{"empty", "\"empty\""}}) {
+    error.clear();
+    EXPECT_FALSE(loadPicture(c.name, &error).has_value()) << c.name;
+    EXPECT_NE(error.find(c.expectedInError), std::string::npos) << c.name << ": " << error;
   }
 }
 
 }  // namespace
+}  // namespace sf::frontend

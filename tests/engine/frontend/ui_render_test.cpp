@@ -1,5 +1,7 @@
 #include <string>
 
+#include "engine/core/content.h"
+
 #include "frontend_fixture.h"
 
 namespace sf::frontend::test {
@@ -10,6 +12,11 @@ class UiRenderTest : public FrontendTest {
   int width() const override { return 270; }
   int height() const override { return 480; }
   void SetUp() override {
+    // The panel and button pictures of this screen: nine-sliced rounded boxes.
+    for (const char* name : {"panel", "button"})
+      pictures().add(name, [] {
+        return paintPicture(64, [](float u, float v) { return whiteWhere(roundedBoxDistance(u, v, 1.0f, 0.4f) < 0); }, 24);
+      });
     FrontendTest::SetUp();
     if (IsSkipped()) return;
     // Units: 1080x1920 on 270x480 pixels, a quarter pixel per unit.
@@ -31,6 +38,10 @@ class UiRenderTest : public FrontendTest {
                         {"type": "Image", "fields": {"color": [1, 1, 0, 1], "fillAmount": 0.5}}]}
       ]}]})");
     frame();
+  }
+  void TearDown() override {
+    FrontendTest::TearDown();
+    pictures().clear();
   }
 };
 

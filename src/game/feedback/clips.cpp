@@ -1,13 +1,26 @@
-#include "engine/frontend/clips.h"
+// The game's sounds, composed in code (there are no sound files):
+//   "music"  a short looping tune (about 9.6 s; "bgm" is the same clip)
+//   "click"  a button tick
+//   "impact" a soft thump for landings and hits
+//   "coin"   a two-note chime
+//   "whoosh" a rising rush of air for the launch
+// Each is a mono 16-bit WAV at 22.05 kHz; the same name always gives the same
+// bytes. A misspelt clip plays the music on a looping source and the click
+// otherwise, so a scene with a wrong name still makes a sound.
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
+#include <cstdint>
+#include <vector>
 
-namespace sf::frontend {
+#include "engine/core/content.h"
+#include "game/feedback/register.h"
+
+namespace sf::game {
 
 namespace {
 
+constexpr int kSampleRate = 22050;
 constexpr double kTau = 6.283185307179586;
 
 // A tiny deterministic noise source.
@@ -23,46 +36,24 @@ struct Noise {
 
 double noteHz(int semitonesFromA4) { return 440.0 * std::pow(2.0, semitonesFromA4 / 12.0); }
 
-std::vector<std::uint8_t> toWav(const std::vector<double>& samples) {
-  auto n = static_cast<std::uint32_t>(samples.size());
-  std::vector<std::uint8_t> out(44 + n * 2);
-  auto put32 = [&](std::size_t at, std::uint32_t v) {
-    for (int k = 0; k < 4; ++k) out[at + static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(v >> (8 * k));
-  };
-  auto put16 = [&](std::size_t at, std::uint16_t v) {
-    out[at] = static_cast<std::uint8_t>(v);
-    out[at + 1] = static_cast<std::uint8_t>(v >> 8);
-  };
-  std::memcpy(out.data(), "RIFF", 4);
-  put32(4, 36 + n * 2);
-  std::memcpy(out.data() + 8, "WAVEfmt ", 8);
-  put32(16, 16);
-  put16(20, 1);  // PCM
-  put16(22, 1);  // mono
-  put32(24, kClipSampleRate);
-  put32(28, kClipSampleRate * 2);
-  put16(32, 2);
-  put16(34, 16);
-  std::memcpy(out.data() + 36, "data", 4);
-  put32(40, n * 2);
-  for (std::uint32_t i = 0; i < n; ++i) {
-    double s = std::clamp(samples[i], -1.0, 1.0);
-    auto v = static_cast<std::int16_t>(std::lround(s * 32000.0));
-    put16(44 + i * 2, static_cast<std::uint16_t>(v));
-  }
-  return out;
+// Samples in [-1, 1] as a WAV file, a little under full scale.
+SoundBytes toWav(const std::vector<double>& samples) {
+  std::vector<std::int16_t> pcm(samples.size());
+  for (std::size_t i = 0; i < samples.size(); ++i)
+    pcm[i] = static_cast<std::int16_t>(std::lround(std::clamp(samples[i], -1.0, 1.0) * 32000.0));
+  return encodeWav(kSampleRate, pcm);
 }
 
 std::vector<double> silence(double seconds) {
-  return std::vector<double>(static_cast<std::size_t>(seconds * kClipSampleRate), 0.0);
+  return std::vector<double>(static_cast<std::size_t>(seconds * kSampleRate), 0.0);
 }
 
 // Adds a plucked tone: a few harmonics under an exponential decay.
 void pluck(std::vector<double>& buf, double start, double length, double hz, double gain, double decay) {
-  auto s0 = static_cast<std::size_t>(start * kClipSampleRate);
-  auto len = static_cast<std::size_t>(length * kClipSampleRate);
+  auto s0 = static_cast<std::size_t>(start * kSampleRate);
+  auto len = static_cast<std::size_t>(length * kSampleRate);
   for (std::size_t i = 0; i < len && s0 + i < buf.size(); ++i) {
-    double t = static_cast<double>(i) / kClipSampleRate;
+    double t = static_cast<double>(i) / kSampleRate;
     double env = std::exp(-t * decay) * std::min(1.0, t * 400.0);
     double tail = std::min(1.0, (length - t) * 40.0);  // no click at the end
     double v = std::sin(kTau * hz * t) + 0.35 * std::sin(kTau * 2 * hz * t) + 0.12 * std::sin(kTau * 3 * hz * t);
@@ -92,7 +83,7 @@ std::vector<double> music() {
 std::vector<double> click() {
   std::vector<double> buf = silence(0.06);
   for (std::size_t i = 0; i < buf.size(); ++i) {
-    double t = static_cast<double>(i) / kClipSampleRate;
+    double t = static_cast<double>(i) / kSampleRate;
     buf[i] = 0.7 * std::exp(-t * 90.0) * std::sin(kTau * 1800.0 * t) * std::min(1.0, t * 2000.0);
   }
   return buf;
@@ -103,7 +94,7 @@ std::vector<double> impact() {
   Noise noise;
   double low = 0;
   for (std::size_t i = 0; i < buf.size(); ++i) {
-    double t = static_cast<double>(i) / kClipSampleRate;
+    double t = static_cast<double>(i) / kSampleRate;
     low += (noise.next() - low) * 0.08;
     double hz = 90.0 * std::exp(-t * 6.0) + 40.0;
     buf[i] = std::exp(-t * 14.0) * (0.8 * std::sin(kTau * hz * t) + 0.9 * low) * std::min(1.0, t * 1500.0);
@@ -113,8 +104,8 @@ std::vector<double> impact() {
 
 std::vector<double> coin() {
   std::vector<double> buf = silence(0.45);
-  pluck(buf, 0.0, 0.09, noteHz(14), 0.45, 20.0);   // B5
-  pluck(buf, 0.08, 0.37, noteHz(19), 0.45, 8.0);   // E6
+  pluck(buf, 0.0, 0.09, noteHz(14), 0.45, 20.0);  // B5
+  pluck(buf, 0.08, 0.37, noteHz(19), 0.45, 8.0);  // E6
   return buf;
 }
 
@@ -123,7 +114,7 @@ std::vector<double> whoosh() {
   Noise noise;
   double lp = 0, lp2 = 0;
   for (std::size_t i = 0; i < buf.size(); ++i) {
-    double t = static_cast<double>(i) / kClipSampleRate;
+    double t = static_cast<double>(i) / kSampleRate;
     double cutoff = 0.02 + 0.25 * (t / 0.8);  // opens as it rises
     lp += (noise.next() - lp) * cutoff;
     lp2 += (lp - lp2) * cutoff;
@@ -135,21 +126,15 @@ std::vector<double> whoosh() {
 
 }  // namespace
 
-std::string_view canonicalClipName(std::string_view name) {
-  if (name == "music" || name == "bgm") return "music";
-  for (std::string_view n : {"click", "impact", "coin", "whoosh"})
-    if (name == n) return n;
-  return "";
+void registerFeedbackClips() {
+  SoundClipRegistry& clips = soundClips();
+  clips.add("music", [] { return toWav(music()); });
+  clips.alias("bgm", "music");
+  clips.add("click", [] { return toWav(click()); });
+  clips.add("impact", [] { return toWav(impact()); });
+  clips.add("coin", [] { return toWav(coin()); });
+  clips.add("whoosh", [] { return toWav(whoosh()); });
+  clips.setFallbacks("music", "click");
 }
 
-std::vector<std::uint8_t> synthesizeClip(std::string_view name) {
-  std::string_view c = canonicalClipName(name);
-  if (c == "music") return toWav(music());
-  if (c == "click") return toWav(click());
-  if (c == "impact") return toWav(impact());
-  if (c == "coin") return toWav(coin());
-  if (c == "whoosh") return toWav(whoosh());
-  return {};
-}
-
-}  // namespace sf::frontend
+}  // namespace sf::game

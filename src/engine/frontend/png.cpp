@@ -1,4 +1,4 @@
-#include "engine/frontend/png_writer.h"
+#include "engine/frontend/png.h"
 
 #if defined(__GNUC__)
 #pragma GCC diagnostic push
@@ -10,6 +10,9 @@
 #endif
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb_image_write.h>
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_PNG
+#include <stb_image.h>
 #if defined(__GNUC__)
 #pragma GCC diagnostic pop
 #endif
@@ -26,6 +29,21 @@ bool writePng(const std::string& path, int width, int height, const std::vector<
     if (error) *error = "screen capture: cannot write " + path;
     return false;
   }
+  return true;
+}
+
+bool readPng(const std::string& path, Picture& out, std::string* error) {
+  int w = 0, h = 0, channels = 0;
+  stbi_uc* data = stbi_load(path.c_str(), &w, &h, &channels, 4);
+  if (!data) {
+    if (error) *error = "picture " + path + ": " + (stbi_failure_reason() ? stbi_failure_reason() : "cannot read");
+    return false;
+  }
+  out = Picture{};
+  out.width = w;
+  out.height = h;
+  out.rgba.assign(data, data + static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
+  stbi_image_free(data);
   return true;
 }
 

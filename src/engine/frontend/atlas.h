@@ -1,0 +1,75 @@
+#pragma once
+// One texture holding every picture and every text glyph drawn so far, so
+// that a canvas with pictures and text is one draw call. Places are taken on
+// shelves, left to right, top to bottom, with a clear pad around each; when
+// the texture is full it starts over empty at the next frame (reset()).
+
+#include <compare>
+#include <map>
+#include <string>
+
+namespace sf::frontend {
+
+struct AtlasRect {
+  int x = 0, y = 0, w = 0, h = 0;
+};
+// Texture coordinates: uv0 the top-left, uv1 the bottom-right.
+struct AtlasUv {
+  float u0 = 0, v0 = 0, u1 = 0, v1 = 0;
+};
+
+class Atlas {
+ public:
+  struct Sprite {
+    AtlasRect rect;
+    int border = 0;      // nine-slice border in pixels
+    bool found = false;  // false: no such picture, drawn plain
+  };
+  struct GlyphKey {
+    char32_t cp;
+    int px;
+    auto operator<=>(const GlyphKey&) const = default;
+  };
+  struct Glyph {
+    AtlasRect rect;  // w = 0: nothing to draw (a space)
+    int advance = 0;
+  };
+
+  // Makes the texture on the current context.
+  void create(int size = 2048);
+  void destroy();
+  // Forgets every place and keeps only the plain white patch.
+  void reset();
+  bool full() const { return full_; }
+  unsigned texture() const { return texture_; }
+  int size() const { return size_; }
+
+  // Copies w x h RGBA pixels into a new place; false (and the atlas full)
+  // when there is no room.
+  bool place(int w, int h, const void* rgba, AtlasRect& out);
+
+  // The picture `name` (sprites.h), made and placed on first use. A picture
+  // that cannot be made is said once in the log and drawn plain.
+  const Sprite& sprite(const std::string& name);
+  // A glyph placed before, or null.
+  const Glyph* findGlyph(GlyphKey key) const;
+  const Glyph& addGlyph(GlyphKey key, const Glyph& g) { return glyphs_.emplace(key, g).first->second; }
+  std::size_t glyphCount() const { return glyphs_.size(); }
+
+  AtlasUv uv(const AtlasRect& r) const;
+  // The picture's corners, or the plain white patch's centre when not found.
+  AtlasUv uv(const Sprite& s) const;
+  // The centre of the plain white patch.
+  AtlasUv whiteUv() const;
+
+ private:
+  unsigned texture_ = 0;
+  int size_ = 2048;
+  int shelfX_ = 0, shelfY_ = 0, shelfH_ = 0;
+  bool full_ = false;
+  AtlasRect white_;
+  std::map<GlyphKey, Glyph> glyphs_;
+  std::map<std::string, Sprite> sprites_;
+};
+
+}  // namespace sf::frontend

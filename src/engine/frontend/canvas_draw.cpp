@@ -1,0 +1,113 @@
+// One canvas as one batch: each laid-out object's Image, then Slider, then
+// Text, in layout order (later on top). Images are tinted pictures from the
+// atlas, nine-sliced where the picture says so, cut by their fill amount.
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/ui.h"
+#include "engine/frontend/passes.h"
+
+namespace sf::frontend {
+
+namespace {
+
+constexpr float kPi = 3.14159265f;
+
+void emitImage(RenderContext& ctx, std::vector<Vertex>& out, const UiNode& node, const std::string& spriteName,
+               Color color, float fill, const std::string& fillMethod) {
+  if (!(color.a > 0.0f)) return;
+  fill = std::isfinite(fill) ? std::clamp(fill, 0.0f, 1.0f) : 0.0f;
+  if (fill <= 0.0f) return;
+  const Atlas::Sprite& e = ctx.atlas.sprite(spriteName);
+  const AtlasUv a = ctx.atlas.uv(e);
+  Vec2 uv0{a.u0, a.v0}, uv1{a.u1, a.v1};
+  Vec2 p0 = node.rectMin, p1{node.rectMin.x + node.rectSize.x, node.rectMin.y + node.rectSize.y};
+  if (fill < 1.0f && fillMethod == "radial") {
+    // Clockwise from the top, about the centre.
+    Vec2 c{(p0.x + p1.x) / 2, (p0.y + p1.y) / 2};
+    Vec2 half{(p1.x - p0.x) / 2, (p1.y - p0.y) / 2};
+    auto at = [&](float t) {
+      float ang = t * 2 * kPi;
+      float dx = std::sin(ang), dy = std::cos(ang);
+      float k = 1.0f / std::max(std::fabs(dx), std::fabs(dy));
+      Vec2 local{dx * k, dy * k};  // on the square's edge
+      Vec2 p{c.x + local.x * half.x, c.y + local.y * half.y};
+      Vec2 uv{uv0.x + (local.x + 1) / 2 * (uv1.x - uv0.x), uv1.y - (local.y + 1) / 2 * (uv1.y - uv0.y)};
+      return std::pair{p, uv};
+    };
+    Vec2 cuv{(uv0.x + uv1.x) / 2, (uv0.y + uv1.y) / 2};
+    const int steps = 48;
+    int n = std::max(1, static_cast<int>(std::ceil(fill * steps)));
+    for (int i = 0; i < n; ++i) {
+      float t0 = fill * static_cast<float>(i) / static_cast<float>(n);
+      float t1 = fill * static_cast<float>(i + 1) / static_cast<float>(n);
+      auto [pa0, auv] = at(t0);
+      auto [pb0, buv] = at(t1);
+      Vec2 pa = node.toCanvas.apply(pa0), pb = node.toCanvas.apply(pb0), pc = node.toCanvas.apply(c);
+      out.push_back({pc.x, pc.y, 0, cuv.x, cuv.y, color.r, color.g, color.b, color.a});
+      out.push_back({pa.x, pa.y, 0, auv.x, auv.y, color.r, color.g, color.b, color.a});
+      out.push_back({pb.x, pb.y, 0, buv.x, buv.y, color.r, color.g, color.b, color.a});
+    }
+    return;
+  }
+  bool sliced = e.found && e.border > 0;
+  if (fill < 1.0f) {
+    // Nine-sliced pictures shrink with their corners kept; others are cut.
+    if (fillMethod == "vertical") {
+      p1.y = p0.y + (p1.y - p0.y) * fill;
+      if (!sliced) uv0.y = uv1.y - (uv1.y - uv0.y) * fill;
+    } else {
+      p1.x = p0.x + (p1.x - p0.x) * fill;
+      if (!sliced) uv1.x = uv0.x + (uv1.x - uv0.x) * fill;
+    }
+  }
+  if (sliced) {
+    // Nine slices: corners keep their size (in canvas units, at most half the rectangle).
+    float bu = static_cast<float>(e.border) * 1.5f;
+    float bx = std::min(bu, (p1.x - p0.x) / 2), by = std::min(bu, (p1.y - p0.y) / 2);
+    float bt = static_cast<float>(e.border) / static_cast<float>(ctx.atlas.size());
+    float xs[4] = {p0.x, p0.x + bx, p1.x - bx, p1.x};
+    float ys[4] = {p0.y, p0.y + by, p1.y - by, p1.y};
+    float us[4] = {uv0.x, uv0.x + bt, uv1.x - bt, uv1.x};
+    float vs[4] = {uv1.y, uv1.y - bt, uv0.y + bt, uv0.y};  // bottom to top
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) {
+        if (xs[i + 1] <= xs[i] || ys[j + 1] <= ys[j]) continue;
+        emitQuad(out, node.toCanvas, {xs[i], ys[j]}, {xs[i + 1], ys[j + 1]}, {us[i], vs[j + 1]}, {us[i + 1], vs[j]},
+                 color);
+      }
+    return;
+  }
+  emitQuad(out, node.toCanvas, p0, p1, uv0, uv1, color);
+}
+
+}  // namespace
+
+void drawCanvas(RenderContext& ctx, const CanvasLayout& canvas, const Mat4& mvp, bool world) {
+  std::vector<Vertex> verts;
+  float ppu = world ? 1.0f : canvas.pixelsPerUnit;
+  for (const UiNode& node : canvas.nodes) {
+    GameObject& g = *node.object;
+    Button* button = g.getComponent<Button>();
+    if (auto* img = g.getComponent<Image>(); img && img->enabled()) {
+      Color c = img->color;
+      if (button && button->enabled()) {
+        if (!button->interactable) c = {c.r * 0.55f, c.g * 0.55f, c.b * 0.55f, c.a * 0.85f};
+        else if (button->objectId() == ctx.pressed) c = {c.r * 0.78f, c.g * 0.78f, c.b * 0.78f, c.a};
+      }
+      emitImage(ctx, verts, node, img->sprite, c, img->fillAmount, img->fillMethod);
+    }
+    if (auto* sl = g.getComponent<Slider>(); sl && sl->enabled()) {
+      float range = sl->maxValue - sl->minValue;
+      float f = range != 0 && std::isfinite(range) ? (sl->value - sl->minValue) / range : 0.0f;
+      f = std::isfinite(f) ? std::clamp(f, 0.0f, 1.0f) : 0.0f;
+      emitImage(ctx, verts, node, "bar", {0.1f, 0.12f, 0.18f, 0.45f}, 1, "horizontal");
+      emitImage(ctx, verts, node, "bar", {0.38f, 0.86f, 0.45f, 1}, f, "horizontal");
+    }
+    if (auto* t = g.getComponent<Text>(); t && t->enabled()) ctx.text.emit(ctx.atlas, verts, node, *t, ppu);
+  }
+  ctx.drawVertices(verts, mvp, world);
+}
+
+}  // namespace sf::frontend

@@ -1,0 +1,130 @@
+#include "engine/frontend/frame_target.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/frontend/gl.h"
+#include "engine/frontend/png.h"
+
+namespace sf::frontend {
+
+using namespace sf::gl;
+
+void FrameTarget::init() {
+  // Smooth edges: 4 samples a pixel where the driver has them.
+  GLint maxSamples = 0;
+  glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+  samples_ = std::min(4, static_cast<int>(maxSamples));
+  if (samples_ < 2) samples_ = 0;
+}
+
+void FrameTarget::destroy() {
+  if (fbo_) {
+    glDeleteFramebuffers(1, &fbo_);
+    glDeleteRenderbuffers(1, &colorRb_);
+    glDeleteRenderbuffers(1, &depthRb_);
+  }
+  if (msFbo_) {
+    glDeleteFramebuffers(1, &msFbo_);
+    glDeleteRenderbuffers(1, &msColorRb_);
+    glDeleteRenderbuffers(1, &msDepthRb_);
+  }
+  fbo_ = colorRb_ = depthRb_ = msFbo_ = msColorRb_ = msDepthRb_ = 0;
+  width_ = height_ = 0;
+}
+
+void FrameTarget::begin(int width, int height) {
+  if (!fbo_ || width_ != width || height_ != height) make(width, height);
+  glBindFramebuffer(GL_FRAMEBUFFER, msFbo_ ? msFbo_ : fbo_);
+  glViewport(0, 0, width, height);
+  glDisable(GL_SCISSOR_TEST);
+}
+
+void FrameTarget::make(int width, int height) {
+  if (!fbo_) {
+    glGenFramebuffers(1, &fbo_);
+    glGenRenderbuffers(1, &colorRb_);
+    glGenRenderbuffers(1, &depthRb_);
+    if (samples_ > 1) {
+      glGenFramebuffers(1, &msFbo_);
+      glGenRenderbuffers(1, &msColorRb_);
+      glGenRenderbuffers(1, &msDepthRb_);
+    }
+  }
+  // The frame buffer that captures and the window read.
+  glBindRenderbuffer(GL_RENDERBUFFER, colorRb_);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+  glBindRenderbuffer(GL_RENDERBUFFER, depthRb_);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colorRb_);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depthRb_);
+  // A new buffer starts black rather than undefined.
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  if (msFbo_) {
+    // The frame is drawn multisampled (smooth edges) and resolved into fbo_.
+    glBindRenderbuffer(GL_RENDERBUFFER, msColorRb_);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, GL_RGBA8, width, height);
+    glBindRenderbuffer(GL_RENDERBUFFER, msDepthRb_);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, GL_DEPTH24_STENCIL8, width, height);
+    glBindFramebuffer(GL_FRAMEBUFFER, msFbo_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msColorRb_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, msDepthRb_);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+      // No multisampling here after all: draw straight into fbo_.
+      glBindFramebuffer(GL_FRAMEBUFFER, 0);
+      glDeleteFramebuffers(1, &msFbo_);
+      glDeleteRenderbuffers(1, &msColorRb_);
+      glDeleteRenderbuffers(1, &msDepthRb_);
+      msFbo_ = msColorRb_ = msDepthRb_ = 0;
+      samples_ = 0;
+    } else {
+      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+  }
+  width_ = width;
+  height_ = height;
+}
+
+void FrameTarget::resolve() {
+  glBindVertexArray(0);
+  if (!msFbo_) return;
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, msFbo_);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo_);
+  glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+}
+
+std::vector<std::uint8_t> FrameTarget::readPixels() {
+  std::vector<std::uint8_t> rows;
+  if (!fbo_) return rows;
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+  glFinish();
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  std::vector<std::uint8_t> raw(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * 4);
+  glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
+  rows.resize(raw.size());
+  std::size_t stride = static_cast<std::size_t>(width_) * 4;
+  for (int y = 0; y < height_; ++y)
+    std::memcpy(rows.data() + static_cast<std::size_t>(y) * stride,
+                raw.data() + static_cast<std::size_t>(height_ - 1 - y) * stride, stride);
+  // The picture is opaque whatever the blending left in alpha.
+  for (std::size_t i = 3; i < rows.size(); i += 4) rows[i] = 255;
+  return rows;
+}
+
+bool FrameTarget::writePng(const std::string& path, std::string* error) {
+  std::vector<std::uint8_t> px = readPixels();
+  return frontend::writePng(path, width_, height_, px, error);
+}
+
+void FrameTarget::blitToWindow(int windowWidth, int windowHeight) {
+  if (!fbo_) return;
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  glBlitFramebuffer(0, 0, width_, height_, 0, 0, windowWidth, windowHeight, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+}
+
+}  // namespace sf::frontend

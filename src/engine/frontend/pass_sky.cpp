@@ -1,0 +1,54 @@
+// Clear and sky: the picture starts as the camera's background; the sky is a
+// full-screen gradient seen along the camera's view, drawn behind everything.
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/scene.h"
+#include "engine/core/ui.h"
+#include "engine/frontend/gl.h"
+#include "engine/frontend/passes.h"
+
+namespace sf::frontend {
+
+using namespace sf::gl;
+
+void clearPass(RenderContext&, const FrameView& view) {
+  Color bg = view.camera ? view.camera->background : view.settings->fogColor;
+  glDepthMask(GL_TRUE);
+  glClearColor(bg.r, bg.g, bg.b, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+void skyPass(RenderContext& ctx, const FrameView& view) {
+  Material* sky = view.scene->skybox();
+  if (!sky) return;
+  glDisable(GL_DEPTH_TEST);
+  glDepthMask(GL_FALSE);
+  glDisable(GL_BLEND);
+  glDisable(GL_CULL_FACE);
+  Program& p = ctx.programs.sky;
+  glUseProgram(p.id);
+  glUniform3f(p.loc("uRight"), view.right.x, view.right.y, view.right.z);
+  glUniform3f(p.loc("uUp"), view.up.x, view.up.y, view.up.z);
+  glUniform3f(p.loc("uForward"), view.forward.x, view.forward.y, view.forward.z);
+  glUniform2f(p.loc("uTan"), view.tanY * view.aspect, view.tanY);
+  Color top = sky->getColor("_SkyTint", {0.25f, 0.42f, 0.62f, 1});
+  Color hor = sky->getColor("_HorizonColor", {0.5f, 0.58f, 0.62f, 1});
+  Color gnd = sky->getColor("_GroundColor", {0.32f, 0.35f, 0.38f, 1});
+  glUniform3f(p.loc("uTop"), top.r, top.g, top.b);
+  glUniform3f(p.loc("uHorizon"), hor.r, hor.g, hor.b);
+  glUniform3f(p.loc("uGround"), gnd.r, gnd.g, gnd.b);
+  // The sun sits opposite the way the light travels.
+  glUniform3f(p.loc("uSunDir"), -view.light.x, -view.light.y, -view.light.z);
+  float exposure = sky->hasFloat("_Exposure") ? sky->getFloat("_Exposure") : 1.0f;
+  float rotation = sky->getFloat("_Rotation", 0.0f);
+  glUniform1f(p.loc("uExposure"), std::isfinite(exposure) ? std::max(exposure, 0.0f) : 1.0f);
+  glUniform1f(p.loc("uRotation"), std::isfinite(rotation) ? std::fmod(rotation, 360.0f) : 0.0f);
+  glBindVertexArray(ctx.emptyVao);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  ctx.stats.drawCalls++;
+  ctx.stats.triangles += 1;
+}
+
+}  // namespace sf::frontend

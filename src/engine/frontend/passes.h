@@ -1,0 +1,57 @@
+#pragma once
+// The renderer's passes, in the order Renderer::drawFrame runs them. Each
+// pass sets the GL state it relies on, draws, and counts its draw calls in
+// the context; none leaves anything behind that a later pass depends on.
+// What each draws is written down in docs/rendering.md.
+
+#include <vector>
+
+#include "engine/frontend/render_context.h"
+
+namespace sf {
+class MeshRenderer;
+}
+
+namespace sf::frontend {
+
+// An enabled mesh of the frame, with what its material says.
+struct MeshItem {
+  MeshRenderer* renderer = nullptr;
+  Mat4 model;
+  Color color;
+  const MeshGpu* mesh = nullptr;
+  float emission = 0, smoothness = 0.2f;
+  Vec3 boundsMin, boundsMax;  // world-space box
+  float depth = 0;            // of the box's centre along the camera's view
+};
+
+struct FrameMeshes {
+  std::vector<MeshItem> opaque;      // in draw order (grouped by mesh)
+  std::vector<MeshItem> seeThrough;  // in scene order; sorted by the see-through pass
+};
+
+// 1. Clears the picture to the camera's background (no camera: the fog colour).
+void clearPass(RenderContext& ctx, const FrameView& view);
+// 2. The sky gradient behind everything, when the scene has a sky material.
+void skyPass(RenderContext& ctx, const FrameView& view);
+// The frame's meshes, sorted into opaque and see-through (no drawing).
+FrameMeshes gatherMeshes(RenderContext& ctx, const FrameView& view);
+// 3. Opaque meshes, lit, with depth.
+void opaquePass(RenderContext& ctx, const FrameView& view, const FrameMeshes& meshes);
+// 4. Blob shadows under small shadow casters.
+void shadowPass(RenderContext& ctx, const FrameView& view, const FrameMeshes& meshes);
+// 5. See-through meshes, sprites and particle systems, farthest first.
+void seeThroughPass(RenderContext& ctx, const FrameView& view, const FrameMeshes& meshes);
+// 6. World-space canvases, in the scene with depth test.
+void worldCanvasPass(RenderContext& ctx, const FrameView& view);
+// 7. Overlay and camera canvases over the whole screen, bottom first.
+void uiPass(RenderContext& ctx, const FrameView& view);
+
+// Shared by the mesh passes: the lit program with the frame's light, fog and
+// camera; and one mesh drawn with it (the program must be in use).
+void useLitProgram(RenderContext& ctx, const FrameView& view);
+void drawLitMesh(RenderContext& ctx, const MeshItem& item);
+// Shared by the canvas passes: one canvas as one draw call.
+void drawCanvas(RenderContext& ctx, const CanvasLayout& canvas, const Mat4& mvp, bool world);
+
+}  // namespace sf::frontend

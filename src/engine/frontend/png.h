@@ -1,0 +1,18 @@
+#pragma once
+// PNG files: screen captures out, picture files in.
+
+#include <string>
+#include <vector>
+
+#include "engine/core/content.h"
+
+namespace sf::frontend {
+
+// Writes RGBA rows from the top. False with a one-line reason naming the path.
+bool writePng(const std::string& path, int width, int height, const std::vector<std::uint8_t>& rgba,
+              std::string* error);
+// Reads a PNG as RGBA rows from the top (border 0). False with a one-line
+// reason naming the path.
+bool readPng(const std::string& path, Picture& out, std::string* error);
+
+}  // namespace sf::frontend

@@ -1,0 +1,132 @@
+#include "engine/frontend/render_context.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/ui.h"
+#include "engine/frontend/gl.h"
+#include "engine/frontend/meshes.h"
+
+namespace sf::frontend {
+
+using namespace sf::gl;
+
+bool RenderContext::create(std::string* error) {
+  if (!programs.build(error)) return false;
+  for (int k = 0; k < static_cast<int>(MeshKind::Count); ++k) {
+    MeshData d = buildMesh(static_cast<MeshKind>(k));
+    MeshGpu& g = meshes[static_cast<std::size_t>(k)];
+    glGenVertexArrays(1, &g.vao);
+    glBindVertexArray(g.vao);
+    glGenBuffers(1, &g.vbo);
+    glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(d.vertices.size() * sizeof(float)), d.vertices.data(),
+                 GL_STATIC_DRAW);
+    glGenBuffers(1, &g.ebo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ebo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(d.indices.size() * sizeof(std::uint32_t)),
+                 d.indices.data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), reinterpret_cast<void*>(3 * sizeof(float)));
+    g.indexCount = static_cast<int>(d.indices.size());
+    g.twoSided = d.twoSided;
+    g.bmin = d.boundsMin;
+    g.bmax = d.boundsMax;
+  }
+  glGenVertexArrays(1, &emptyVao);
+  glGenVertexArrays(1, &dynVao);
+  glBindVertexArray(dynVao);
+  glGenBuffers(1, &dynVbo);
+  glBindBuffer(GL_ARRAY_BUFFER, dynVbo);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), nullptr);
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(3 * sizeof(float)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(5 * sizeof(float)));
+  glBindVertexArray(0);
+  atlas.create();
+  return true;
+}
+
+void RenderContext::destroy() {
+  for (auto& m : meshes) {
+    glDeleteBuffers(1, &m.vbo);
+    glDeleteBuffers(1, &m.ebo);
+    glDeleteVertexArrays(1, &m.vao);
+    m = {};
+  }
+  glDeleteVertexArrays(1, &emptyVao);
+  glDeleteVertexArrays(1, &dynVao);
+  glDeleteBuffers(1, &dynVbo);
+  emptyVao = dynVao = dynVbo = 0;
+  atlas.destroy();
+  programs.destroy();
+}
+
+void RenderContext::drawVertices(std::vector<Vertex>& verts, const Mat4& mvp, bool depthTest) {
+  if (verts.empty()) return;
+  glDisable(GL_CULL_FACE);  // quads are seen from both sides
+  if (depthTest) glEnable(GL_DEPTH_TEST);
+  else glDisable(GL_DEPTH_TEST);
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glDepthMask(GL_FALSE);
+  Program& flat = programs.flat;
+  glUseProgram(flat.id);
+  glUniformMatrix4fv(flat.loc("uMvp"), 1, GL_FALSE, mvp.m);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, atlas.texture());
+  glUniform1i(flat.loc("uAtlas"), 0);
+  glBindVertexArray(dynVao);
+  glBindBuffer(GL_ARRAY_BUFFER, dynVbo);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(Vertex)), verts.data(), GL_STREAM_DRAW);
+  glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(verts.size()));
+  stats.drawCalls++;
+  stats.triangles += static_cast<std::int64_t>(verts.size() / 3);
+  verts.clear();
+}
+
+FrameView makeFrameView(Scene& scene, int width, int height) {
+  FrameView v;
+  v.scene = &scene;
+  v.settings = &scene.settings();
+  v.width = width;
+  v.height = height;
+  v.layout = layoutUi(scene, width, height);
+  const SceneSettings& set = scene.settings();
+  v.light = set.lightDirection.length() > 0 ? set.lightDirection.normalized() : Vec3{0, -1, 0};
+  Camera* cam = Camera::main();
+  v.camera = cam;
+  if (!cam) return v;
+  GameObject& co = cam->gameObject();
+  v.camPos = co.position();
+  Quat camRot = co.rotation();
+  v.right = camRot.rotate({1, 0, 0});
+  v.up = camRot.rotate({0, 1, 0});
+  v.forward = camRot.rotate({0, 0, 1});
+  v.aspect = static_cast<float>(width) / static_cast<float>(height);
+  float fov = std::clamp(cam->fieldOfView, 1.0f, 179.0f);
+  float nearClip = std::max(cam->nearClip, 0.001f);
+  float farClip = std::max(cam->farClip, nearClip * 2);
+  Mat4 flip;
+  flip.m[10] = -1;  // the camera looks along its +Z; GL looks along -Z
+  Mat4 view = flip * Mat4::trs(v.camPos, camRot, {1, 1, 1}).inverseRigid();
+  Mat4 proj = Mat4::perspective(fov, v.aspect, nearClip, farClip);
+  v.viewProj = proj * view;
+  v.tanY = std::tan(fov * kDeg2Rad * 0.5f);
+  return v;
+}
+
+void emitQuad(std::vector<Vertex>& out, const Affine2& m, Vec2 p0, Vec2 p1, Vec2 uv0, Vec2 uv1, Color c) {
+  Vec2 a = m.apply({p0.x, p0.y}), b = m.apply({p1.x, p0.y}), d = m.apply({p1.x, p1.y}), e = m.apply({p0.x, p1.y});
+  Vertex v[4] = {{a.x, a.y, 0, uv0.x, uv1.y, c.r, c.g, c.b, c.a},
+                 {b.x, b.y, 0, uv1.x, uv1.y, c.r, c.g, c.b, c.a},
+                 {d.x, d.y, 0, uv1.x, uv0.y, c.r, c.g, c.b, c.a},
+                 {e.x, e.y, 0, uv0.x, uv0.y, c.r, c.g, c.b, c.a}};
+  for (int k : {0, 1, 2, 0, 2, 3}) out.push_back(v[k]);
+}
+
+}  // namespace sf::frontend

@@ -1,0 +1,80 @@
+#pragma once
+// What the renderer's passes share: the GPU objects (programs, meshes, the
+// atlas, the streamed vertex buffer), the frame's counters, and the view of
+// the main camera for this frame. Each pass (passes.h) takes the context and
+// the view, sets the GL state it needs itself, and adds to the counters.
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "engine/base/math.h"
+#include "engine/core/object.h"
+#include "engine/frontend/atlas.h"
+#include "engine/frontend/programs.h"
+#include "engine/frontend/text.h"
+#include "engine/frontend/ui_layout.h"
+
+namespace sf {
+class Camera;
+class Scene;
+struct SceneSettings;
+}  // namespace sf
+
+namespace sf::frontend {
+
+struct FrameStats {
+  int drawCalls = 0;
+  std::int64_t triangles = 0;
+};
+
+// A vertex of the streamed batches: position, atlas coordinates, colour.
+struct Vertex {
+  float x, y, z, u, v, r, g, b, a;
+};
+
+struct MeshGpu {
+  unsigned vao = 0, vbo = 0, ebo = 0;
+  int indexCount = 0;
+  bool twoSided = false;
+  Vec3 bmin, bmax;
+};
+
+struct RenderContext {
+  Programs programs;
+  std::array<MeshGpu, 7> meshes{};  // by MeshKind
+  unsigned emptyVao = 0;            // for the sky's full-screen triangle
+  unsigned dynVao = 0, dynVbo = 0;  // streamed Vertex batches
+  Atlas atlas;
+  TextPainter text;
+  ObjectId pressed{};  // the button held down, drawn pressed
+  FrameStats stats;
+
+  // Makes the GPU objects on the current context; false with a reason.
+  bool create(std::string* error);
+  void destroy();
+  // Draws `verts` as triangles with the flat program and the atlas, blended,
+  // without depth writes, then empties `verts`. One draw call.
+  void drawVertices(std::vector<Vertex>& verts, const Mat4& mvp, bool depthTest);
+};
+
+// The frame as the main camera sees it.
+struct FrameView {
+  Scene* scene = nullptr;
+  const SceneSettings* settings = nullptr;
+  Camera* camera = nullptr;  // null: nothing of the world is drawn
+  int width = 0, height = 0;
+  Vec3 camPos, right, up, forward;
+  float aspect = 1, tanY = 1;  // tan of half the vertical field of view
+  Mat4 viewProj;
+  Vec3 light;      // the direction the light travels, unit length
+  UiLayout layout;  // the canvases of this frame
+};
+
+FrameView makeFrameView(Scene& scene, int width, int height);
+
+// Two triangles of a quad p0..p1 in a 2D frame `m` (local y up); uv0 is the
+// picture's top-left, uv1 its bottom-right.
+void emitQuad(std::vector<Vertex>& out, const Affine2& m, Vec2 p0, Vec2 p1, Vec2 uv0, Vec2 uv1, Color c);
+
+}  // namespace sf::frontend

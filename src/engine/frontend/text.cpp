@@ -1,0 +1,149 @@
+#include "engine/frontend/text.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_ttf.h>
+
+#include "engine/base/log.h"
+#include "engine/core/ui.h"
+#include "engine/frontend/markup.h"
+#include "engine/frontend/render_context.h"
+
+namespace sf::frontend {
+
+TextPainter::~TextPainter() {
+  if (font_) TTF_CloseFont(font_);
+}
+
+void TextPainter::open(const std::string& fontPath) {
+  if (!TTF_WasInit() && TTF_Init() != 0) {
+    Log::warning(std::string("Text: SDL_ttf does not start: ") + TTF_GetError());
+    return;
+  }
+  font_ = TTF_OpenFont(fontPath.c_str(), 32);
+  fontPx_ = 32;
+  if (!font_) Log::warning("Text: cannot open the font " + fontPath + ": " + TTF_GetError());
+}
+
+void TextPainter::setSize(int px) {
+  if (fontPx_ == px) return;
+  TTF_SetFontSize(font_, px);
+  fontPx_ = px;
+}
+
+const Atlas::Glyph* TextPainter::glyph(Atlas& atlas, char32_t cp, int px) {
+  Atlas::GlyphKey key{cp, px};
+  if (const Atlas::Glyph* g = atlas.findGlyph(key)) return g;
+  if (!font_ || atlas.full()) return nullptr;
+  setSize(px);
+  Uint32 ch = cp;
+  if (!TTF_GlyphIsProvided32(font_, ch)) ch = U'?';
+  Atlas::Glyph g;
+  int minx = 0, maxx = 0, miny = 0, maxy = 0;
+  TTF_GlyphMetrics32(font_, ch, &minx, &maxx, &miny, &maxy, &g.advance);
+  SDL_Surface* s = nullptr;
+  if (cp != U' ' && cp != U'\t') s = TTF_RenderGlyph32_Blended(font_, ch, SDL_Color{255, 255, 255, 255});
+  if (s) {
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(s);
+    if (rgba) {
+      // White, with the glyph's coverage as alpha.
+      std::vector<std::uint8_t> pixels(static_cast<std::size_t>(rgba->w * rgba->h * 4));
+      SDL_LockSurface(rgba);
+      for (int y = 0; y < rgba->h; ++y) {
+        const auto* row = static_cast<const std::uint8_t*>(rgba->pixels) + y * rgba->pitch;
+        for (int x = 0; x < rgba->w; ++x) {
+          std::size_t o = static_cast<std::size_t>((y * rgba->w + x) * 4);
+          pixels[o] = pixels[o + 1] = pixels[o + 2] = 255;
+          pixels[o + 3] = row[x * 4 + 3];
+        }
+      }
+      SDL_UnlockSurface(rgba);
+      const bool placed = atlas.place(rgba->w, rgba->h, pixels.data(), g.rect);
+      SDL_FreeSurface(rgba);
+      if (!placed) return nullptr;
+    }
+  }
+  return &atlas.addGlyph(key, g);
+}
+
+void TextPainter::emit(Atlas& atlas, std::vector<Vertex>& out, const UiNode& node, const Text& text, float ppu) {
+  if (!font_ || text.text.empty() || !(text.color.a > 0.0f)) return;
+  float scale = node.toCanvas.meanScale();
+  float wanted = text.fontSize * ppu * scale;
+  if (!std::isfinite(wanted) || wanted < 3.0f) return;
+  int px = static_cast<int>(std::lround(std::min(wanted, 160.0f)));
+  if (px > 24) px = (px + 1) / 2 * 2;  // fewer sizes while a label is scaled
+  // Label units per glyph pixel.
+  float k = text.fontSize / static_cast<float>(px);
+  setSize(px);
+  float lineSkip = static_cast<float>(TTF_FontLineSkip(font_)) * k;
+
+  struct Placed {
+    char32_t cp;
+    Color color;
+    float advance;
+  };
+  std::vector<std::vector<Placed>> lines(1);
+  float maxWidth = node.rectSize.x;
+  std::vector<float> widths(1, 0.0f);
+  for (const TextRun& run : parseColorMarkup(text.text, text.color)) {
+    std::size_t i = 0;
+    while (i < run.text.size()) {
+      char32_t cp = nextCodePoint(run.text, i);
+      if (cp == U'\r') continue;
+      if (cp == U'\n') {
+        lines.emplace_back();
+        widths.push_back(0);
+        continue;
+      }
+      const Atlas::Glyph* g = glyph(atlas, cp, px);
+      float adv = g ? static_cast<float>(g->advance) * k : 0.0f;
+      // Wrap at the last space of the line, or before this character.
+      if (widths.back() + adv > maxWidth && !lines.back().empty() && cp != U' ') {
+        auto& line = lines.back();
+        std::size_t cut = line.size();
+        for (std::size_t s = line.size(); s > 0; --s)
+          if (line[s - 1].cp == U' ') {
+            cut = s;
+            break;
+          }
+        std::vector<Placed> rest(line.begin() + static_cast<std::ptrdiff_t>(cut), line.end());
+        line.resize(cut);
+        while (!line.empty() && line.back().cp == U' ') line.pop_back();
+        float w = 0;
+        for (auto& p : line) w += p.advance;
+        widths.back() = w;
+        lines.push_back(rest);
+        float rw = 0;
+        for (auto& p : rest) rw += p.advance;
+        widths.push_back(rw);
+      }
+      lines.back().push_back({cp, run.color, adv});
+      widths.back() += adv;
+    }
+  }
+  float total = lineSkip * static_cast<float>(lines.size());
+  float top = node.rectMin.y + node.rectSize.y / 2 + total / 2;  // centred vertically
+  for (std::size_t li = 0; li < lines.size(); ++li) {
+    float x = node.rectMin.x;
+    if (text.alignment.find("right") != std::string::npos) x = node.rectMin.x + node.rectSize.x - widths[li];
+    else if (text.alignment.find("left") == std::string::npos) x = node.rectMin.x + (node.rectSize.x - widths[li]) / 2;
+    float lineTop = top - lineSkip * static_cast<float>(li);
+    for (const Placed& p : lines[li]) {
+      const Atlas::Glyph* g = glyph(atlas, p.cp, px);
+      if (g && g->rect.w > 0) {
+        Vec2 p0{x, lineTop - static_cast<float>(g->rect.h) * k};
+        Vec2 p1{x + static_cast<float>(g->rect.w) * k, lineTop};
+        AtlasUv uv = atlas.uv(g->rect);
+        emitQuad(out, node.toCanvas, p0, p1, {uv.u0, uv.v0}, {uv.u1, uv.v1}, p.color);
+      }
+      x += p.advance;
+    }
+  }
+}
+
+}  // namespace sf::frontend
+

@@ -97,7 +97,7 @@ def flags():
                    "--log", "jsonl", "--now", "2024-03-03 14:05:09", "--seed", "7"],
         "timing": ["--headless", "--fps", "50", "--seconds", "2.5", "--screen", "1080x1920", "--render"],
         "bot": ["--headless", "--autoplay", "20", "--policy", "cheapest", "--report", "runs.csv", "--seed", "3"],
-        "window": ["--fullscreen", "--seconds", "30", "--log", "none"],
+        "window": ["--fullscreen", "--seconds", "30", "--log", "none", "--gl", "gles3"],
         "store_list": ["store", "--data-dir", "/tmp/sf", "list"],
         "store_set": ["store", "set", "ElasticForceLevel", "50"],
         "store_text": ["store", "set-text", "TheLastRunTime", "3/3/2024 14:5:9"],

@@ -45,6 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             "screen size out of range");
       check(o.autoplay >= 0 && o.autoplay <= 1000000, "autoplay out of range");
       check(!o.render || o.headless, "--render without --headless");
+      check(o.gl == "gl33" || o.gl == "gles3", "unknown GL " + o.gl);
       check(o.autoplay == 0 || o.headless, "--autoplay without --headless");
       check(!o.dataDir.empty() && !o.scene.empty(), "no data folder or scene");
       break;

@@ -26,7 +26,10 @@ extern char** environ;
 
 namespace sf::test {
 
-inline const std::string kGame = std::string(SF_BINARY_DIR) + "/src/app/springfling";
+// The executable of this build, or the one SF_GAME names (a copy kept apart
+// while the build changes, for a long local run).
+inline const std::string kGame =
+    std::getenv("SF_GAME") != nullptr ? std::getenv("SF_GAME") : std::string(SF_BINARY_DIR) + "/src/app/springfling";
 
 // How many kills to make: the environment variable, else `fallback`.
 inline int killCount(const char* variable, int fallback) {

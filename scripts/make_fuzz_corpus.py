@@ -42,12 +42,16 @@ def write(target_dir, name, data):
         f.write(data)
 
 
+def copy(target_dir, files):
+    for rel in files:
+        with open(os.path.join(ROOT, rel), "rb") as f:
+            write(target_dir, os.path.basename(rel), f.read())
+
+
 def scenes():
     out = folder("fuzz_scene")
-    for rel in ["tests/app/data/driver_scene.json", "tests/game/run/scenes/flight.json",
-                "tests/game/offline/scenes/offline.json"]:
-        with open(os.path.join(ROOT, rel), "rb") as f:
-            write(out, os.path.basename(rel), f.read())
+    copy(out, ["tests/app/data/driver_scene.json", "tests/game/run/scenes/flight.json",
+               "tests/game/offline/scenes/offline.json"])
     # The shipped scene, one object or template at a time, with its settings
     # and materials, so that every component type and field is in a seed.
     with open(os.path.join(ROOT, "assets", "scenes", "main.json")) as f:
@@ -68,10 +72,8 @@ def scenes():
 
 def scripts():
     out = folder("fuzz_script")
-    for rel in ["tests/app/data/driver_script.txt", "tests/game/offline/scenes/first_start.txt",
-                "tests/game/offline/scenes/second_start.txt"]:
-        with open(os.path.join(ROOT, rel), "rb") as f:
-            write(out, os.path.basename(rel), f.read())
+    copy(out, ["tests/app/data/driver_script.txt", "tests/game/offline/scenes/first_start.txt",
+               "tests/game/offline/scenes/second_start.txt"])
     write(out, "every_command.txt",
           "# every command once\n0 tap\n0.5 key T\n1 click \"Upgrade Close\"\n1.5 pause true\n1.5 pause false\n"
           "2 focus true\n2 focus false\n2.5 clock +240\n2.5 clock -1.5\n3 clock \"2024-03-03 14:05:09\"\n"

@@ -12,13 +12,6 @@
 #include "engine/core/scene.h"
 #include "engine/store/settings_store.h"
 #include "fuzz_support.h"
-#include "game/economy/standby_rewards.h"
-#include "game/feedback/android_taptic.h"
-#include "game/feedback/audio_manager.h"
-#include "game/feedback/bgm_manager.h"
-#include "game/feedback/sfx_manager.h"
-#include "game/feedback/vibrator_manager.h"
-#include "game/offline/standby_timer.h"
 #include "game/runtime/runtime.h"
 
 namespace {
@@ -26,24 +19,12 @@ namespace {
 constexpr const char* kOrigin = "fuzz.json";
 constexpr int kFrames = 8;
 
-// A fresh start of the game for every input: the process-wide switches and
-// once-per-process flags back to their first state.
-void resetProcess() {
-  using namespace sf::game;
-  VibratorManager::ResetForTests();
-  AudioManager::ResetForTests();
-  BGMManager::ResetForTests();
-  SFXManager::ResetForTests();
-  AndroidTaptic::ResetForTests();
-  StandbyRewards::ResetProcessFlagForTests();
-  StandbyTimer::ResetProcessFlagForTests();
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string scene = sf::fuzz::text(data, size);
-  resetProcess();
+  // A fresh start of the game for every input.
+  sf::game::resetProcessStateForTests();
   sf::random().reseed(1);
   auto store = sf::SettingsStore::inMemory();
   sf::setStore(store.get());
@@ -65,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       for (int i = 1; i <= kFrames; ++i) engine->runFrameAt(static_cast<double>(i) / 60.0);
     }
   }
-  resetProcess();
+  sf::game::resetProcessStateForTests();
   sf::setClock(nullptr);
   sf::setStore(nullptr);
   return 0;

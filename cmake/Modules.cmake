@@ -16,6 +16,10 @@ endfunction()
 set(SF_FLOAT_FLAGS -ffp-contract=off)
 add_compile_options(${SF_FLOAT_FLAGS})
 
+# SF_ASSERT (engine/base/assert.h) checks programmer errors in Debug and
+# RelWithDebInfo builds.
+add_compile_definitions($<$<CONFIG:Debug,RelWithDebInfo>:SF_ASSERTS=1>)
+
 # The fuzz preset: every library carries the fuzzer's coverage hooks and the
 # sanitizers; only the fuzz targets link the fuzzer itself (tests/fuzz).
 if(SF_FUZZ)

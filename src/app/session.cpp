@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <thread>
@@ -66,6 +67,11 @@ Session::Session(const Options& options) : options_(options), clock_(options.now
   } catch (const SceneError& e) {
     throw SessionError{2, e.what()};
   }
+  // Frames here are exactly 1 / fps long: a low --fps plays every frame in
+  // full instead of capping it like a hitch.
+  const double frameSteps = 1.0 / static_cast<double>(options_.fps) / engine_->frameTiming().step();
+  engine_->frameTiming().setMaxSteps(
+      std::max(FrameTiming::kDefaultMaxSteps, static_cast<int>(std::ceil(frameSteps)) + 1));
 }
 
 Session::~Session() {

@@ -88,6 +88,7 @@ class AnimationSystem final : public EngineSystem {
   static AnimationSystem* current();
   void add(Animator& animator);
   void lateFrame() override;
+  LatePhase latePhase() const override { return LatePhase::Animators; }
 
  private:
   std::vector<Ref<Animator>> animators_;  // creation order

@@ -19,6 +19,7 @@ class CameraSystem final : public EngineSystem {
   static CameraSystem* current();
 
   void lateFrame() override;
+  LatePhase latePhase() const override { return LatePhase::Cameras; }
   void sceneUnloading() override;
 
   void add(VirtualCamera& camera);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/base/assert.h"
 #include "engine/base/log.h"
 #include "engine/core/tween.h"
 #include "engine/core/ui.h"
@@ -38,6 +39,7 @@ void Engine::deleteHook(Object& o) {
 }
 
 void Engine::addSystem(EngineSystem* system) {
+  SF_ASSERT(system, "a null engine system");
   if (std::find(systems_.begin(), systems_.end(), system) == systems_.end()) systems_.push_back(system);
 }
 
@@ -54,6 +56,7 @@ void Engine::loadScene(const std::string& path) {
   for (EngineSystem* s : systems_) s->sceneUnloading();
   scene_.loadFile(path);
   time_.fixedDeltaTime = scene_.settings().fixedStep;
+  timing_.setStep(time_.fixedDeltaTime);
 }
 
 void Engine::queueClick(Ref<Component> button) {
@@ -101,48 +104,61 @@ void Engine::runFrame(double unscaledDelta) {
     time_.fixedDeltaTime = scene_.settings().fixedStep;
   }
   Time& t = time_;
+  // 1. Clocks: the frame's length, capped (docs/frame.md), scaled.
+  timing_.setStep(t.fixedDeltaTime);
+  const FrameTiming::Frame frame = timing_.advance(unscaledDelta, t.timeScale);
   t.frameCount += 1;
   t.unscaledDeltaTime = static_cast<float>(unscaledDelta);
   t.unscaledTime += unscaledDelta;
-  const double scaled = unscaledDelta * static_cast<double>(t.timeScale);
-  t.deltaTime = static_cast<float>(scaled);
-  t.time += scaled;
+  t.deltaTime = static_cast<float>(frame.delta);
+  t.time += frame.delta;
 
-  // 1. Physics steps, as many as the scaled time requires; each system
-  // delivers its contact and trigger events after its step.
-  t.physicsBacklog += scaled;
-  const double step = t.fixedDeltaTime;
-  // A small tolerance keeps 0.02 s steps aligned with 1/50 s frames despite rounding.
-  while (t.physicsBacklog + 1e-9 >= step && step > 0.0) {
-    t.physicsBacklog -= step;
+  // 2. Physics: the frame's whole fixed steps; each system delivers its
+  // contact and trigger events after its step.
+  const double step = timing_.step();
+  for (int i = 0; i < frame.steps; ++i) {
     t.fixedTime += step;
     for (EngineSystem* s : systems_) s->fixedStep(static_cast<float>(step));
   }
-  if (t.physicsBacklog < 0.0) t.physicsBacklog = 0.0;
+  t.physicsBacklog = timing_.backlog();
+  t.stepFraction = static_cast<float>(frame.fraction);
 
-  // 2. Input, clicks and app notifications.
+  // 3. Input, clicks and app notifications.
   deliverQueued();
-  // 3-4. First-frame hooks, then per-frame hooks.
+  // 4-5. First-frame hooks, then per-frame hooks.
   scene_.runFirstFrameHooks();
   scene_.runFrameHooks();
-  // 5. Routines and timed calls that are due.
+  // 6. Routines and timed calls that are due.
   scheduler_.update();
-  // 6. Tweens.
+  // 7. Tweens.
   tweens_->update(t.deltaTime, t.unscaledDeltaTime);
-  // 7. After-update hooks.
+  // 8. After-update hooks.
   scene_.runAfterUpdateHooks();
-  for (EngineSystem* s : systems_) s->lateFrame();
-  // 8. Rendering.
+  // 9. Late systems, in the engine's order of phases.
+  for (LatePhase phase : {LatePhase::Animators, LatePhase::Particles, LatePhase::Cameras, LatePhase::Last}) {
+    for (EngineSystem* s : systems_)
+      if (s->latePhase() == phase) s->lateFrame();
+  }
+  // 10. Rendering.
   for (EngineSystem* s : systems_) s->render();
-  // 9. End of frame: destruction, then the store commits the frame's writes.
+  // 11. End of frame: destruction, then the store commits the frame's writes.
   scene_.flushDestroyed();
   store().commitFrame();
   input_.endFrame();
 }
 
-Scene& scene() { return g_current->scene(); }
-Engine& engine() { return *g_current; }
-AppInfo& app() { return g_current->app(); }
+Scene& scene() {
+  SF_ASSERT(g_current, "no Engine exists: the scene is reached before one is made");
+  return g_current->scene();
+}
+Engine& engine() {
+  SF_ASSERT(g_current, "no Engine exists");
+  return *g_current;
+}
+AppInfo& app() {
+  SF_ASSERT(g_current, "no Engine exists: the app settings are reached before one is made");
+  return g_current->app();
+}
 Time& time() {
   static Time fallback;
   return g_current ? g_current->time() : fallback;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/frame_timing.h"
 #include "engine/core/input.h"
 #include "engine/core/scene.h"
 #include "engine/core/scheduler.h"
@@ -16,16 +17,23 @@ namespace sf {
 
 class TweenManager;
 
+// The order of the late systems in a frame (docs/frame.md, step 9): the
+// animators pose their objects, the particles move on the final poses, then
+// the live virtual camera places the main camera; anything else comes last.
+enum class LatePhase { Animators, Particles, Cameras, Last };
+
 // A part of the platform that takes part in the frame (physics, cameras,
-// animators, particles, rendering, audio). Systems run in the order added.
+// animators, particles, rendering, audio). Systems run in the order added,
+// except `lateFrame`, which runs by `latePhase` first.
 class EngineSystem {
  public:
   virtual ~EngineSystem() = default;
   // One fixed physics step of `step` seconds; contact and trigger events of
   // the step are delivered from here, after the step.
   virtual void fixedStep(float /*step*/) {}
-  // After the after-update hooks: cameras, animators, particles.
+  // After the after-update hooks, in the order of `latePhase()`.
   virtual void lateFrame() {}
+  virtual LatePhase latePhase() const { return LatePhase::Last; }
   // Draws the frame.
   virtual void render() {}
   // An object or component is about to be deleted.
@@ -63,6 +71,7 @@ class Engine {
 
   Scene& scene() { return scene_; }
   Time& time() { return time_; }
+  FrameTiming& frameTiming() { return timing_; }
   Input& input() { return input_; }
   Scheduler& scheduler() { return scheduler_; }
   TweenManager& tweens() { return *tweens_; }
@@ -107,6 +116,7 @@ class Engine {
 
   Scene scene_;
   Time time_;
+  FrameTiming timing_;
   Input input_;
   Scheduler scheduler_;
   std::unique_ptr<TweenManager> tweens_;

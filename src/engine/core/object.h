@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "engine/base/assert.h"
+
 namespace sf {
 
 struct ObjectId {
@@ -52,7 +54,12 @@ class Ref {
     return o ? static_cast<T*>(o) : nullptr;
   }
   T* operator->() const { return get(); }
-  T& operator*() const { return *get(); }
+  // Only on a reference known to be live: an empty one is a programmer error.
+  T& operator*() const {
+    T* p = get();
+    SF_ASSERT(p, "dereferencing an empty or dead Ref");
+    return *p;
+  }
   explicit operator bool() const { return get() != nullptr; }
   bool operator==(const Ref& o) const { return id_ == o.id_; }
 

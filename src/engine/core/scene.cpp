@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/base/assert.h"
 #include "engine/base/log.h"
 #include "engine/core/scene_loader.h"
 #include "engine/core/scheduler.h"
@@ -52,6 +53,7 @@ GameObject* GameObject::findChild(std::string_view nameOrPath) const {
 }
 
 void GameObject::setParent(GameObject* p, bool keepWorld) {
+  SF_ASSERT(!p || p->scene_ == scene_, "a parent from another scene");
   if (p == parent_) return;
   for (GameObject* g = p; g; g = g->parent_)
     if (g == this) return;  // no cycles
@@ -149,6 +151,27 @@ bool Component::isActiveAndEnabled() const { return enabled_ && gameObject_->act
 const std::string& Component::typeName() const {
   static const std::string none;
   return typeName_ ? *typeName_ : none;
+}
+
+bool Component::invokeMethod(std::string_view name) {
+  class Finder final : public MethodVisitor {
+   public:
+    explicit Finder(std::string_view wanted) : wanted_(wanted) {}
+    bool found = false;
+
+   protected:
+    void visit(std::string_view name, void (*invoke)(void*), void* call) override {
+      if (found || name != wanted_) return;
+      found = true;
+      invoke(call);
+    }
+
+   private:
+    std::string_view wanted_;
+  };
+  Finder finder(name);
+  methods(finder);
+  return finder.found;
 }
 
 void Component::callLater(std::string_view method, float delay) {

@@ -24,6 +24,7 @@
 
 #include "engine/base/math.h"
 #include "engine/core/fields.h"
+#include "engine/core/methods.h"
 #include "engine/core/object.h"
 #include "engine/core/routine.h"
 
@@ -169,9 +170,10 @@ class Component : public Object {
 
   // The designer-set fields, listed once.
   virtual void fields(FieldVisitor&) {}
-  // Operations callable by name (timed calls and button bindings). Returns
-  // false for an unknown name.
-  virtual bool invokeMethod(std::string_view /*name*/) { return false; }
+  // Operations callable by name (timed calls and button bindings), listed once.
+  virtual void methods(MethodVisitor&) {}
+  // Runs the listed operation `name`; false for a name not listed.
+  bool invokeMethod(std::string_view name);
   // State the driver's dump shows (text, value, velocity...).
   virtual void dumpState(nlohmann::json& /*out*/) const {}
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/base/assert.h"
 #include "engine/base/log.h"
 #include "engine/core/engine.h"
 
@@ -32,6 +33,7 @@ bool Scheduler::isCallPending(const Component& owner, std::string_view method) c
 
 void Scheduler::start(Component& owner, std::string_view name, Routine routine) {
   Routine::Handle h = routine.release();
+  SF_ASSERT(h, "starting an empty routine (one already started or moved from)");
   if (!h) return;
   routines_.push_back({owner.objectId(), owner.gameObject().objectId(), std::string(name), h, time().frameCount});
   // Run at once up to the first wait. The entry may move while it runs (the

@@ -18,8 +18,11 @@ class Time {
   float fixedDeltaTime = 0.02f;    // physics step
   float timeScale = 1.0f;
   std::uint64_t frameCount = 0;
-  // Scaled time not yet consumed by physics steps.
+  // Scaled time not yet consumed by physics steps (less than one step).
   double physicsBacklog = 0.0;
+  // The same in steps, 0 to <1: how far the scaled clock is past the last
+  // physics step, for blending poses between steps.
+  float stepFraction = 0.0f;
 };
 
 // The running engine's clocks.

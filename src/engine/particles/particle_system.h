@@ -91,6 +91,7 @@ class ParticleSystemSystem final : public EngineSystem {
   static ParticleSystemSystem* current();
   void add(ParticleSystem& system);
   void lateFrame() override;
+  LatePhase latePhase() const override { return LatePhase::Particles; }
 
  private:
   std::vector<Ref<ParticleSystem>> systems_;  // creation order

@@ -169,20 +169,18 @@ void CharacterData::onFirstFrame() {
 
 void CharacterData::onDestroy() { killTweens(transform(), false); }
 
-bool CharacterData::invokeMethod(std::string_view name) {
-  if (name == "SpringPen") SpringPen();
-  else if (name == "ElasticForce") ElasticForce();
-  else if (name == "StandbyReward") StandbyReward();
-  else if (name == "CompareMoney") CompareMoney();
-  else if (name == "FirstFlyHeight") FirstFlyHeight();
-  else if (name == "ResultMoney") ResultMoney();
-  else if (name == "ClaimStandbyMoney") ClaimStandbyMoney();
-  else if (name == "CloseStandbyPanel") CloseStandbyPanel();
-  else if (name == "Restart") Restart();
-  else if (name == "GALevelStart") GALevelStart();
-  else if (name == "GALevelComplete") GALevelComplete();
-  else return false;
-  return true;
+void CharacterData::methods(MethodVisitor& m) {
+  m.method("SpringPen", [this] { SpringPen(); });
+  m.method("ElasticForce", [this] { ElasticForce(); });
+  m.method("StandbyReward", [this] { StandbyReward(); });
+  m.method("CompareMoney", [this] { CompareMoney(); });
+  m.method("FirstFlyHeight", [this] { FirstFlyHeight(); });
+  m.method("ResultMoney", [this] { ResultMoney(); });
+  m.method("ClaimStandbyMoney", [this] { ClaimStandbyMoney(); });
+  m.method("CloseStandbyPanel", [this] { CloseStandbyPanel(); });
+  m.method("Restart", [this] { Restart(); });
+  m.method("GALevelStart", [this] { GALevelStart(); });
+  m.method("GALevelComplete", [this] { GALevelComplete(); });
 }
 
 float CharacterData::FirstFlyHeightFor(std::int32_t level, float ratio) {

@@ -71,7 +71,7 @@ class CharacterData final : public Component {
   void onCreate() override;
   void onFirstFrame() override;
   void onDestroy() override;
-  bool invokeMethod(std::string_view name) override;
+  void methods(MethodVisitor& m) override;
   void dumpState(nlohmann::json& out) const override;
 
   // Purchases, bound to the upgrade buttons.

@@ -72,12 +72,8 @@ void StandbyRewards::onFirstFrame() {
 
 void StandbyRewards::onDestroy() { killTweens(transform(), false); }
 
-bool StandbyRewards::invokeMethod(std::string_view name) {
-  if (name == "ClaimStandbyMoney") {
-    ClaimStandbyMoney();
-    return true;
-  }
-  return false;
+void StandbyRewards::methods(MethodVisitor& m) {
+  m.method("ClaimStandbyMoney", [this] { ClaimStandbyMoney(); });
 }
 
 void StandbyRewards::ClaimStandbyMoney() { gameObject().setActive(false); }

@@ -37,7 +37,7 @@ class StandbyRewards final : public Component {
   void fields(FieldVisitor& v) override;
   void onFirstFrame() override;
   void onDestroy() override;
-  bool invokeMethod(std::string_view name) override;
+  void methods(MethodVisitor& m) override;
 
   // Whole minutes of the absolute difference, fractions dropped.
   static std::int32_t GetDeltaMinutes(const DateTime& startTimer, const DateTime& endTimer);

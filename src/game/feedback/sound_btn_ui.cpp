@@ -24,12 +24,8 @@ void SoundBtnUI::onFirstFrame() {
   AudioManager::BindEvent([this](bool on) { UpdateInfo(on); }, this);
 }
 
-bool SoundBtnUI::invokeMethod(std::string_view name) {
-  if (name == "OnClick") {
-    OnClick();
-    return true;
-  }
-  return false;
+void SoundBtnUI::methods(MethodVisitor& m) {
+  m.method("OnClick", [this] { OnClick(); });
 }
 
 void SoundBtnUI::OnClick() {

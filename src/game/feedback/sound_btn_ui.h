@@ -18,7 +18,7 @@ class SoundBtnUI final : public Component {
   void fields(FieldVisitor& v) override;
   void onCreate() override;
   void onFirstFrame() override;
-  bool invokeMethod(std::string_view name) override;
+  void methods(MethodVisitor& m) override;
 
   void OnClick();
   void UpdateInfo(bool isSoundOn);

@@ -29,12 +29,8 @@ void VibratorBtnUI::onFirstFrame() {
   VibratorManager::BindEvent([this](bool on) { UpdateInfo(on); }, this);
 }
 
-bool VibratorBtnUI::invokeMethod(std::string_view name) {
-  if (name == "OnClick") {
-    OnClick();
-    return true;
-  }
-  return false;
+void VibratorBtnUI::methods(MethodVisitor& m) {
+  m.method("OnClick", [this] { OnClick(); });
 }
 
 void VibratorBtnUI::OnClick() {

@@ -22,11 +22,9 @@ void StandbyTimer::onFirstFrame() {
   callRepeating("SaveStandbyTimer", 0.0f, kInterval);
 }
 
-bool StandbyTimer::invokeMethod(std::string_view name) {
-  if (name == "SaveStandbyTimer") SaveStandbyTimer();
-  else if (name == "Judge") Judge();
-  else return false;
-  return true;
+void StandbyTimer::methods(MethodVisitor& m) {
+  m.method("SaveStandbyTimer", [this] { SaveStandbyTimer(); });
+  m.method("Judge", [this] { Judge(); });
 }
 
 void StandbyTimer::SaveStandbyTimer() {

@@ -24,7 +24,7 @@ class StandbyTimer final : public Component {
   void fields(FieldVisitor& v) override;
   void onCreate() override;
   void onFirstFrame() override;
-  bool invokeMethod(std::string_view name) override;
+  void methods(MethodVisitor& m) override;
 
   void SaveStandbyTimer();
   // Marks the game as started before.

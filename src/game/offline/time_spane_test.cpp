@@ -45,11 +45,9 @@ void TimeSpaneTest::onAppQuit() {
   Log::info("退出程序");
 }
 
-bool TimeSpaneTest::invokeMethod(std::string_view name) {
-  if (name == "StartTiming") StartTiming();
-  else if (name == "StopTiming") StopTiming();
-  else return false;
-  return true;
+void TimeSpaneTest::methods(MethodVisitor& m) {
+  m.method("StartTiming", [this] { StartTiming(); });
+  m.method("StopTiming", [this] { StopTiming(); });
 }
 
 std::int32_t TimeSpaneTest::GetDeltaMinutes(const DateTime& startTimer, const DateTime& endTimer) {

@@ -38,7 +38,7 @@ class TimeSpaneTest final : public Component {
   void onAppPause(bool pause) override;
   void onAppFocus(bool focus) override;
   void onAppQuit() override;
-  bool invokeMethod(std::string_view name) override;
+  void methods(MethodVisitor& m) override;
 
   void StartTiming();
   void StopTiming();

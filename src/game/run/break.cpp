@@ -10,12 +10,8 @@ void Break::fields(FieldVisitor& v) {
   field(v, "force", force);
 }
 
-bool Break::invokeMethod(std::string_view name) {
-  if (name == "BreakIntoPieces") {
-    BreakIntoPieces();
-    return true;
-  }
-  return false;
+void Break::methods(MethodVisitor& m) {
+  m.method("BreakIntoPieces", [this] { BreakIntoPieces(); });
 }
 
 void Break::onFrame() {

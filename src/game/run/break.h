@@ -15,7 +15,7 @@ class Break final : public Component {
   float force = 0.0f;
 
   void fields(FieldVisitor& v) override;
-  bool invokeMethod(std::string_view name) override;
+  void methods(MethodVisitor& m) override;
   void onFrame() override;
 
   void BreakIntoPieces();

@@ -105,16 +105,9 @@ void PlayerController::fields(FieldVisitor& v) {
   field(v, "canStrike", canStrike);
 }
 
-bool PlayerController::invokeMethod(std::string_view name) {
-  if (name == "FirstFly") {
-    FirstFly();
-    return true;
-  }
-  if (name == "FlyRoatate") {
-    FlyRoatate();
-    return true;
-  }
-  return false;
+void PlayerController::methods(MethodVisitor& m) {
+  m.method("FirstFly", [this] { FirstFly(); });
+  m.method("FlyRoatate", [this] { FlyRoatate(); });
 }
 
 void PlayerController::dumpState(nlohmann::json& out) const {

@@ -38,12 +38,8 @@ void ProgressBar::fields(FieldVisitor& v) {
   field(v, "characterData", characterData);
 }
 
-bool ProgressBar::invokeMethod(std::string_view name) {
-  if (name == "FirstFlyBar") {
-    FirstFlyBar();
-    return true;
-  }
-  return false;
+void ProgressBar::methods(MethodVisitor& m) {
+  m.method("FirstFlyBar", [this] { FirstFlyBar(); });
 }
 
 void ProgressBar::onFirstFrame() {

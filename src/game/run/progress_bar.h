@@ -32,7 +32,7 @@ class ProgressBar final : public Component {
   Ref<CharacterData> characterData;
 
   void fields(FieldVisitor& v) override;
-  bool invokeMethod(std::string_view name) override;
+  void methods(MethodVisitor& m) override;
   void onFirstFrame() override;
   void onAfterUpdate() override;
   void onDestroy() override;

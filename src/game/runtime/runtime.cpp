@@ -64,9 +64,8 @@ void registerGameContent() {
 void installRuntime(Engine& engine) {
   registerAllComponents();
   registerGameContent();
-  // The engine systems, in frame order: physics steps; after the after-update
-  // hooks animators pose their objects, then particles move, then the cameras
-  // place the main camera on the final poses.
+  // The engine runs the late systems in its own order (LatePhase): animators,
+  // particles, cameras, whatever the order they are installed in here.
   installPhysics(engine);
   installAnimation(engine);
   installParticles(engine);

@@ -35,12 +35,8 @@ void Spin::fields(FieldVisitor& v) {
   field(v, "characterData", characterData);
 }
 
-bool Spin::invokeMethod(std::string_view name) {
-  if (name == "PointerRotate") {
-    PointerRotate();
-    return true;
-  }
-  return false;
+void Spin::methods(MethodVisitor& m) {
+  m.method("PointerRotate", [this] { PointerRotate(); });
 }
 
 void Spin::onFirstFrame() {

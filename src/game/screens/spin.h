@@ -47,7 +47,7 @@ class Spin final : public Component {
   Ref<CharacterData> characterData;
 
   void fields(FieldVisitor& v) override;
-  bool invokeMethod(std::string_view name) override;
+  void methods(MethodVisitor& m) override;
   void onFirstFrame() override;
   void onFrame() override;
   void onDestroy() override;

@@ -11,16 +11,9 @@ void UpgradePanel::fields(FieldVisitor& v) {
   field(v, "penAnim", penAnim);
 }
 
-bool UpgradePanel::invokeMethod(std::string_view name) {
-  if (name == "Zoom") {
-    Zoom();
-    return true;
-  }
-  if (name == "ClosePanel") {
-    ClosePanel();
-    return true;
-  }
-  return false;
+void UpgradePanel::methods(MethodVisitor& m) {
+  m.method("Zoom", [this] { Zoom(); });
+  m.method("ClosePanel", [this] { ClosePanel(); });
 }
 
 void UpgradePanel::onFirstFrame() {

@@ -15,7 +15,7 @@ class UpgradePanel final : public Component {
   Ref<Animator> penAnim;
 
   void fields(FieldVisitor& v) override;
-  bool invokeMethod(std::string_view name) override;
+  void methods(MethodVisitor& m) override;
   void onFirstFrame() override;
   void onDestroy() override;
 

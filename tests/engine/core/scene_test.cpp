@@ -198,5 +198,18 @@ TEST_F(EngineTest, NestingDeeperThanTheLimitIsOneError) {
   }
 }
 
+#if SF_ASSERTS
+// Programmer errors stop a Debug or RelWithDebInfo build at once.
+using ProgrammerErrorDeathTest = EngineTest;
+TEST_F(ProgrammerErrorDeathTest, ReachingThroughAnEmptyRefOrParentingAcrossScenesAborts) {
+  load(R"({"objects": [{"name": "A"}]})");
+  Ref<GameObject> gone;
+  EXPECT_DEATH((void)*gone, "dereferencing an empty or dead Ref");
+  Scene other;
+  GameObject& stranger = other.createObject("Stranger");
+  EXPECT_DEATH(scene().find("A")->setParent(&stranger), "a parent from another scene");
+}
+#endif
+
 }  // namespace
 }  // namespace sf::test

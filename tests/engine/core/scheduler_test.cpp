@@ -9,12 +9,9 @@ class Timed : public Component {
  public:
   std::vector<std::string> log;
   void note(const std::string& what) { log.push_back(what + "@" + std::to_string(time().frameCount)); }
-  bool invokeMethod(std::string_view name) override {
-    if (name == "Tick" || name == "Once") {
-      note(std::string(name));
-      return true;
-    }
-    return false;
+  void methods(MethodVisitor& m) override {
+    m.method("Tick", [this] { note("Tick"); });
+    m.method("Once", [this] { note("Once"); });
   }
   Routine waitThen(float seconds, std::string what) {
     co_await Wait{seconds};

@@ -39,13 +39,11 @@ class Recorder : public Component {
   void onFrame() override { hookLog().push_back(label + ":frame"); }
   void onAfterUpdate() override { hookLog().push_back(label + ":after"); }
   void onDestroy() override { hookLog().push_back(label + ":destroy"); }
-  bool invokeMethod(std::string_view name) override {
-    if (name == "Ping") {
+  void methods(MethodVisitor& m) override {
+    m.method("Ping", [this] {
       ++calls;
       hookLog().push_back(label + ":Ping");
-      return true;
-    }
-    return false;
+    });
   }
 };
 

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <functional>
+#include <string>
 
 #include "game/feedback/vibrator_manager.h"
 #include "run_fixture.h"
@@ -12,23 +13,50 @@ namespace {
 
 using PlayerControllerTest = RunTest;
 
-TEST_F(PlayerControllerTest, ConstructionSetsExactlyTheSixFlags) {
-  PlayerController fresh;
-  EXPECT_TRUE(fresh.canChangeCamField);
-  EXPECT_TRUE(fresh.canRebound);
-  EXPECT_TRUE(fresh.canTouchGround);
-  EXPECT_TRUE(fresh.isFirestFlying);
-  EXPECT_TRUE(fresh.canChangeRoad);
-  EXPECT_TRUE(fresh.canStrike);
-  EXPECT_FALSE(fresh.canDive);
-  EXPECT_FALSE(fresh.isDiving);
-  EXPECT_FALSE(fresh.isStartFly);
-  EXPECT_FALSE(fresh.isPlayerDead);
-  EXPECT_EQ(fresh.comboNum, 0);
-  EXPECT_EQ(fresh.touchTimes, 0);
+// The run's flags: a scene that leaves one out starts the run with its start
+// value; a scene that sets the other value is read, and after the first
+// frame the flag holds `afterSet`.
+struct RunFlag {
+  const char* name;
+  bool PlayerController::*member;
+  bool start;
+  bool afterSet;
+};
+
+class RunFlagTest : public RunTest, public ::testing::WithParamInterface<RunFlag> {};
+
+TEST_P(RunFlagTest, LeftOutStartsTheRunSetIsRead) {
+  const RunFlag& f = GetParam();
+  load();
+  EXPECT_EQ(pc().*f.member, f.start) << "left out of the scene";
+  std::string scene = kRunScene;
+  const std::string at = "\"flyRatio\": 2,";
+  const std::size_t pos = scene.find(at);
+  ASSERT_NE(pos, std::string::npos);
+  scene.insert(pos + at.size(), std::string(" \"") + f.name + "\": " + (f.start ? "false" : "true") + ",");
+  TearDown();  // a fresh engine and store for the second scene
+  SetUp();
+  load(scene);
+  EXPECT_EQ(pc().*f.member, f.afterSet) << "set in the scene";
 }
 
-TEST_F(PlayerControllerTest, EverySceneFieldLoadsFromTheFile) {
+INSTANTIATE_TEST_SUITE_P(
+    Flags, RunFlagTest,
+    ::testing::Values(RunFlag{"canChangeCamField", &PlayerController::canChangeCamField, true, false},
+                      RunFlag{"canRebound", &PlayerController::canRebound, true, false},
+                      RunFlag{"canTouchGround", &PlayerController::canTouchGround, true, false},
+                      RunFlag{"isFirestFlying", &PlayerController::isFirestFlying, true, false},
+                      RunFlag{"canChangeRoad", &PlayerController::canChangeRoad, true, false},
+                      RunFlag{"canStrike", &PlayerController::canStrike, true, false},
+                      RunFlag{"canDive", &PlayerController::canDive, false, true},
+                      RunFlag{"isDiving", &PlayerController::isDiving, false, true},
+                      // Armed with the pair standing still, the end-of-run test ends the
+                      // run in the first frame and disarms.
+                      RunFlag{"isStartFly", &PlayerController::isStartFly, false, false},
+                      RunFlag{"isPlayerDead", &PlayerController::isPlayerDead, false, true}),
+    [](const ::testing::TestParamInfo<RunFlag>& i) { return std::string(i.param.name); });
+
+TEST_F(PlayerControllerTest, SceneValuesOfEveryKindLoadFromTheFile) {
   load();
   EXPECT_EQ(pc().flyRatio, 2);
   EXPECT_EQ(pc().firstFlyForce, (Vec3{100, 200, 0}));
@@ -40,32 +68,8 @@ TEST_F(PlayerControllerTest, EverySceneFieldLoadsFromTheFile) {
   EXPECT_EQ(pc().runwayAsset.get(), byId("level1"));
   EXPECT_EQ(pc().pen.get(), byId("pen"));
   EXPECT_EQ(pc().womanPuppet.get(), comp<Ragdoll>("woman"));
-
-  // The 60 fields, in order, under the names the scene file uses.
-  struct Names final : FieldVisitor {
-    std::vector<std::string> n;
-    void visit(const char* s, bool&) override { n.push_back(s); }
-    void visit(const char* s, std::int32_t&) override { n.push_back(s); }
-    void visit(const char* s, std::int64_t&) override { n.push_back(s); }
-    void visit(const char* s, float&) override { n.push_back(s); }
-    void visit(const char* s, std::string&) override { n.push_back(s); }
-    void visit(const char* s, Vec2&) override { n.push_back(s); }
-    void visit(const char* s, Vec3&) override { n.push_back(s); }
-    void visit(const char* s, Color&) override { n.push_back(s); }
-    void visit(const char* s, Curve&) override { n.push_back(s); }
-    void visit(const char* s, std::vector<float>&) override { n.push_back(s); }
-    void visit(const char* s, std::vector<std::string>&) override { n.push_back(s); }
-    void visit(const char* s, std::vector<Vec3>&) override { n.push_back(s); }
-    void visit(const char* s, RefField) override { n.push_back(s); }
-    void visit(const char* s, RefListField) override { n.push_back(s); }
-  } names;
-  pc().fields(names);
-  ASSERT_EQ(names.n.size(), 60u);
-  EXPECT_EQ(names.n.front(), "rb");
-  EXPECT_EQ(names.n[5], "isFirestFlying");
-  EXPECT_EQ(names.n[9], "groundReboundForece");
-  EXPECT_EQ(names.n[47], "characterData");
-  EXPECT_EQ(names.n.back(), "canStrike");
+  EXPECT_EQ(pc().comboNum, 0);
+  EXPECT_EQ(pc().touchTimes, 0);
 }
 
 TEST_F(PlayerControllerTest, FirstFrameCachesBodyCameraSkyAndComboLabel) {

@@ -13,7 +13,7 @@ packages=(
   openjdk-17-jdk-headless
   libegl-dev libgl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
   glslang-tools
-  python3
+  python3 python3-matplotlib
 )
 if [[ "${1:-}" == "--window-tests" ]]; then
   packages+=(xvfb xauth xdotool)

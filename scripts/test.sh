@@ -25,3 +25,25 @@ stage() {
 for preset in dev asan clang fuzz; do
   stage "$preset"
 done
+
+# The balance report from a fresh small batch of the dev build: a few runs of
+# each policy and of each band of levels; the page and its plots must come out
+# of the bot's CSV.
+report_stage() {
+  local start=$SECONDS out=build/balance py
+  py=$(command -v /usr/bin/python3 || command -v python3)  # Debian's, which has matplotlib
+  echo "== balance report: small batch"
+  rm -rf "$out"
+  "$py" scripts/run_batches.py --out "$out/csv" --exe build/dev/src/app/springfling --runs 3 --jobs "$jobs" \
+    --bands 1-10,41-50 --sessions 2 --session-runs 3 --first 2
+  "$py" scripts/balance_report.py --out "$out/report" "$out"/csv/*.csv
+  for f in index.html levels.png distance.png roads.png lengths.png offline.png framing.png; do
+    test -s "$out/report/$f" || { echo "balance report: $f is missing" >&2; return 1; }
+  done
+  # The page counts the runs of the CSV files it was given.
+  local runs
+  runs=$("$py" -c 'import csv,sys; print(sum(len(list(csv.DictReader(open(p)))) for p in sys.argv[1:]))' "$out"/csv/*.csv)
+  grep -q ">$runs runs in " "$out/report/index.html" || { echo "balance report: the page does not count $runs runs" >&2; return 1; }
+  echo "== balance report: done in $((SECONDS - start)) s"
+}
+report_stage

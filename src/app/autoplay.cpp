@@ -11,10 +11,13 @@
 
 #include "app/session.h"
 #include "app/window.h"
+#include "engine/camera/camera_system.h"
+#include "engine/camera/framing.h"
 #include "engine/core/engine.h"
 #include "engine/core/scene.h"
 #include "engine/core/ui.h"
 #include "engine/store/settings_store.h"
+#include "engine/physics/rigid_body.h"
 #include "game/run/player_controller.h"
 
 namespace sf::cli {
@@ -60,7 +63,79 @@ double median(std::vector<double> v) {
 }  // namespace
 
 AutoplayBot::AutoplayBot(Session& session, std::string policy, std::uint64_t seed)
-    : session_(session), policy_(std::move(policy)), random_(seed ^ 0x9E3779B97F4A7C15ull) {}
+    : session_(session),
+      sessionStart_(session.clock().now()),
+      policy_(std::move(policy)),
+      random_(seed ^ 0x9E3779B97F4A7C15ull) {}
+
+namespace {
+
+// What the bot follows of the pair from frame to frame of one run.
+class FlightWatch {
+ public:
+  FlightWatch(AutoplayRun& run, double hudShare) : run_(run), hudShare_(hudShare) {}
+
+  // One frame, `t` seconds after the tap, `dt` long.
+  void frame(Engine& e, double t, double dt) {
+    GameObject* p = e.scene().findWithTag("Player");
+    auto* pc = p ? p->getComponent<game::PlayerController>() : nullptr;
+    if (!pc) return;
+    if (t < kLaunchDelay) return;
+    const bool stopped = run_.stopSeconds >= 0.0;
+    if (!stopped) {
+      RigidBody* rb = pc->rb.get();
+      Vec3 v = rb ? rb->velocity() : Vec3{};
+      run_.maxX = std::max(run_.maxX, static_cast<double>(p->position().x));
+      if (v.length() >= 5.0f) lastFast_ = t;
+      else run_.slowFlightSeconds += dt;
+      if (v.x >= 5.0f) lastForwardFast_ = t;
+      run_.flightSeconds = t - kLaunchDelay;
+      if (pc->isStartFly) sawStartFly_ = true;
+      if (pc->isPlayerDead || (sawStartFly_ && !pc->isStartFly)) {
+        run_.stopSeconds = t;
+        run_.slowSeconds = t - lastFast_;
+        run_.creepSeconds = t - lastForwardFast_;
+      }
+    }
+    // The shot: the pair's bounds through the main camera.
+    const CameraSystem* cams = CameraSystem::current();
+    const VirtualCamera* live = cams ? cams->live() : nullptr;
+    Camera* cam = Camera::main();
+    if (!live || !cam || !pc->manPuppet.get() || !pc->womanPuppet.get()) return;
+    GameObject* pair[] = {&pc->manPuppet->gameObject(), &pc->womanPuppet->gameObject()};
+    Bounds3 b = colliderBounds(pair);
+    CameraView view{cam->gameObject().position(), cam->gameObject().rotation(), cam->fieldOfView,
+                    static_cast<float>(e.app().screenWidth) / static_cast<float>(std::max(1, e.app().screenHeight))};
+    ScreenRect r = projectBounds(view, b);
+    if (live == pc->firstFlyCam.get()) {
+      ++run_.riseFrames;
+      if (!r.inside()) ++run_.riseOutOfView;
+      run_.riseMaxSea = std::max(run_.riseMaxSea, static_cast<double>(belowHorizonShare(view, 0.0f)));
+    } else if (live == pc->followCam.get() && !stopped) {
+      ++run_.flightFrames;
+      if (!r.inside()) ++run_.flightOutOfView;
+      if (r.inFront && r.top < hudShare_) ++run_.flightUnderHud;
+      widths_.push_back(r.inFront ? r.width() : 0.0);
+    }
+  }
+
+  void finish() {
+    if (widths_.empty()) return;
+    run_.flightMinWidth = *std::min_element(widths_.begin(), widths_.end());
+    run_.flightMedianWidth = median(widths_);
+  }
+
+ private:
+  // The meter launches the pair this long after the tap.
+  static constexpr double kLaunchDelay = 2.0;
+  AutoplayRun& run_;
+  double hudShare_;
+  double lastFast_ = kLaunchDelay, lastForwardFast_ = kLaunchDelay;
+  bool sawStartFly_ = false;
+  std::vector<double> widths_;
+};
+
+}  // namespace
 
 double AutoplayBot::now() { return session_.engine().time().unscaledTime; }
 
@@ -145,6 +220,11 @@ AutoplayRun AutoplayBot::playRun(int number) {
   Engine& e = session_.engine();
   Scene& scene = e.scene();
   const std::uint64_t load = scene.loadCount();
+  const double cycleStart = now();
+  auto finishCycle = [&] {
+    run.cycleSeconds = now() - cycleStart;
+    run.clockMinutes = totalMinutesBetween(batchStart.value_or(sessionStart_), session_.clock().now());
+  };
 
   // The upgrade panel is up once the scene's first frame has run; a player
   // takes a moment to look at it (the offline reward pops in meanwhile).
@@ -177,23 +257,33 @@ AutoplayRun AutoplayBot::playRun(int number) {
   // until the result panel offers the payout.
   const Material* firstSky = scene.skybox();
   bool ended = false;
+  FlightWatch watch(run, hudShare);
   while (now() - tapTime < capSeconds) {
     if (clickable("CollectButton")) {
       ended = true;
       break;
     }
     if (const Material* sky = scene.skybox(); sky && sky != firstSky) {
-      if (sky->name == "Sky2") run.roadChange2 = true;
-      if (sky->name == "Sky3") run.roadChange3 = true;
+      if (sky->name == "Sky2" && !run.roadChange2) {
+        run.roadChange2 = true;
+        run.roadChange2At = now() - tapTime;
+      }
+      if (sky->name == "Sky3" && !run.roadChange3) {
+        run.roadChange3 = true;
+        run.roadChange3At = now() - tapTime;
+      }
     }
     if (now() - tapTime > 3.0 && random_.nextDouble() < diveRate * session_.frameTime()) tap();
     else frame();
+    watch.frame(e, now() - tapTime, session_.frameTime());
   }
+  watch.finish();
   run.seconds = now() - tapTime;
   if (!ended) {
     // Give up on this run: start the next one from a fresh scene.
     scene.requestReload();
     waitUntil([&] { return scene.loadCount() != load; }, 5.0);
+    finishCycle();
     return run;
   }
 
@@ -206,6 +296,7 @@ AutoplayRun AutoplayBot::playRun(int number) {
   click("CollectButton");
   run.total = store().getInt("TotalMoney", 0);
   run.ended = waitUntil([&] { return scene.loadCount() != load; }, 5.0);
+  finishCycle();
   return run;
 }
 
@@ -228,14 +319,26 @@ std::string runTableRow(const AutoplayRun& r) {
 
 std::string runCsvHeader() {
   return "run,grade,distance,money,total,spring_pen,elastic_force,standby_reward,seconds,ended,road_change_1000,"
-         "road_change_3000,purchases,claimed,end";
+         "road_change_3000,purchases,claimed,end,"
+         "stop_seconds,slow_seconds,creep_seconds,slow_flight_seconds,flight_seconds,max_x,"
+         "road_change_1000_at,road_change_3000_at,clock_minutes,cycle_seconds,"
+         "rise_frames,rise_out_of_view,rise_max_sea,flight_frames,flight_under_hud,flight_out_of_view,"
+         "flight_min_width,flight_median_width";
 }
 
 std::string runCsvRow(const AutoplayRun& r) {
-  return fmt::format("{},{},{:.1f},{},{},{},{},{},{:.2f},{},{},{},{},{},{}", r.number, r.grade.empty() ? "-" : r.grade,
-                     r.distance, r.money, r.total, r.springPen, r.elasticForce, r.standbyReward, r.seconds,
-                     r.ended ? 1 : 0, r.roadChange2 ? 1 : 0, r.roadChange3 ? 1 : 0, r.purchases, r.claimed,
-                     !r.ended ? "none" : r.died ? "prop" : "rest");
+  // Times of events that did not happen are left empty.
+  auto at = [](double s) { return s < 0.0 ? std::string() : fmt::format("{:.2f}", s); };
+  return fmt::format("{},{},{:.1f},{},{},{},{},{},{:.2f},{},{},{},{},{},{},"
+                     "{},{:.2f},{:.2f},{:.2f},{:.2f},{:.1f},{},{},{:.2f},{:.2f},"
+                     "{},{},{:.3f},{},{},{},{:.4f},{:.4f}",
+                     r.number, r.grade.empty() ? "-" : r.grade, r.distance, r.money, r.total, r.springPen,
+                     r.elasticForce, r.standbyReward, r.seconds, r.ended ? 1 : 0, r.roadChange2 ? 1 : 0,
+                     r.roadChange3 ? 1 : 0, r.purchases, r.claimed, !r.ended ? "none" : r.died ? "prop" : "rest",
+                     at(r.stopSeconds), r.slowSeconds, r.creepSeconds, r.slowFlightSeconds, r.flightSeconds, r.maxX,
+                     at(r.roadChange2At), at(r.roadChange3At), r.clockMinutes, r.cycleSeconds, r.riseFrames,
+                     r.riseOutOfView, r.riseMaxSea, r.flightFrames, r.flightUnderHud, r.flightOutOfView,
+                     r.flightMinWidth, r.flightMedianWidth);
 }
 
 std::string runSummary(const std::vector<AutoplayRun>& runs) {
@@ -303,6 +406,7 @@ int runAutoplay(const Options& options) {
   }
 
   AutoplayBot bot(*session, o.policy, o.seed.value_or(1));
+  bot.batchStart = o.batchStart;
   std::vector<AutoplayRun> runs;
   std::printf("%s\n", runTableHeader().c_str());
   for (int i = 1; i <= o.autoplay; ++i) {

@@ -4,6 +4,7 @@
 // and reports what each run did.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,23 @@ struct AutoplayRun {
   bool roadChange3 = false;  // the road changed to level 3 (about 3000 m)
   int purchases = 0;        // upgrades bought before the launch
   std::int64_t claimed = 0;  // offline reward claimed before the launch
+  // How the run moved, from the pair's body, frame by frame.
+  double stopSeconds = -1.0;     // from the tap to the stop (rest, or the death); -1: none seen
+  double slowSeconds = 0.0;      // from the last moment at 5 m/s or more (speed) to the stop
+  double creepSeconds = 0.0;     // the same with the forward speed alone
+  double slowFlightSeconds = 0.0;  // seconds of flight (launch to stop) below 5 m/s
+  double flightSeconds = 0.0;    // seconds from the launch to the stop
+  double maxX = 0.0;             // furthest physical X of the pair's body
+  double roadChange2At = -1.0;   // seconds from the tap to the new sky of each change; -1: not met
+  double roadChange3At = -1.0;
+  double clockMinutes = 0.0;     // game-clock minutes since the batch began, at the reload
+  double cycleSeconds = 0.0;     // game seconds from the upgrade panel to the reload
+  // The pair on screen: shares of the screen, over the frames of each phase.
+  int riseFrames = 0, riseOutOfView = 0;  // launch camera live, pair not wholly on screen
+  double riseMaxSea = 0.0;       // most of the screen's height below the sea's horizon
+  int flightFrames = 0, flightUnderHud = 0, flightOutOfView = 0;  // flight camera live, until the stop
+  double flightMinWidth = 0.0;   // least width of the pair's bounds, share of the screen's width
+  double flightMedianWidth = 0.0;
 };
 
 // Plays runs on an open session.
@@ -36,6 +54,13 @@ class AutoplayBot {
  public:
   // `policy`: cheapest, spring, elastic, standby or none.
   AutoplayBot(Session& session, std::string policy, std::uint64_t seed);
+
+  // The game clock's moment from which `clockMinutes` counts (the session's
+  // start when not set).
+  std::optional<DateTime> batchStart;
+  // The HUD's band at the top of the screen, share of the screen's height
+  // (170 px at 540 x 960): the pair should stay below it.
+  double hudShare = 170.0 / 960.0;
 
   // Plays one run from the upgrade panel to the reload after the payout.
   AutoplayRun playRun(int number);
@@ -58,9 +83,11 @@ class AutoplayBot {
   void click(const std::string& name);
   void tap();
   void buyUpgrades(AutoplayRun& run);
+
   std::string readGrade();
 
   Session& session_;
+  DateTime sessionStart_;
   std::string policy_;
   Random random_;
 };

@@ -85,6 +85,9 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
   cli.add_option("--policy", o.policy, "Bot purchases: cheapest, spring, elastic, standby or none")
       ->check(CLI::IsMember({"cheapest", "spring", "elastic", "standby", "none"}));
   cli.add_option("--report", o.report, "Bot: write the run table as CSV");
+  std::string batchStart;
+  cli.add_option("--batch-start", batchStart,
+                 "Bot: the moment \"YYYY-MM-DD HH:MM:SS\" from which the report's clock minutes count");
 
   CLI::App* storeCmd = cli.add_subcommand("store", "Read and edit the settings store");
   std::string storeDataDir;
@@ -127,6 +130,10 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
   if (!now.empty()) {
     o.now = parseIso(now);
     if (!o.now) return error("--now: expected \"YYYY-MM-DD HH:MM:SS\", not \"" + now + "\"");
+  }
+  if (!batchStart.empty()) {
+    o.batchStart = parseIso(batchStart);
+    if (!o.batchStart) return error("--batch-start: expected \"YYYY-MM-DD HH:MM:SS\", not \"" + batchStart + "\"");
   }
   if (!screen.empty()) {
     if (!parseScreen(screen, o.screenWidth, o.screenHeight))

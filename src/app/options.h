@@ -30,6 +30,8 @@ struct Options {
   int autoplay = 0;
   std::string policy = "cheapest";
   std::string report;
+  // The bot's clock column counts from here (a batch of several sessions).
+  std::optional<DateTime> batchStart;
 };
 
 // $XDG_DATA_HOME/springfling, else ~/.local/share/springfling.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -51,12 +52,56 @@ Quat VirtualCamera::cameraRotation() const {
   return {};
 }
 
+void VirtualCamera::updateShot(float aspect, float dt, bool fresh) {
+  Vec3 pos = cameraPosition();
+  Quat rot = cameraRotation();
+  const CameraFramingStage& f = framing;
+  if (f.tilt != 0.0f) rot = pitchedUp(rot, f.tilt);
+  std::vector<GameObject*> group;
+  for (std::size_t i = 0; i < f.targets.size(); ++i)
+    if (GameObject* g = f.targets[i]) group.push_back(g);
+  Bounds3 b = colliderBounds(group);
+  if (b.empty) {
+    pitch_ = 0.0f;
+    shotPosition_ = pos;
+    shotRotation_ = rot;
+    return;
+  }
+  float tanY = std::tan(std::clamp(fieldOfView, 1.0f, 179.0f) * kDeg2Rad * 0.5f);
+  if (f.width > 0.0f && f.size > 0.0f && aspect > 0.0f) {
+    // The depth at which the group's size takes exactly the wanted width.
+    Vec3 forward = rot.rotate({0, 0, 1});
+    float depth = dot(b.center() - pos, forward);
+    float wanted = f.size / (f.width * 2.0f * tanY * aspect);
+    if (depth > wanted) pos = pos + forward * (depth - wanted);
+  }
+  if (f.top > 0.0f || f.bottom < 1.0f) {
+    PitchRange range = pitchRange({pos, rot, fieldOfView, aspect}, b, f.top, f.bottom);
+    float rest = range.clamp(0.0f);
+    if (fresh || !std::isfinite(pitch_)) pitch_ = rest;
+    else if (f.damping > 0.0f) pitch_ += (rest - pitch_) * (1.0f - std::exp(-std::max(dt, 0.0f) / f.damping));
+    else pitch_ = rest;
+    // The lines are hard: the easing never lets the group cross them.
+    pitch_ = range.clamp(pitch_);
+    rot = pitchedUp(rot, pitch_);
+  }
+  shotPosition_ = pos;
+  shotRotation_ = rot;
+}
+
 void VirtualCamera::fields(FieldVisitor& v) {
   field(v, "priority", priority);
   field(v, "follow", follow);
   field(v, "lookAt", lookAt);
   field(v, "fieldOfView", fieldOfView);
   field(v, "followOffset", stage_.followOffset);
+  field(v, "frameTargets", framing.targets);
+  field(v, "frameTilt", framing.tilt);
+  field(v, "frameWidth", framing.width);
+  field(v, "frameSize", framing.size);
+  field(v, "frameTop", framing.top);
+  field(v, "frameBottom", framing.bottom);
+  field(v, "frameDamping", framing.damping);
 }
 
 void VirtualCamera::dumpState(nlohmann::json& out) const {
@@ -108,13 +153,19 @@ VirtualCamera* CameraSystem::pick() {
 
 void CameraSystem::lateFrame() {
   VirtualCamera* cam = pick();
+  bool fresh = cam != live_.get();
   live_ = cam;
   if (Camera* m = Camera::main()) main_ = m;
   Camera* mainCam = main_.get();
   if (!cam || !mainCam) return;
+  Engine& e = engine();
+  float aspect = e.app().screenHeight > 0
+                     ? static_cast<float>(e.app().screenWidth) / static_cast<float>(e.app().screenHeight)
+                     : 9.0f / 16.0f;
+  cam->updateShot(aspect, e.time().deltaTime, fresh);
   GameObject& g = mainCam->gameObject();
-  g.setPosition(cam->cameraPosition());
-  g.setRotation(cam->cameraRotation());
+  g.setPosition(cam->shotPosition());
+  g.setRotation(cam->shotRotation());
   mainCam->fieldOfView = cam->fieldOfView;
 }
 

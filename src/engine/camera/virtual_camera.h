@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "engine/camera/framing.h"
+#include "engine/core/fields.h"
 #include "engine/core/scene.h"
 
 namespace sf {
@@ -16,19 +18,46 @@ struct CameraFollowStage {
   Vec3 followOffset{0, 0, -10};
 };
 
+// The framing stage: composes the shot around a group of objects (their
+// colliders' bounds) after the follow and look-at stages have placed the
+// camera. It is off while `targets` is empty.
+struct CameraFramingStage {
+  RefList<GameObject> targets;
+  float tilt = 0.0f;  // degrees the camera turns up from where it looks at rest
+  // Dolly: while a group `size` metres across would take less than `width` of
+  // the screen's width, the camera moves in along its view (0: no dolly).
+  float width = 0.0f;
+  float size = 0.0f;
+  // The group's screen bounds stay between these lines (shares of the screen
+  // height from the top) by turning the camera up or down; between them the
+  // camera eases back to its rest pitch with this time constant (seconds).
+  float top = 0.0f;
+  float bottom = 1.0f;
+  float damping = 0.5f;
+};
+
 class VirtualCamera final : public Component {
  public:
   std::int32_t priority = 10;
   Ref<GameObject> follow;  // none: the camera sits at its own object's position
   Ref<GameObject> lookAt;  // none: the camera looks along world +Z
   float fieldOfView = 60.0f;  // the lens' vertical field of view, degrees
+  CameraFramingStage framing;
 
   CameraFollowStage& followStage() { return stage_; }
   Vec3& followOffset() { return stage_.followOffset; }
 
-  // Where the camera puts the main camera this frame.
+  // Where the follow and look-at stages put the camera this frame.
   Vec3 cameraPosition() const;
   Quat cameraRotation() const;
+
+  // Composes this frame's shot for a screen of `aspect` (width / height)
+  // after `dt` seconds since the last; `fresh` when the camera has just gone
+  // live (the framing starts from its rest pitch, without easing).
+  void updateShot(float aspect, float dt, bool fresh);
+  // The shot: where the main camera goes and how it turns.
+  Vec3 shotPosition() const { return shotPosition_; }
+  Quat shotRotation() const { return shotRotation_; }
 
   void fields(FieldVisitor& v) override;
   void dumpState(nlohmann::json& out) const override;
@@ -36,6 +65,9 @@ class VirtualCamera final : public Component {
 
  private:
   CameraFollowStage stage_;
+  float pitch_ = 0.0f;  // the framing stage's turn up from the rest pitch, degrees
+  Vec3 shotPosition_{};
+  Quat shotRotation_{};
 };
 
 // The rotation that turns +Z to `forward` with +Y up as far as it can.

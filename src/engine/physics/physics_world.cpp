@@ -794,6 +794,22 @@ struct PhysicsWorld::Impl {
     }
   }
 
+  // Bullet sends a body to sleep after it has been slow for its global
+  // deactivation time; a body with a shorter sleep time is counted on from
+  // there as soon as it has been slow for its own.
+  void hastenSleep() {
+    for (auto& bp : bodies) {
+      BodyRec& b = *bp;
+      if (!b.inWorld || b.kinematic) continue;
+      float own = b.comp->sleepTime;
+      if (!std::isfinite(own) || own >= gDeactivationTime) continue;
+      btRigidBody& body = *b.body;
+      if (body.getActivationState() != ACTIVE_TAG) continue;
+      float slow = body.getDeactivationTime();
+      if (slow > 0.0f && slow >= std::max(own, 0.0f)) body.setDeactivationTime(gDeactivationTime + slow);
+    }
+  }
+
   std::vector<BodyRec*> moving;  // reused by every step: no allocation per step
 
   void writeBack() {
@@ -981,6 +997,7 @@ void PhysicsWorld::fixedStep(float step) {
   w.applyForces(step);
   w.bullet->world.stepSimulation(step, 1, step);
   ++w.steps;
+  w.hastenSleep();
   w.writeBack();
   w.deliver(w.scan());
 }

@@ -98,6 +98,7 @@ void RigidBody::fields(FieldVisitor& v) {
   field(v, "continuousCollision", continuousCollision);
   field(v, "sleepVelocity", sleepVelocity);
   field(v, "sleepAngularVelocity", sleepAngularVelocity);
+  field(v, "sleepTime", sleepTime);
 }
 
 void RigidBody::dumpState(nlohmann::json& out) const {

@@ -29,10 +29,12 @@ class RigidBody : public Component {
   bool isKinematic = false;
   bool freezeRotation = false;
   bool continuousCollision = false;
-  // A body slower than these (metres and radians per second) for two seconds
-  // goes to sleep; a sleeping body reports a velocity of exactly zero.
+  // A body slower than these (metres and radians per second) for
+  // `sleepTime` seconds goes to sleep; a sleeping body reports a velocity of
+  // exactly zero. Sleep times above two seconds count as two.
   float sleepVelocity = 0.8f;
   float sleepAngularVelocity = 1.0f;
+  float sleepTime = 2.0f;
 
   // Exactly (0, 0, 0) while the body sleeps.
   Vec3 velocity() const;

@@ -131,6 +131,30 @@ TEST_F(RigidBodyTest, BodyAtRestSleepsAndReportsExactlyZero) {
   EXPECT_GT(body("Box").velocity().y, 0.0f);
 }
 
+TEST_F(RigidBodyTest, SleepTimeIsHowLongABodyStaysSlowBeforeItSleeps) {
+  // A box dropped a little onto the ground comes to rest within a few steps;
+  // it then sleeps after its own sleep time (two seconds at most), not before.
+  struct Case {
+    float sleepTime;
+    float sleepsBy;  // seconds after the drop
+  } cases[] = {{0.2f, 0.6f}, {0.5f, 0.9f}, {2.0f, 2.4f}, {5.0f, 2.4f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sleepTime);
+    load(std::string(R"({"objects": [)") + kGround + R"(,
+      {"name": "Box", "position": [0, 0.6, 0], "components": [{"type": "RigidBody", "fields": {"sleepTime": )" +
+         std::to_string(c.sleepTime) + R"(}}, {"type": "BoxCollider"}]}]})");
+    int step = 0;
+    while (!body("Box").isSleeping() && step < 300) {
+      steps(1);
+      ++step;
+    }
+    float asleepAt = static_cast<float>(step) * engine_->time().fixedDeltaTime;
+    EXPECT_GE(asleepAt, std::min(c.sleepTime, 2.0f));
+    EXPECT_LE(asleepAt, c.sleepsBy);
+    EXPECT_EQ(body("Box").velocity(), (Vec3{0, 0, 0}));
+  }
+}
+
 TEST_F(RigidBodyTest, MovingTheTransformMovesTheBody) {
   load(floatingBody(1.0f));
   steps(1);

@@ -13,10 +13,10 @@ packages=(
   openjdk-17-jdk-headless
   libegl-dev libgl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
   glslang-tools
-  python3 python3-matplotlib
+  python3 python3-matplotlib librsvg2-bin dpkg-dev file
 )
 if [[ "${1:-}" == "--window-tests" ]]; then
-  packages+=(xvfb xauth xdotool)
+  packages+=(xvfb xauth xdotool openbox)
 fi
 
 missing=()

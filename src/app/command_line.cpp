@@ -3,10 +3,13 @@
 #include <cmath>
 #include <cstdlib>
 #include <stdexcept>
+#include <string_view>
 
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
 
+#include "app/resources.h"
+#include "app/version.h"
 #include "engine/base/one_line.h"
 #include "engine/store/settings_store.h"
 
@@ -18,7 +21,12 @@ std::string defaultDataDir() {
   return "springfling-data";
 }
 
-std::string defaultScenePath() { return std::string(SF_ASSETS_DIR) + "/scenes/main.json"; }
+std::string defaultScenePath() { return resourceDir() + "/assets/scenes/main.json"; }
+
+bool developerModeFromEnvironment() {
+  const char* v = std::getenv("SPRINGFLING_DEV");
+  return v && std::string_view(v) == "1";
+}
 
 namespace {
 
@@ -64,6 +72,9 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
   CommandLine line;
   Options& o = line.options;
   std::string dataDir, now, log = "text", screen, seedText;
+  bool version = false;
+  cli.add_flag("--version", version, "Print the version and end");
+  cli.add_flag("--dev", o.developer, "Developer mode: on-screen log, screenshot keys P and O, push key T (also SPRINGFLING_DEV=1)");
   cli.add_flag("--headless", o.headless, "No window and no audio device; frames run on a fixed frame time");
   cli.add_flag("--render", o.render, "With --headless: draw every frame offscreen (captures work)");
   cli.add_flag("--fullscreen", o.fullscreen, "Window mode: start fullscreen");
@@ -106,6 +117,11 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
     return error(e.what());
   }
 
+  if (version) {
+    line.action = CommandLine::Action::Help;
+    line.text = std::string("springfling ") + kVersion + "\n";
+    return line;
+  }
   if (*storeCmd) {
     std::string dir = !storeDataDir.empty() ? storeDataDir : (!dataDir.empty() ? dataDir : defaultDataDir());
     line.action = CommandLine::Action::Store;
@@ -114,6 +130,7 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
   }
 
   o.secondsGiven = secondsOption->count() > 0;
+  o.developer = o.developer || developerModeFromEnvironment();
   o.dataDir = dataDir.empty() ? defaultDataDir() : dataDir;
   if (o.scene.empty()) o.scene = defaultScenePath();
   o.log = log == "jsonl" ? Options::LogFormat::Jsonl : log == "none" ? Options::LogFormat::None : Options::LogFormat::Text;

@@ -13,7 +13,7 @@ struct CommandLine {
   enum class Action {
     Game,   // play: headless, the bot or the window (options)
     Store,  // the store tool on storePath with storeArgs
-    Help,   // print `text` (the help) and end with 0
+    Help,   // print `text` (the help or the version) and end with 0
     Error,  // print `text` (one line) and end with exitCode
   };
   Action action = Action::Game;

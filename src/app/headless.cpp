@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "app/dump.h"
+#include "app/resources.h"
 #include "app/session.h"
 #include "engine/base/one_line.h"
 #include "engine/core/ui.h"
@@ -84,6 +85,7 @@ int runHeadless(const Options& options, const std::vector<ScriptCommand>& script
       w.vsync = false;
       w.width = options.screenWidth;
       w.height = options.screenHeight;
+      w.fontPath = bundledFontPath();
       frontend::parseGlApi(options.gl, w.gl);
       std::string why;
       if (!fe.init(w, e, &why)) throw SessionError{1, "--render: " + why};

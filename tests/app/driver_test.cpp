@@ -21,7 +21,7 @@ namespace {
 using namespace sf::test;
 
 std::string scripted(const std::string& dataDir) {
-  return "--headless --data-dir " + dataDir + " --scene " + kData + "/driver_scene.json --script " + kData +
+  return "--headless --dev --data-dir " + dataDir + " --scene " + kData + "/driver_scene.json --script " + kData +
          "/driver_script.txt --log jsonl --now \"2024-03-03 14:05:09\" --seed 7";
 }
 
@@ -89,30 +89,16 @@ INSTANTIATE_TEST_SUITE_P(
                       BadInput{"--scene @SCENE --render --gl gles2", "--gl"},
                       BadInput{"--scene @SCENE --gl gles3", "--gl goes with the window or --render"}));
 
-// --gl picks the context of --render: the main scene's screenshot key takes
-// a picture on desktop GL 3.3 core and on OpenGL ES 3.0, and the two show the
-// same shop.
+// --gl picks the context of --render: the main scene's screenshot key (in
+// developer mode) takes a picture on desktop GL 3.3 core and on OpenGL ES
+// 3.0, and the two show the same shop.
 TEST(GlFlag, TheGameDrawsAndCapturesOnEitherFlavour) {
-  // The system GL driver is unloaded at the game's exit with memory it still
-  // holds, which a sanitizer build's leak check reports as ours (the in-process
-  // render tests keep the driver loaded for that reason); these runs do not
-  // look for leaks.
-  const char* asan = std::getenv("ASAN_OPTIONS");
-  const std::string previous = asan ? asan : "";
-  setenv("ASAN_OPTIONS", (previous.empty() ? std::string("detect_leaks=0") : previous + ":detect_leaks=0").c_str(), 1);
-  struct Restore {
-    std::string value;
-    bool had;
-    ~Restore() {
-      if (had) setenv("ASAN_OPTIONS", value.c_str(), 1);
-      else unsetenv("ASAN_OPTIONS");
-    }
-  } restore{previous, asan != nullptr};
+  LeakCheckOff leakCheckOff;
   std::vector<sf::Picture> shots;
   for (const char* gl : {"gl33", "gles3"}) {
     TempDir data;
     std::ofstream(data.str() + "/script.txt") << "0.2 key P\n";
-    Result r = run(std::string("--headless --render --gl ") + gl + " --screen 108x192 --seconds 0.4 --log none --seed 3" +
+    Result r = run(std::string("--headless --dev --render --gl ") + gl + " --screen 108x192 --seconds 0.4 --log none --seed 3" +
                    " --now \"2024-03-03 14:05:09\" --data-dir " + data.str() + " --script " + data.str() + "/script.txt");
     if (r.exitCode == 1 && r.err.find("--render: window:") != std::string::npos) GTEST_SKIP() << r.err;
     ASSERT_EQ(r.exitCode, 0) << gl << ": " << r.err;

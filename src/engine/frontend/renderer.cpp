@@ -34,7 +34,7 @@ void Renderer::render() { drawFrame(); }
 void Renderer::drawFrame() {
   if (!ready_) return;
   ctx_.stats = {};
-  if (ctx_.atlas.full()) ctx_.atlas.reset();
+  if (ctx_.atlas.full()) ctx_.atlas.startOver();
   target_.begin(width_, height_);
   const FrameView view = makeFrameView(engine_.scene(), width_, height_);
   clearPass(ctx_, view);

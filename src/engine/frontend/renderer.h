@@ -53,6 +53,8 @@ class Renderer final : public EngineSystem, public ScreenCapture {
   const FrameStats& lastFrameStats() const { return ctx_.stats; }
   // Glyphs rasterised into the atlas so far (since the last atlas reset).
   std::size_t glyphCount() const { return ctx_.atlas.glyphCount(); }
+  // The atlas' side in pixels (Atlas::kStartSize, grown once when filled).
+  int atlasSize() const { return ctx_.atlas.size(); }
   bool fontLoaded() const { return ctx_.text.loaded(); }
 
  private:

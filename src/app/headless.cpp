@@ -63,6 +63,14 @@ void queueCommand(Session& s, const ScriptCommand& c) {
       if (c.minutes) s.clock().moveMinutes(*c.minutes);
       else if (c.moment) s.clock().setNow(*c.moment);
       break;
+    case K::Capture:
+      // The frame drawn last, before this frame's input.
+      e.queueInput([&e, c] {
+        ScreenCapture* cap = e.screenCapture();
+        std::string why;
+        if (!cap || !cap->capture(c.name, &why)) report(c, "capture " + c.name + ": " + (why.empty() ? "no picture" : why));
+      });
+      break;
     case K::TimeScale:
       e.time().timeScale = c.timeScale;
       break;

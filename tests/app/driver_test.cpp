@@ -50,6 +50,25 @@ TEST(HeadlessDriver, SecondsStopsTheRunWithANormalEnd) {
   EXPECT_TRUE(std::filesystem::exists(data.str() + "/settings.db"));
 }
 
+TEST(HeadlessDriver, CaptureWritesTheLastDrawnFrameOnlyWhenFramesAreDrawn) {
+  TempDir data;
+  std::ofstream(data.str() + "/shots.txt") << "0.2 capture " << data.str() << "/shot.png\n";
+  const std::string args = "--headless --seconds 0.3 --screen 90x160 --data-dir " + data.str() + " --scene " + kData +
+                           "/driver_scene.json --script " + data.str() + "/shots.txt";
+  // Without --render nothing is drawn: the capture is refused on standard error.
+  Result plain = run(args);
+  EXPECT_EQ(plain.exitCode, 0) << plain.err;
+  EXPECT_THAT(plain.err, ::testing::HasSubstr("script line 1: capture " + data.str() + "/shot.png:"));
+  EXPECT_FALSE(std::filesystem::exists(data.str() + "/shot.png"));
+  LeakCheckOff leakCheckOff;
+  Result drawn = run("--render " + args);
+  if (drawn.err.find("--render:") != std::string::npos) GTEST_SKIP() << "no offscreen GL here: " << drawn.err;
+  EXPECT_EQ(drawn.exitCode, 0) << drawn.err;
+  const std::string png = readFile(data.str() + "/shot.png");
+  ASSERT_GT(png.size(), 8u) << drawn.err;
+  EXPECT_EQ(png.substr(1, 3), "PNG");
+}
+
 struct BadInput {
   const char* args;
   const char* message;
@@ -61,6 +80,13 @@ TEST_P(HeadlessDriverErrors, FailWithExitCodeTwoAndOneClearLine) {
   TempDir data;
   std::filesystem::create_directories(data.str());
   std::ofstream(data.str() + "/bad.txt") << "0 tap\n# fine\n\n1.5 tapp\n";
+  std::ofstream(data.str() + "/nocapture.txt") << "1 capture\n";
+  // A scene whose model file is broken: the models folder is beside the scenes folder.
+  std::filesystem::create_directories(data.str() + "/scenes");
+  std::filesystem::create_directories(data.str() + "/models");
+  std::ofstream(data.str() + "/models/broken.glb") << "glTF\x02 not really";
+  std::ofstream(data.str() + "/scenes/model.json")
+      << R"({"objects": [{"name": "Giant", "components": [{"type": "MeshRenderer", "fields": {"mesh": "broken.glb#Head"}}]}]})";
   std::ofstream(data.str() + "/bad.json") << "{\"objects\": [{\"name\": \"A\",}]}";
   std::ofstream(data.str() + "/huge.json") << "{\"objects\": [{\"name\": \"A\", \"position\": [1e400, 0, 0]}]}";
   std::string args = GetParam().args;
@@ -86,6 +112,10 @@ INSTANTIATE_TEST_SUITE_P(
                       BadInput{"--scene @SCENE --fps 0", "--fps"},
                       BadInput{"--scene @SCENE --seconds nan", "--seconds"},
                       BadInput{"--scene @DATA/huge.json", "huge.json: /objects/0/position/0"},
+                      BadInput{"--scene @SCENE --script @DATA/nocapture.txt", "nocapture.txt:1: capture takes the path"},
+                      BadInput{"--scene @DATA/scenes/model.json",
+                               "model.json: /objects/0/components/0/fields/mesh: "},
+                      BadInput{"--scene @DATA/scenes/model.json", "models/broken.glb#Head: not a readable glTF file"},
                       BadInput{"--scene @SCENE --render --gl gles2", "--gl"},
                       BadInput{"--scene @SCENE --gl gles3", "--gl goes with the window or --render"}));
 

@@ -1,6 +1,7 @@
 #include "engine/core/scene_loader.h"
 
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <map>
 #include <unordered_map>
@@ -10,6 +11,7 @@
 
 #include "engine/base/one_line.h"
 #include "engine/core/ui.h"
+#include "engine/models/model.h"
 
 namespace sf {
 
@@ -725,12 +727,20 @@ void SceneLoader::loadDocument(const std::string& text) {
     }
   }
   if (doc.contains("settings")) loadSettings(doc["settings"], "/settings");
+  // Models are read with the scene, from the models folder beside the scenes
+  // folder: a model that does not load refuses the scene.
+  const std::string modelFolder =
+      (std::filesystem::path(origin_).parent_path() / ".." / "models").lexically_normal().string();
   for (auto& pc : pending_) {
     at_ = pc.jsonPath;
     try {
       readFields(*pc.component, *pc.fields, scene_, pc.jsonPath);
     } catch (const SceneError& e) {
       throw SceneError(origin_ + ": " + e.what());
+    }
+    if (auto* r = dynamic_cast<MeshRenderer*>(pc.component); r && models::isModelName(r->mesh)) {
+      std::string why;
+      if (!models::ModelLibrary::shared().load(r->mesh, modelFolder, &why)) fail(pc.jsonPath + "/mesh", why);
     }
   }
   // Make the scene's objects live: register components in file order, then

@@ -15,6 +15,7 @@ packages=(
   libegl-dev libgl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
   glslang-tools
   python3 python3-matplotlib librsvg2-bin dpkg-dev file
+  sox
 )
 if [[ "${1:-}" == "--window-tests" ]]; then
   packages+=(xvfb xauth xdotool openbox)

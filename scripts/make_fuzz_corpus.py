@@ -77,7 +77,7 @@ def scripts():
     write(out, "every_command.txt",
           "# every command once\n0 tap\n0.5 key T\n1 click \"Upgrade Close\"\n1.5 pause true\n1.5 pause false\n"
           "2 focus true\n2 focus false\n2.5 clock +240\n2.5 clock -1.5\n3 clock \"2024-03-03 14:05:09\"\n"
-          "3 timescale 0\n3.5 timescale 100\n4 dump\n4 dump Player ProgressText\n5 quit\n")
+          "3 timescale 0\n3.5 timescale 100\n4 dump\n4 dump Player ProgressText\n4.5 capture shot.png\n5 quit\n")
 
 
 def stamps():

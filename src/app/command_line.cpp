@@ -74,7 +74,8 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
   std::string dataDir, now, log = "text", screen, seedText;
   bool version = false;
   cli.add_flag("--version", version, "Print the version and end");
-  cli.add_flag("--dev", o.developer, "Developer mode: on-screen log, screenshot keys P and O, push key T (also SPRINGFLING_DEV=1)");
+  cli.add_flag("--dev", o.developer,
+               "Developer mode: on-screen log, screenshot keys P and O, push key T (also SPRINGFLING_DEV=1)");
   cli.add_flag("--headless", o.headless, "No window and no audio device; frames run on a fixed frame time");
   cli.add_flag("--render", o.render, "With --headless: draw every frame offscreen (captures work)");
   cli.add_flag("--fullscreen", o.fullscreen, "Window mode: start fullscreen");
@@ -90,9 +91,11 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
           ->check(finiteRange(0.0, 1.0e7));
   cli.add_option("--seed", seedText, "Seed of the random numbers");
   cli.add_option("--now", now, "Local wall-clock time at the start, \"YYYY-MM-DD HH:MM:SS\"");
-  cli.add_option("--log", log, "Log lines on standard output: text or jsonl")->check(CLI::IsMember({"text", "jsonl", "none"}));
+  cli.add_option("--log", log, "Log lines on standard output: text or jsonl")
+      ->check(CLI::IsMember({"text", "jsonl", "none"}));
   cli.add_option("--screen", screen, "Screen size WxH in pixels");
-  cli.add_option("--autoplay", o.autoplay, "Headless: play N whole runs with the auto-play bot")->check(CLI::Range(0, 1000000));
+  cli.add_option("--autoplay", o.autoplay, "Headless: play N whole runs with the auto-play bot")
+      ->check(CLI::Range(0, 1000000));
   cli.add_option("--policy", o.policy, "Bot purchases: cheapest, spring, elastic, standby or none")
       ->check(CLI::IsMember({"cheapest", "spring", "elastic", "standby", "none"}));
   cli.add_option("--report", o.report, "Bot: write the run table as CSV");
@@ -103,7 +106,8 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
   CLI::App* storeCmd = cli.add_subcommand("store", "Read and edit the settings store");
   std::string storeDataDir;
   storeCmd->add_option("--data-dir", storeDataDir, "Folder of the settings store");
-  storeCmd->add_option("args", line.storeArgs, "list | get KEY | set KEY INTEGER | set-text KEY TEXT | delete KEY | clear")
+  storeCmd
+      ->add_option("args", line.storeArgs, "list | get KEY | set KEY INTEGER | set-text KEY TEXT | delete KEY | clear")
       ->required();
   storeCmd->positionals_at_end();
 
@@ -133,7 +137,9 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
   o.developer = o.developer || developerModeFromEnvironment();
   o.dataDir = dataDir.empty() ? defaultDataDir() : dataDir;
   if (o.scene.empty()) o.scene = defaultScenePath();
-  o.log = log == "jsonl" ? Options::LogFormat::Jsonl : log == "none" ? Options::LogFormat::None : Options::LogFormat::Text;
+  o.log = log == "jsonl"  ? Options::LogFormat::Jsonl
+          : log == "none" ? Options::LogFormat::None
+                          : Options::LogFormat::Text;
   if (!seedText.empty()) {
     try {
       std::size_t used = 0;

@@ -26,7 +26,10 @@ void queueCommand(Session& s, const ScriptCommand& c) {
   switch (c.kind) {
     case K::Tap: {
       Vec2 center{static_cast<float>(e.app().screenWidth) / 2, static_cast<float>(e.app().screenHeight) / 2};
-      e.queueInput([&e, center] { e.input().pressPointer(center); e.input().releasePointer(center); });
+      e.queueInput([&e, center] {
+        e.input().pressPointer(center);
+        e.input().releasePointer(center);
+      });
       break;
     }
     case K::Key:
@@ -68,7 +71,8 @@ void queueCommand(Session& s, const ScriptCommand& c) {
       e.queueInput([&e, c] {
         ScreenCapture* cap = e.screenCapture();
         std::string why;
-        if (!cap || !cap->capture(c.name, &why)) report(c, "capture " + c.name + ": " + (why.empty() ? "no picture" : why));
+        if (!cap || !cap->capture(c.name, &why))
+          report(c, "capture " + c.name + ": " + (why.empty() ? "no picture" : why));
       });
       break;
     case K::TimeScale:

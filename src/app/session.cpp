@@ -19,8 +19,8 @@
 namespace sf::cli {
 
 DateTime SessionClock::now() const {
-  DateTime base = start_ ? start_->plusSeconds(static_cast<std::int64_t>(elapsed() - startElapsed_))
-                         : SystemClock().now();
+  DateTime base =
+      start_ ? start_->plusSeconds(static_cast<std::int64_t>(elapsed() - startElapsed_)) : SystemClock().now();
   return base.plusSeconds(offsetSeconds_);
 }
 
@@ -90,7 +90,9 @@ Session::~Session() {
 
 void Session::frame() {
   ++frames_;
+  if (observer_) observer_->frameStarting();
   engine_->runFrameAt(static_cast<double>(frames_) / static_cast<double>(options_.fps));
+  if (observer_) observer_->frameEnded();
 }
 
 int Session::quit() {
@@ -106,9 +108,8 @@ int Session::saveOrReport() {
     if (i > 0) std::this_thread::sleep_for(kPause);
     if (store_->save()) return 0;
   }
-  const std::string line =
-      fmt::format("springfling: the settings store {} could not be saved ({}); not saved: {}", store_->path(),
-                  store_->lastCommitError(), store_->describePendingWrites());
+  const std::string line = fmt::format("springfling: the settings store {} could not be saved ({}); not saved: {}",
+                                       store_->path(), store_->lastCommitError(), store_->describePendingWrites());
   std::fprintf(stderr, "%s\n", line.c_str());
   return 1;
 }

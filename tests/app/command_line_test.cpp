@@ -80,10 +80,18 @@ struct BadLine {
 
 TEST(Script, NonFiniteAndOutOfRangeArgumentsAreRefusedWithTheirLine) {
   const BadLine cases[] = {
-      {"nan tap", 1},           {"inf tap", 1},           {"-1 tap", 1},
-      {"1e400 tap", 1},         {"0 tap\n1 clock +nan", 2}, {"1 clock -inf", 1},
-      {"1 clock +1e400", 1},    {"1 timescale nan", 1},   {"1 timescale inf", 1},
-      {"1 timescale -0.5", 1},  {"1 clock \"\"", 1},      {"1 key \"\"", 1},
+      {"nan tap", 1},
+      {"inf tap", 1},
+      {"-1 tap", 1},
+      {"1e400 tap", 1},
+      {"0 tap\n1 clock +nan", 2},
+      {"1 clock -inf", 1},
+      {"1 clock +1e400", 1},
+      {"1 timescale nan", 1},
+      {"1 timescale inf", 1},
+      {"1 timescale -0.5", 1},
+      {"1 clock \"\"", 1},
+      {"1 key \"\"", 1},
   };
   for (const BadLine& c : cases) {
     SCOPED_TRACE(c.text);

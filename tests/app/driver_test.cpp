@@ -112,9 +112,9 @@ INSTANTIATE_TEST_SUITE_P(
                       BadInput{"--scene @SCENE --fps 0", "--fps"},
                       BadInput{"--scene @SCENE --seconds nan", "--seconds"},
                       BadInput{"--scene @DATA/huge.json", "huge.json: /objects/0/position/0"},
-                      BadInput{"--scene @SCENE --script @DATA/nocapture.txt", "nocapture.txt:1: capture takes the path"},
-                      BadInput{"--scene @DATA/scenes/model.json",
-                               "model.json: /objects/0/components/0/fields/mesh: "},
+                      BadInput{"--scene @SCENE --script @DATA/nocapture.txt",
+                               "nocapture.txt:1: capture takes the path"},
+                      BadInput{"--scene @DATA/scenes/model.json", "model.json: /objects/0/components/0/fields/mesh: "},
                       BadInput{"--scene @DATA/scenes/model.json", "models/broken.glb#Head: not a readable glTF file"},
                       BadInput{"--scene @SCENE --render --gl gles2", "--gl"},
                       BadInput{"--scene @SCENE --gl gles3", "--gl goes with the window or --render"}));
@@ -128,8 +128,9 @@ TEST(GlFlag, TheGameDrawsAndCapturesOnEitherFlavour) {
   for (const char* gl : {"gl33", "gles3"}) {
     TempDir data;
     std::ofstream(data.str() + "/script.txt") << "0.2 key P\n";
-    Result r = run(std::string("--headless --dev --render --gl ") + gl + " --screen 108x192 --seconds 0.4 --log none --seed 3" +
-                   " --now \"2024-03-03 14:05:09\" --data-dir " + data.str() + " --script " + data.str() + "/script.txt");
+    Result r = run(
+        std::string("--headless --dev --render --gl ") + gl + " --screen 108x192 --seconds 0.4 --log none --seed 3" +
+        " --now \"2024-03-03 14:05:09\" --data-dir " + data.str() + " --script " + data.str() + "/script.txt");
     if (r.exitCode == 1 && r.err.find("--render: window:") != std::string::npos) GTEST_SKIP() << r.err;
     ASSERT_EQ(r.exitCode, 0) << gl << ": " << r.err;
     std::vector<std::filesystem::path> pngs;
@@ -183,10 +184,9 @@ TEST(DamagedStore, GameAndStoreToolMoveAFileSqliteRefusesAsideAndStartEmpty) {
     bytes.replace(44, 4, "\x05\x05\x05\x05");
     std::ofstream(db, std::ios::binary | std::ios::trunc) << bytes;
 
-    Result r = std::string(first) == "game"
-                   ? run("--headless --seconds 0.5 --log none --data-dir " + data.str() + " --scene " + kData +
-                         "/driver_scene.json")
-                   : run("store --data-dir " + data.str() + " list");
+    Result r = std::string(first) == "game" ? run("--headless --seconds 0.5 --log none --data-dir " + data.str() +
+                                                  " --scene " + kData + "/driver_scene.json")
+                                            : run("store --data-dir " + data.str() + " list");
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(readFile(db + ".corrupt-1"), bytes);
     Result list = run("store --data-dir " + data.str() + " list");
@@ -196,4 +196,3 @@ TEST(DamagedStore, GameAndStoreToolMoveAFileSqliteRefusesAsideAndStartEmpty) {
 }
 
 }  // namespace
-

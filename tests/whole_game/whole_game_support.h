@@ -44,7 +44,8 @@ inline std::string formatIsoArg(const DateTime& t) { return formatDefault(t); }
 // removed afterwards.
 class ScratchFolder {
  public:
-  explicit ScratchFolder(const std::string& name, std::filesystem::path parent = std::filesystem::temp_directory_path()) {
+  explicit ScratchFolder(const std::string& name,
+                         std::filesystem::path parent = std::filesystem::temp_directory_path()) {
     std::string pattern = (parent / (name + "-XXXXXX")).string();
     if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
   }
@@ -140,16 +141,13 @@ inline Progress readProgress(const std::string& path) {
   sqlite3_stmt* s = nullptr;
   if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW)
     p.check = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
-  else
-    p.check = std::string("integrity_check: ") + sqlite3_errmsg(db);
+  else p.check = std::string("integrity_check: ") + sqlite3_errmsg(db);
   sqlite3_finalize(s);
   if (sqlite3_prepare_v2(db, "SELECT key, int_value, text_value FROM settings", -1, &s, nullptr) == SQLITE_OK) {
     while (sqlite3_step(s) == SQLITE_ROW) {
       const std::string key = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
-      if (sqlite3_column_type(s, 1) == SQLITE_INTEGER)
-        p.ints[key] = sqlite3_column_int64(s, 1);
-      else
-        p.texts[key] = reinterpret_cast<const char*>(sqlite3_column_text(s, 2));
+      if (sqlite3_column_type(s, 1) == SQLITE_INTEGER) p.ints[key] = sqlite3_column_int64(s, 1);
+      else p.texts[key] = reinterpret_cast<const char*>(sqlite3_column_text(s, 2));
     }
   } else if (p.check == "ok") {
     p.check = std::string("no settings table: ") + sqlite3_errmsg(db);

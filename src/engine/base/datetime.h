@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <string_view>
 
 namespace sf {
 
@@ -18,8 +19,7 @@ struct DateTime {
   static DateTime fromFields(int year, int month, int day, int hour, int minute, int second);
   // Nullopt when a field is out of range (month 13, 30 February, hour 24, ...)
   // or the year is outside 1..9999.
-  static std::optional<DateTime> tryFromFields(int year, int month, int day, int hour, int minute,
-                                               int second);
+  static std::optional<DateTime> tryFromFields(int year, int month, int day, int hour, int minute, int second);
 
   int year() const;
   int month() const;
@@ -45,6 +45,13 @@ double totalMinutesBetween(const DateTime& from, const DateTime& to);
 
 // "M/d/yyyy H:m:s": 3/3/2024 14:5:9 (no leading zeros, four-digit year).
 std::string formatMdy(const DateTime& t);
+// The same text into a caller's buffer (no allocation); returns it.
+struct StampText {
+  char text[48];
+  std::size_t size;
+  std::string_view view() const { return {text, size}; }
+};
+StampText formatMdyText(const DateTime& t);
 // "yyyy/M/d H:m:s": 2024/3/3 14:5:9.
 std::string formatYmd(const DateTime& t);
 // The default text form used in log lines: "yyyy-MM-dd HH:mm:ss" with zeros.
@@ -85,7 +92,10 @@ class ManualClock final : public Clock {
  public:
   explicit ManualClock(DateTime start) : now_(start) {}
   DateTime now() const override { return now_.plusSecondsReal(elapsed_); }
-  void set(DateTime t) { now_ = t; elapsed_ = 0.0; }
+  void set(DateTime t) {
+    now_ = t;
+    elapsed_ = 0.0;
+  }
   void advanceSeconds(double s) { elapsed_ += s; }
   void advanceMinutes(double m) { now_ = now_.plusMinutes(m); }
 

@@ -22,8 +22,7 @@ class SceneLoader {
     std::string jsonPath;
   };
   void loadDocument(const std::string& text);
-  GameObject& buildObject(const nlohmann::json& j, GameObject* parent, const std::string& jsonPath,
-                          bool isTemplate);
+  GameObject& buildObject(const nlohmann::json& j, GameObject* parent, const std::string& jsonPath, bool isTemplate);
   void loadMaterials(const nlohmann::json& j);
   void loadSettings(const nlohmann::json& j, const std::string& jsonPath);
   [[noreturn]] void fail(const std::string& jsonPath, const std::string& what) const;

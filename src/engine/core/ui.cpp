@@ -118,7 +118,8 @@ void Button::dumpState(nlohmann::json& out) const { out["interactable"] = intera
 Material* MeshRenderer::material() {
   if (Material* m = ownMaterial_.get()) return m;
   Material* shared = sharedMaterial.get();
-  Material& own = shared ? gameObject().scene().cloneMaterial(*shared) : gameObject().scene().createMaterial("Default (Instance)");
+  Material& own =
+      shared ? gameObject().scene().cloneMaterial(*shared) : gameObject().scene().createMaterial("Default (Instance)");
   ownMaterial_ = &own;
   return &own;
 }
@@ -152,13 +153,20 @@ void Camera::dumpState(nlohmann::json& out) const { out["fieldOfView"] = fieldOf
 Camera* Camera::main() {
   Engine* e = Engine::current();
   if (!e) return nullptr;
+  // The search runs again only once the scene's structure has changed (an
+  // object activated, tagged, destroyed, a component enabled...).
+  Scene& scene = e->scene();
+  Scene::CachedLookup& cached = scene.mainCameraLookup();
+  if (cached.structure == scene.structureVersion()) return static_cast<Camera*>(resolveObject(cached.id));
   Camera* found = nullptr;
-  e->scene().findFirst([&](const GameObject& g) {
+  scene.findFirst([&](const GameObject& g) {
     if (!g.compareTag("MainCamera")) return false;
     auto* c = g.getComponent<Camera>();
     if (c && c->enabled()) found = c;
     return found != nullptr;
   });
+  cached.structure = scene.structureVersion();
+  cached.id = found ? found->objectId() : ObjectId{};
   return found;
 }
 

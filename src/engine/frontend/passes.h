@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "engine/frontend/frame_target.h"
 #include "engine/frontend/render_context.h"
 
 namespace sf {
@@ -21,7 +22,7 @@ struct MeshItem {
   Color color;
   const MeshGpu* mesh = nullptr;
   float emission = 0, smoothness = 0.2f;
-  float waves = 0;  // the material's "_Waves": moving waves on upward faces
+  float waves = 0;            // the material's "_Waves": moving waves on upward faces
   Vec3 boundsMin, boundsMax;  // world-space box
   float depth = 0;            // of the box's centre along the camera's view
 };
@@ -52,6 +53,9 @@ void outlinePass(RenderContext& ctx, const FrameView& view, const FrameMeshes& m
 void worldCanvasPass(RenderContext& ctx, const FrameView& view);
 // 8. Overlay and camera canvases over the whole screen, bottom first.
 void uiPass(RenderContext& ctx, const FrameView& view);
+// Between 6 and 7 where the frame is smoothed after the fact (software
+// rasterisers): the scene's picture into the frame buffer, edges blended.
+void smoothPass(RenderContext& ctx, FrameTarget& target);
 
 // Shared by the mesh passes: the lit program with the frame's light, fog and
 // camera; and one mesh drawn with it (the program must be in use).

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/base/block_pool.h"
 #include "engine/base/log.h"
 
 namespace sf {
@@ -66,7 +67,8 @@ bool hasForeignHeader(const std::string& path) {
 }
 
 std::string oneLine(std::string text) {
-  std::replace_if(text.begin(), text.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
+  std::replace_if(
+      text.begin(), text.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
   return text;
 }
 
@@ -75,12 +77,9 @@ std::string oneLine(std::string text) {
 std::string quotedOneLine(const std::string& text) {
   std::string out = "\"";
   for (const char c : text) {
-    if (c == '"' || c == '\\')
-      out += {'\\', c};
-    else if (static_cast<unsigned char>(c) < 0x20)
-      out += fmt::format("\\x{:02x}", static_cast<unsigned char>(c));
-    else
-      out += c;
+    if (c == '"' || c == '\\') out += {'\\', c};
+    else if (static_cast<unsigned char>(c) < 0x20) out += fmt::format("\\x{:02x}", static_cast<unsigned char>(c));
+    else out += c;
   }
   return out + "\"";
 }
@@ -122,8 +121,7 @@ std::optional<std::string> moveAside(const std::string& path, std::string& error
     for (const char* side : kSideFiles) {
       if (!fileExists(path + side)) continue;
       if (!renameNoReplace(path + side, target + side)) {
-        error = fmt::format("cannot move {}{} to {}{}: {}", path, side, target, side,
-                            std::strerror(errno));
+        error = fmt::format("cannot move {}{} to {}{}: {}", path, side, target, side, std::strerror(errno));
         return std::nullopt;
       }
     }
@@ -202,6 +200,51 @@ bool codeMeansUnusableFile(int rc) {
 
 }  // namespace
 
+namespace {
+
+// SQLite's memory comes from the engine's block pools, so that a commit in
+// the middle of play (the money, the time stamp every ten seconds)
+// allocates nothing once the pools are warm. Each block starts with its
+// size, which SQLite asks for.
+constexpr std::size_t kSizeHeader = 16;
+void* sqliteMalloc(int n) {
+  if (n <= 0) return nullptr;
+  auto* p = static_cast<unsigned char*>(poolAllocate(static_cast<std::size_t>(n) + kSizeHeader));
+  *reinterpret_cast<std::size_t*>(p) = static_cast<std::size_t>(n);
+  return p + kSizeHeader;
+}
+void sqliteFree(void* p) {
+  if (p) poolRelease(static_cast<unsigned char*>(p) - kSizeHeader);
+}
+int sqliteSize(void* p) {
+  return p ? static_cast<int>(*reinterpret_cast<std::size_t*>(static_cast<unsigned char*>(p) - kSizeHeader)) : 0;
+}
+void* sqliteRealloc(void* p, int n) {
+  if (!p) return sqliteMalloc(n);
+  void* q = sqliteMalloc(n);
+  if (!q) return nullptr;
+  std::memcpy(q, p, static_cast<std::size_t>(std::min(sqliteSize(p), n)));
+  sqliteFree(p);
+  return q;
+}
+int sqliteRoundup(int n) { return (n + 7) & ~7; }
+int sqliteInit(void*) { return SQLITE_OK; }
+void sqliteShutdown(void*) {}
+
+// Before SQLite's first use in the process; once it has started (another
+// library opened a database first) it keeps its own allocator.
+void useBlockPoolsForSqlite() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  static const sqlite3_mem_methods methods = {&sqliteMalloc,  &sqliteFree, &sqliteRealloc,  &sqliteSize,
+                                              &sqliteRoundup, &sqliteInit, &sqliteShutdown, nullptr};
+  reservePoolBlocks();
+  sqlite3_config(SQLITE_CONFIG_MALLOC, &methods);
+}
+
+}  // namespace
+
 struct SettingsStore::Impl {
   std::string path;
   sqlite3* db = nullptr;
@@ -210,8 +253,48 @@ struct SettingsStore::Impl {
   std::map<std::string, StoreValue, std::less<>> cache;
   // Writes not yet committed: the value, or nullopt for a deletion, applied
   // after a full clear when `pendingClear` is set.
-  std::map<std::string, std::optional<StoreValue>, std::less<>> pending;
+  // Kept sorted by key in the first `pendingCount` slots; the slots past it
+  // keep their room for the next frame's writes, so that a frame writing
+  // the same keys again allocates nothing.
+  struct Pending {
+    std::string key;
+    std::optional<StoreValue> value;
+  };
+  std::vector<Pending> pendingSlots;
+  std::size_t pendingCount = 0;
   bool pendingClear = false;
+
+  bool pendingEmpty() const { return pendingCount == 0; }
+  void clearPending() { pendingCount = 0; }
+  // The slot of `key` among the pending writes, made when missing.
+  Pending& pendingSlot(std::string_view key) {
+    auto end = pendingSlots.begin() + static_cast<std::ptrdiff_t>(pendingCount);
+    auto at = std::lower_bound(pendingSlots.begin(), end, key,
+                               [](const Pending& p, std::string_view k) { return p.key < k; });
+    if (at != end && at->key == key) return *at;
+    const auto index = at - pendingSlots.begin();
+    if (pendingCount == pendingSlots.size()) pendingSlots.emplace_back();
+    // The spare slot past the live ones moves into place with its room.
+    std::rotate(pendingSlots.begin() + index, pendingSlots.begin() + static_cast<std::ptrdiff_t>(pendingCount),
+                pendingSlots.begin() + static_cast<std::ptrdiff_t>(pendingCount) + 1);
+    ++pendingCount;
+    Pending& p = pendingSlots[static_cast<std::size_t>(index)];
+    p.key.assign(key);
+    return p;
+  }
+  // Sets a stored value in place, keeping a text's room.
+  static void assignValue(StoreValue& into, std::int32_t v) { into = v; }
+  static void assignValue(StoreValue& into, std::string_view v) {
+    if (auto* s = std::get_if<std::string>(&into)) s->assign(v);
+    else into = std::string(v);
+  }
+  template <typename T>
+  static void assignValue(std::optional<StoreValue>& into, const T& v) {
+    if (into) assignValue(*into, v);
+    else
+      into = StoreValue(
+          std::in_place_type<std::conditional_t<std::is_same_v<T, std::int32_t>, std::int32_t, std::string>>, v);
+  }
   // The cause of the last failed commit, so that a commit failing frame after
   // frame for the same reason fills the log with one line, not sixty a second.
   std::string lastCommitError;
@@ -276,6 +359,7 @@ struct SettingsStore::Impl {
       reason = "not an SQLite database";
       return Verdict::Unusable;
     }
+    useBlockPoolsForSqlite();
     int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) {
       reason = dbError("cannot open");
@@ -355,8 +439,8 @@ struct SettingsStore::Impl {
 
     if ((rc = upsert.prepare(db, kUpsert)) != SQLITE_OK || (rc = remove.prepare(db, kDelete)) != SQLITE_OK ||
         (rc = removeAll.prepare(db, kDeleteAll)) != SQLITE_OK ||
-        (rc = begin.prepare(db, "BEGIN IMMEDIATE")) != SQLITE_OK ||
-        (rc = commit.prepare(db, "COMMIT")) != SQLITE_OK || (rc = rollback.prepare(db, "ROLLBACK")) != SQLITE_OK) {
+        (rc = begin.prepare(db, "BEGIN IMMEDIATE")) != SQLITE_OK || (rc = commit.prepare(db, "COMMIT")) != SQLITE_OK ||
+        (rc = rollback.prepare(db, "ROLLBACK")) != SQLITE_OK) {
       // Our id but not our table: a damaged file.
       reason = dbError("unexpected table layout");
       return codeMeansNotTheFile(rc) ? Verdict::Failed : Verdict::Unusable;
@@ -377,8 +461,7 @@ struct SettingsStore::Impl {
       std::string key(k != nullptr ? k : "", static_cast<std::size_t>(sqlite3_column_bytes(s.get(), 0)));
       if (sqlite3_column_type(s.get(), 1) == SQLITE_INTEGER) {
         const sqlite3_int64 v = sqlite3_column_int64(s.get(), 1);
-        cache[std::move(key)] = static_cast<std::int32_t>(
-            std::clamp<sqlite3_int64>(v, INT32_MIN, INT32_MAX));
+        cache[std::move(key)] = static_cast<std::int32_t>(std::clamp<sqlite3_int64>(v, INT32_MIN, INT32_MAX));
       } else {
         const auto* t = static_cast<const char*>(sqlite3_column_blob(s.get(), 2));
         cache[std::move(key)] =
@@ -397,7 +480,9 @@ struct SettingsStore::Impl {
   int writePending() {
     int rc = SQLITE_OK;
     if (pendingClear && (rc = stepOnce(removeAll)) != SQLITE_OK) return rc;
-    for (const auto& [key, value] : pending) {
+    for (std::size_t n = 0; n < pendingCount; ++n) {
+      const std::string& key = pendingSlots[n].key;
+      const std::optional<StoreValue>& value = pendingSlots[n].value;
       if (!value) {
         sqlite3_bind_text64(remove.get(), 1, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
         rc = stepOnce(remove);
@@ -419,9 +504,9 @@ struct SettingsStore::Impl {
   }
 
   bool commitPending() {
-    if (!pendingClear && pending.empty()) return true;
+    if (!pendingClear && pendingEmpty()) return true;
     if (db == nullptr) {
-      pending.clear();
+      clearPending();
       pendingClear = false;
       return true;
     }
@@ -433,26 +518,38 @@ struct SettingsStore::Impl {
       if (sqlite3_get_autocommit(db) == 0) stepOnce(rollback);
       if (cause != lastCommitError)
         Log::error(fmt::format("settings store: cannot commit {} write(s) to {}: {}",
-                               pending.size() + (pendingClear ? 1 : 0), path, cause));
+                               pendingCount + (pendingClear ? 1 : 0), path, cause));
       lastCommitError = cause;
       return false;
     }
-    pending.clear();
+    clearPending();
     pendingClear = false;
     lastCommitError.clear();
     return true;
   }
 
+  // `value` is an int32 or a text.
   template <typename T>
-  void write(std::string_view key, T&& value) {
+  void write(std::string_view key, const T& value) {
     auto it = cache.find(key);
-    if (it != cache.end() && it->second == StoreValue(value)) return;  // nothing changes
-    StoreValue v(std::forward<T>(value));
-    pending.insert_or_assign(std::string(key), v);
-    if (it != cache.end())
-      it->second = std::move(v);
+    if (it != cache.end()) {
+      bool same = false;
+      if constexpr (std::is_same_v<T, std::int32_t>) {
+        const auto* held = std::get_if<std::int32_t>(&it->second);
+        same = held && *held == value;
+      } else {
+        const auto* held = std::get_if<std::string>(&it->second);
+        same = held && std::string_view(*held) == value;
+      }
+      if (same) return;  // nothing changes
+    }
+    assignValue(pendingSlot(key).value, value);
+    if (it != cache.end()) assignValue(it->second, value);
     else
-      cache.emplace(std::string(key), std::move(v));
+      cache.emplace(
+          std::string(key),
+          StoreValue(std::in_place_type<std::conditional_t<std::is_same_v<T, std::int32_t>, std::int32_t, std::string>>,
+                     value));
   }
 };
 
@@ -485,9 +582,10 @@ std::unique_ptr<SettingsStore> SettingsStore::open(const std::string& path, std:
         setError(fmt::format("settings store {}: {}", path, moveError));
         return nullptr;
       }
-      Log::warning(fmt::format("settings store: {} was missing but its journal files were there; moved them "
-                               "aside next to {}",
-                               path, *moved));
+      Log::warning(
+          fmt::format("settings store: {} was missing but its journal files were there; moved them "
+                      "aside next to {}",
+                      path, *moved));
     }
   }
 
@@ -502,8 +600,8 @@ std::unique_ptr<SettingsStore> SettingsStore::open(const std::string& path, std:
       setError(fmt::format("settings store {} is unusable ({}) and {}", path, reason, moveError));
       return nullptr;
     }
-    Log::warning(fmt::format("settings store: {} could not be used ({}); moved it aside to {} and started empty",
-                             path, reason, *moved));
+    Log::warning(fmt::format("settings store: {} could not be used ({}); moved it aside to {} and started empty", path,
+                             reason, *moved));
     impl = std::make_unique<Impl>();
     v = impl->openFile(path, reason);
   }
@@ -536,26 +634,22 @@ bool SettingsStore::hasKey(std::string_view key) const { return impl_->cache.con
 
 void SettingsStore::setInt(std::string_view key, std::int32_t value) { impl_->write(key, value); }
 
-void SettingsStore::setString(std::string_view key, std::string_view value) {
-  impl_->write(key, std::string(value));
-}
+void SettingsStore::setString(std::string_view key, std::string_view value) { impl_->write(key, value); }
 
 void SettingsStore::deleteKey(std::string_view key) {
   auto it = impl_->cache.find(key);
   if (it == impl_->cache.end()) return;
   impl_->cache.erase(it);
-  impl_->pending.insert_or_assign(std::string(key), std::nullopt);
+  impl_->pendingSlot(key).value = std::nullopt;
 }
 
 void SettingsStore::deleteAll() {
   impl_->cache.clear();
-  impl_->pending.clear();
+  impl_->clearPending();
   impl_->pendingClear = true;
 }
 
-std::map<std::string, StoreValue> SettingsStore::all() const {
-  return {impl_->cache.begin(), impl_->cache.end()};
-}
+std::map<std::string, StoreValue> SettingsStore::all() const { return {impl_->cache.begin(), impl_->cache.end()}; }
 
 bool SettingsStore::commitFrame() { return impl_->commitPending(); }
 
@@ -566,8 +660,8 @@ bool SettingsStore::save() {
     // file only keeps it small. A reader holding it open may make it wait.
     const int rc = sqlite3_wal_checkpoint_v2(impl_->db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
     if (rc != SQLITE_OK && (rc & 0xff) != SQLITE_BUSY && (rc & 0xff) != SQLITE_LOCKED)
-      Log::warning(fmt::format("settings store: checkpoint of {} failed: {}", impl_->path,
-                               oneLine(sqlite3_errmsg(impl_->db))));
+      Log::warning(
+          fmt::format("settings store: checkpoint of {} failed: {}", impl_->path, oneLine(sqlite3_errmsg(impl_->db))));
   }
   return true;
 }
@@ -576,20 +670,17 @@ void SettingsStore::setBusyTimeout(int milliseconds) {
   if (impl_->db != nullptr) sqlite3_busy_timeout(impl_->db, milliseconds);
 }
 
-std::size_t SettingsStore::pendingWrites() const {
-  return impl_->pending.size() + (impl_->pendingClear ? 1 : 0);
-}
+std::size_t SettingsStore::pendingWrites() const { return impl_->pendingCount + (impl_->pendingClear ? 1 : 0); }
 
 std::string SettingsStore::describePendingWrites() const {
   std::string out = impl_->pendingClear ? "cleared all keys" : "";
-  for (const auto& [key, value] : impl_->pending) {
+  for (std::size_t n = 0; n < impl_->pendingCount; ++n) {
+    const std::string& key = impl_->pendingSlots[n].key;
+    const std::optional<StoreValue>& value = impl_->pendingSlots[n].value;
     if (!out.empty()) out += ", ";
-    if (!value)
-      out += "deleted " + key;
-    else if (const auto* i = std::get_if<std::int32_t>(&*value))
-      out += fmt::format("{}={}", key, *i);
-    else
-      out += key + "=" + quotedOneLine(std::get<std::string>(*value));
+    if (!value) out += "deleted " + key;
+    else if (const auto* i = std::get_if<std::int32_t>(&*value)) out += fmt::format("{}={}", key, *i);
+    else out += key + "=" + quotedOneLine(std::get<std::string>(*value));
   }
   return out;
 }

@@ -96,14 +96,12 @@ void CharacterData::dumpState(nlohmann::json& out) const {
 
 std::array<CharacterData::Upgrade, 3> CharacterData::upgrades() {
   return {{
-      {springPenLevel, springPenMoney, springPenLevelText, springPenMoneyText, springPenBtn,
-       springPenArrow, keys::SpringPenLevel, keys::SpringPenMoney, "SpringPen"},
-      {elasticForceLevel, elasticForceMoney, elasticForceLevelText, elasticForceMoneyText,
-       elasticForceBtn, elasticForceArrow, keys::ElasticForceLevel, keys::ElasticForceMoney,
-       "ElasticForce"},
-      {standbyRewardLevel, standbyRewardMoney, standbyRewardLevelText, standbyRewardMoneyText,
-       standbyRewardBtn, standbyRewardArrow, keys::StandbyRewardLevel, keys::StandbyRewardMoney,
-       "StandbyReward"},
+      {springPenLevel, springPenMoney, springPenLevelText, springPenMoneyText, springPenBtn, springPenArrow,
+       keys::SpringPenLevel, keys::SpringPenMoney, "SpringPen"},
+      {elasticForceLevel, elasticForceMoney, elasticForceLevelText, elasticForceMoneyText, elasticForceBtn,
+       elasticForceArrow, keys::ElasticForceLevel, keys::ElasticForceMoney, "ElasticForce"},
+      {standbyRewardLevel, standbyRewardMoney, standbyRewardLevelText, standbyRewardMoneyText, standbyRewardBtn,
+       standbyRewardArrow, keys::StandbyRewardLevel, keys::StandbyRewardMoney, "StandbyReward"},
   }};
 }
 
@@ -117,7 +115,8 @@ std::int32_t CharacterData::PriceAt(const IntKey& moneyKey, std::int32_t level) 
 
 void CharacterData::ReadUpgrade(Upgrade& u) {
   const std::int32_t level = readKey(u.levelKey);
-  u.level = mended(u.levelKey, level, std::clamp(level, 1, kMaxLevel), fmt::format("is not a level from 1 to {}", kMaxLevel));
+  u.level =
+      mended(u.levelKey, level, std::clamp(level, 1, kMaxLevel), fmt::format("is not a level from 1 to {}", kMaxLevel));
   u.money = mended(u.moneyKey, readKey(u.moneyKey), PriceAt(u.moneyKey, u.level),
                    fmt::format("is not the price at level {}", u.level));
 }

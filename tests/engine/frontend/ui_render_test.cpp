@@ -16,7 +16,8 @@ class UiRenderTest : public FrontendTest {
     // The panel and button pictures of this screen: nine-sliced rounded boxes.
     for (const char* name : {"panel", "button"})
       pictures().add(name, [] {
-        return paintPicture(64, [](float u, float v) { return whiteWhere(roundedBoxDistance(u, v, 1.0f, 0.4f) < 0); }, 24);
+        return paintPicture(
+            64, [](float u, float v) { return whiteWhere(roundedBoxDistance(u, v, 1.0f, 0.4f) < 0); }, 24);
       });
     FrontendTest::SetUp();
     if (IsSkipped()) return;
@@ -101,9 +102,12 @@ TEST_F(UiRenderTest, DisabledAndPressedButtonsLookDifferent) {
 // pressed, in the button's colour, instead of its picture darkened.
 TEST_F(UiRenderTest, APressedButtonShowsItsPressedPicture) {
   pictures().add("button_pressed", [] {
-    return paintPicture(64, [](float u, float v) {
-      return PaintColor{0.3f, 0.3f, 0.3f, roundedBoxDistance(u, v, 1.0f, 0.4f) < 0 ? 1.0f : 0.0f};
-    }, 24);
+    return paintPicture(
+        64,
+        [](float u, float v) {
+          return PaintColor{0.3f, 0.3f, 0.3f, roundedBoxDistance(u, v, 1.0f, 0.4f) < 0 ? 1.0f : 0.0f};
+        },
+        24);
   });
   Pixel normal = at(135, 390);
   frontend_->pointerPressed(135, 390);

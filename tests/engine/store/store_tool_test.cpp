@@ -85,8 +85,8 @@ TEST_F(StoreToolTest, WritesReachTheGameStore) {
   {
     auto s = SettingsStore::open(path);
     ASSERT_NE(s, nullptr);
-    EXPECT_EQ(s->all(), (std::map<std::string, StoreValue>{{"TheLastRunTime", std::string()},
-                                                           {"TotalMoney", 2147483647}}));
+    EXPECT_EQ(s->all(),
+              (std::map<std::string, StoreValue>{{"TheLastRunTime", std::string()}, {"TotalMoney", 2147483647}}));
   }
   EXPECT_EQ(run({"clear"}).code, 0);
   auto s = SettingsStore::open(path);

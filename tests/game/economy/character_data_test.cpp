@@ -90,8 +90,7 @@ TEST_F(CharacterDataTest, BuyingTheSpringPenWithExactlyItsPrice) {
   EXPECT_EQ(data().firstFlyHeight, CharacterData::FirstFlyHeightFor(2, 1.5f));
   EXPECT_EQ(data().firstFlyDistance, 78.0f);
   ASSERT_EQ(analytics_.events.size(), 1u);
-  EXPECT_EQ(analytics_.events[0],
-            (RecordedEvent{GAProgressionStatus::Undefined, "SpringPenLevel_2", "LevelProgress"}));
+  EXPECT_EQ(analytics_.events[0], (RecordedEvent{GAProgressionStatus::Undefined, "SpringPenLevel_2", "LevelProgress"}));
   EXPECT_EQ(countLines("===>GAEventLog:Progression_props:Level"), 1);
   EXPECT_EQ(countLines("[VibratorManager]:Trigger1"), 1);
 
@@ -174,21 +173,31 @@ TEST_F(CharacterDataTest, StoredValuesOutOfRangeAreMendedWithOneWarningEach) {
     std::vector<std::string> warned;  // keys named in warnings, in order
   };
   const std::vector<Case> cases = {
-      {"consistent values", {{"SpringPenLevel", 3}, {"SpringPenMoney", 660}, {"TotalMoney", 7}},
-       {{"SpringPenLevel", 3}, {"SpringPenMoney", 660}, {"TotalMoney", 7}}, {}},
-      {"level above 50", {{"SpringPenLevel", 60}, {"SpringPenMoney", 100 + 59 * 280}},
-       {{"SpringPenLevel", 50}, {"SpringPenMoney", 100 + 49 * 280}}, {"SpringPenLevel", "SpringPenMoney"}},
-      {"level 0", {{"ElasticForceLevel", 0}, {"ElasticForceMoney", 150}},
-       {{"ElasticForceLevel", 1}, {"ElasticForceMoney", 150}}, {"ElasticForceLevel"}},
-      {"lowest level", {{"StandbyRewardLevel", INT32_MIN}},
-       {{"StandbyRewardLevel", 1}}, {"StandbyRewardLevel"}},
-      {"highest level", {{"StandbyRewardLevel", INT32_MAX}},
+      {"consistent values",
+       {{"SpringPenLevel", 3}, {"SpringPenMoney", 660}, {"TotalMoney", 7}},
+       {{"SpringPenLevel", 3}, {"SpringPenMoney", 660}, {"TotalMoney", 7}},
+       {}},
+      {"level above 50",
+       {{"SpringPenLevel", 60}, {"SpringPenMoney", 100 + 59 * 280}},
+       {{"SpringPenLevel", 50}, {"SpringPenMoney", 100 + 49 * 280}},
+       {"SpringPenLevel", "SpringPenMoney"}},
+      {"level 0",
+       {{"ElasticForceLevel", 0}, {"ElasticForceMoney", 150}},
+       {{"ElasticForceLevel", 1}, {"ElasticForceMoney", 150}},
+       {"ElasticForceLevel"}},
+      {"lowest level", {{"StandbyRewardLevel", INT32_MIN}}, {{"StandbyRewardLevel", 1}}, {"StandbyRewardLevel"}},
+      {"highest level",
+       {{"StandbyRewardLevel", INT32_MAX}},
        {{"StandbyRewardLevel", 50}, {"StandbyRewardMoney", 200 + 49 * 280}},
        {"StandbyRewardLevel", "StandbyRewardMoney"}},
-      {"price of another level", {{"ElasticForceLevel", 4}, {"ElasticForceMoney", 1}},
-       {{"ElasticForceLevel", 4}, {"ElasticForceMoney", 150 + 3 * 280}}, {"ElasticForceMoney"}},
-      {"level without its price", {{"SpringPenLevel", 2}},
-       {{"SpringPenLevel", 2}, {"SpringPenMoney", 380}}, {"SpringPenMoney"}},
+      {"price of another level",
+       {{"ElasticForceLevel", 4}, {"ElasticForceMoney", 1}},
+       {{"ElasticForceLevel", 4}, {"ElasticForceMoney", 150 + 3 * 280}},
+       {"ElasticForceMoney"}},
+      {"level without its price",
+       {{"SpringPenLevel", 2}},
+       {{"SpringPenLevel", 2}, {"SpringPenMoney", 380}},
+       {"SpringPenMoney"}},
       {"negative total", {{"TotalMoney", -2147483647 - 1}}, {{"TotalMoney", 0}}, {"TotalMoney"}},
   };
   for (const Case& c : cases) {
@@ -266,8 +275,7 @@ TEST_F(CharacterDataTest, PayoutAddsAtOnceCountsUpAndReloads) {
   EXPECT_EQ(store_->getInt("TotalMoney"), 1000);
   EXPECT_FALSE(interactable("ResultBtn"));
   ASSERT_EQ(analytics_.events.size(), 1u);
-  EXPECT_EQ(analytics_.events[0],
-            (RecordedEvent{GAProgressionStatus::Complete, "Level_Complete", "LevelProgress"}));
+  EXPECT_EQ(analytics_.events[0], (RecordedEvent{GAProgressionStatus::Complete, "Level_Complete", "LevelProgress"}));
   EXPECT_EQ(countLines("===>GAEventLog:Progression_Complete:Level"), 1);
 
   frames(1);

@@ -33,8 +33,7 @@ TEST_F(StandbyRewardsTest, RewardTable) {
     std::int32_t level;
     std::vector<std::int32_t> amounts;  // at 1, 2 and 5 minutes
   };
-  const std::vector<Case> cases = {
-      {1, {12, 24, 72}}, {2, {12, 30, 84}}, {10, {36, 72, 180}}, {50, {132, 264, 660}}};
+  const std::vector<Case> cases = {{1, {12, 24, 72}}, {2, {12, 30, 84}}, {10, {36, 72, 180}}, {50, {132, 264, 660}}};
   const std::vector<std::int32_t> minutes = {1, 2, 5};
   for (const Case& c : cases) {
     for (std::size_t i = 0; i < minutes.size(); ++i) {
@@ -59,12 +58,9 @@ TEST_F(StandbyRewardsTest, OfferAfterARestart) {
     const char* aaaaaa;
   };
   const std::vector<Case> cases = {
-      {0.5, "0 H 1 Min", 12, "1_aaaaaa"},
-      {60, "1 H 1 Min", 876, "61_aaaaaa"},
-      {125, "2 H 6 Min", 1812, "126_aaaaaa"},
-      {239, "4 H 0 Min", 3456, "240_aaaaaa"},
-      {300, "4 H 0 Min", 3456, "301_aaaaaa"},
-      {-10, "0 H 11 Min", 6 * 26, "11_aaaaaa"},  // the clock was set back
+      {0.5, "0 H 1 Min", 12, "1_aaaaaa"},     {60, "1 H 1 Min", 876, "61_aaaaaa"},
+      {125, "2 H 6 Min", 1812, "126_aaaaaa"}, {239, "4 H 0 Min", 3456, "240_aaaaaa"},
+      {300, "4 H 0 Min", 3456, "301_aaaaaa"}, {-10, "0 H 11 Min", 6 * 26, "11_aaaaaa"},  // the clock was set back
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.minutesAgo);

@@ -424,10 +424,16 @@ int runAutoplay(const Options& options) {
     if (csv) std::fprintf(csv, "%s\n", runCsvRow(runs.back()).c_str());
   }
   std::printf("\n%s", runSummary(runs).c_str());
-  session->quit();
-  if (csv) std::fclose(csv);
+  const int saved = session->quit();
+  // A report that did not reach the disk whole (a full disk) is a failure.
+  bool reportWritten = true;
+  if (csv) {
+    reportWritten = std::ferror(csv) == 0;
+    reportWritten = std::fclose(csv) == 0 && reportWritten;
+    if (!reportWritten) std::fprintf(stderr, "springfling: --report: could not write all of %s\n", o.report.c_str());
+  }
   bool allEnded = std::all_of(runs.begin(), runs.end(), [](const AutoplayRun& r) { return r.ended; });
-  return allEnded ? 0 : 1;
+  return allEnded && saved == 0 && reportWritten ? 0 : 1;
 }
 
 }  // namespace sf::cli

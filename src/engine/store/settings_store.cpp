@@ -72,6 +72,18 @@ std::string oneLine(std::string text) {
   return text;
 }
 
+// A text in double quotes on one line: quotes, backslashes and control
+// characters escaped.
+std::string quotedOneLine(const std::string& text) {
+  std::string out = "\"";
+  for (const char c : text) {
+    if (c == '"' || c == '\\') out += {'\\', c};
+    else if (static_cast<unsigned char>(c) < 0x20) out += fmt::format("\\x{:02x}", static_cast<unsigned char>(c));
+    else out += c;
+  }
+  return out + "\"";
+}
+
 // Renames without ever replacing an existing file. False with errno set.
 bool renameNoReplace(const std::string& from, const std::string& to) {
 #ifdef RENAME_NOREPLACE
@@ -151,6 +163,27 @@ class Statement {
 // I/O trouble), in which case the file is left alone.
 enum class Verdict { Ok, Unusable, Failed };
 
+// Failures that are not the file's fault: the machine (memory, the disk, its
+// I/O), another process holding a lock, an interrupted call. The file is then
+// left alone. Every other refusal (not a database, damaged, a format this
+// SQLite does not read, a schema it cannot parse, ...) is the file's own.
+bool codeMeansNotTheFile(int rc) {
+  switch (rc & 0xff) {
+    case SQLITE_NOMEM:
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_IOERR:
+    case SQLITE_FULL:
+    case SQLITE_INTERRUPT:
+    case SQLITE_PROTOCOL:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// An error code from opening the file itself: only these say the existing
+// file is at fault (a missing folder gives CANTOPEN too, and is checked apart).
 bool codeMeansUnusableFile(int rc) {
   switch (rc & 0xff) {
     case SQLITE_NOTADB:
@@ -317,7 +350,7 @@ struct SettingsStore::Impl {
 
   Verdict fail(int rc, const char* what, std::string& reason) {
     reason = dbError(what);
-    return codeMeansUnusableFile(rc) ? Verdict::Unusable : Verdict::Failed;
+    return codeMeansNotTheFile(rc) ? Verdict::Failed : Verdict::Unusable;
   }
 
   Verdict openFile(const std::string& filePath, std::string& reason) {
@@ -344,9 +377,19 @@ struct SettingsStore::Impl {
     }
 
     std::string check;
-    if ((rc = queryText("PRAGMA quick_check(1)", check)) != SQLITE_OK) return fail(rc, "quick check", reason);
+    // The full check, not quick_check: that one does not see keys out of
+    // order, and writes to such a table land beside the rows they replace.
+    // The file is a few pages, so the full check costs nothing to speak of.
+    if ((rc = queryText("PRAGMA integrity_check(1)", check)) != SQLITE_OK) return fail(rc, "integrity check", reason);
     if (check != "ok") {
-      reason = oneLine("quick check failed: " + check);
+      reason = oneLine("integrity check failed: " + check);
+      return Verdict::Unusable;
+    }
+
+    // Known only now that the header has been read: a file whose write
+    // version is one this SQLite does not write (header byte 18) is read-only.
+    if (sqlite3_db_readonly(db, "main") == 1) {
+      reason = "the file is of a version that cannot be written";
       return Verdict::Unusable;
     }
 
@@ -400,7 +443,7 @@ struct SettingsStore::Impl {
         (rc = rollback.prepare(db, "ROLLBACK")) != SQLITE_OK) {
       // Our id but not our table: a damaged file.
       reason = dbError("unexpected table layout");
-      return (rc & 0xff) == SQLITE_ERROR || codeMeansUnusableFile(rc) ? Verdict::Unusable : Verdict::Failed;
+      return codeMeansNotTheFile(rc) ? Verdict::Failed : Verdict::Unusable;
     }
 
     if ((rc = load()) != SQLITE_OK) return fail(rc, "reading the settings", reason);
@@ -628,6 +671,21 @@ void SettingsStore::setBusyTimeout(int milliseconds) {
 }
 
 std::size_t SettingsStore::pendingWrites() const { return impl_->pendingCount + (impl_->pendingClear ? 1 : 0); }
+
+std::string SettingsStore::describePendingWrites() const {
+  std::string out = impl_->pendingClear ? "cleared all keys" : "";
+  for (std::size_t n = 0; n < impl_->pendingCount; ++n) {
+    const std::string& key = impl_->pendingSlots[n].key;
+    const std::optional<StoreValue>& value = impl_->pendingSlots[n].value;
+    if (!out.empty()) out += ", ";
+    if (!value) out += "deleted " + key;
+    else if (const auto* i = std::get_if<std::int32_t>(&*value)) out += fmt::format("{}={}", key, *i);
+    else out += key + "=" + quotedOneLine(std::get<std::string>(*value));
+  }
+  return out;
+}
+
+const std::string& SettingsStore::lastCommitError() const { return impl_->lastCommitError; }
 
 const std::string& SettingsStore::path() const { return impl_->path; }
 

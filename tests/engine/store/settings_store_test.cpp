@@ -344,6 +344,35 @@ const BadFile kBadFiles[] = {
                     nullptr, nullptr);
        sqlite3_close(db);
      }},
+    {"schema format this SQLite does not read",
+     [](const std::string& p) {
+       // Header bytes 44..47 hold the schema format number (1 to 4); SQLite
+       // refuses any other with "unsupported file format".
+       makeFilledStore(p);
+       std::string bytes = readFile(p);
+       for (std::size_t i = 44; i < 48; ++i) bytes[i] = '\x05';
+       writeFile(p, bytes);
+     }},
+    {"write version this SQLite does not write",
+     [](const std::string& p) {
+       // Found by fuzzing: header byte 18 above 2 makes the file read-only,
+       // which SQLite tells only once the header is read; every commit failed.
+       makeFilledStore(p);
+       std::string bytes = readFile(p);
+       bytes[18] = '\x1d';
+       writeFile(p, bytes);
+     }},
+    {"keys out of order",
+     [](const std::string& p) {
+       // Found by fuzzing: quick_check takes such a file as good, and a write
+       // of the key then lands beside the row it should replace.
+       makeFilledStore(p);
+       std::string bytes = readFile(p);
+       const std::size_t at = bytes.find("Key10");
+       ASSERT_NE(at, std::string::npos);
+       bytes[at + 2] = 'z';  // "Kez10..." now sorts after every "Key..."
+       writeFile(p, bytes);
+     }},
     {"header of another version",
      [](const std::string& p) {
        makeFilledStore(p);

@@ -45,8 +45,9 @@ TEST_F(StandbyRewardsTest, RewardTable) {
   EXPECT_EQ(StandbyRewards::RewardFor(50, 240), 31680);
   // A tampered level cannot overflow the offer.
   EXPECT_EQ(StandbyRewards::RewardFor(INT32_MAX, 240), INT32_MAX);
-  EXPECT_EQ(StandbyRewards::RewardFor(INT32_MIN, 240), INT32_MIN);
-  EXPECT_EQ(StandbyRewards::RewardFor(-10, 240), -2880);  // rate 1 - 2 = -1
+  // Nor make it negative (a claim would take money away).
+  EXPECT_EQ(StandbyRewards::RewardFor(INT32_MIN, 240), 0);
+  EXPECT_EQ(StandbyRewards::RewardFor(-10, 240), 0);  // rate 1 - 2 = -1
 }
 
 TEST_F(StandbyRewardsTest, OfferAfterARestart) {
@@ -101,6 +102,27 @@ TEST_F(StandbyRewardsTest, LevelComesFromTheShop) {
   stampMinutesAgo(4);  // counted 5
   start();
   EXPECT_EQ(rewards().standbyRewardMoney, 180);
+}
+
+// A hand-edited level is brought into 1 to 50 before the offer is computed:
+// the offer is never negative and never more than level 50's.
+TEST_F(StandbyRewardsTest, EditedLevelGivesAnOfferOfALevelInRange) {
+  struct Case {
+    std::int32_t stored;
+    std::int32_t amount;  // counted 240 minutes
+  };
+  // Level 1: 6 x (2 x 1.2 x 240) = 3456; level 50: 6 x (2 x 11 x 240) = 31680.
+  const Case cases[] = {{INT32_MIN, 3456}, {-2, 3456}, {0, 3456}, {1, 3456}, {60, 31680}, {INT32_MAX, 31680}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored);
+    restartProcess();
+    store_->deleteAll();
+    store_->setInt("IsFirstTimeRun", 1);
+    store_->setInt("StandbyRewardLevel", c.stored);
+    stampMinutesAgo(600);
+    start();
+    EXPECT_EQ(rewards().standbyRewardMoney, c.amount);
+  }
 }
 
 TEST_F(StandbyRewardsTest, NoStampOffersNothing) {

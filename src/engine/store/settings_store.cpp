@@ -210,14 +210,16 @@ constexpr std::size_t kSizeHeader = 16;
 void* sqliteMalloc(int n) {
   if (n <= 0) return nullptr;
   auto* p = static_cast<unsigned char*>(poolAllocate(static_cast<std::size_t>(n) + kSizeHeader));
-  *reinterpret_cast<std::size_t*>(p) = static_cast<std::size_t>(n);
+  *static_cast<std::size_t*>(static_cast<void*>(p)) = static_cast<std::size_t>(n);
   return p + kSizeHeader;
 }
 void sqliteFree(void* p) {
   if (p) poolRelease(static_cast<unsigned char*>(p) - kSizeHeader);
 }
 int sqliteSize(void* p) {
-  return p ? static_cast<int>(*reinterpret_cast<std::size_t*>(static_cast<unsigned char*>(p) - kSizeHeader)) : 0;
+  return p ? static_cast<int>(
+                 *static_cast<std::size_t*>(static_cast<void*>(static_cast<unsigned char*>(p) - kSizeHeader)))
+           : 0;
 }
 void* sqliteRealloc(void* p, int n) {
   if (!p) return sqliteMalloc(n);

@@ -127,15 +127,9 @@ TEST_F(FrontendTest, EdgesAreSmoothed) {
     else if (px[i] > 30 && px[i] < 220) ++between;
   }
   EXPECT_GT(red, 500);
-  // Smoothing needs the driver's multisampling (Mesa's llvmpipe has it; its
-  // softpipe, used under emulation, has not): without it the edges stay hard.
-  GLint maxSamples = 0;
-  gl::glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
-  if (maxSamples >= 2) {
-    EXPECT_GT(between, 40);
-  } else {
-    EXPECT_EQ(between, 0) << "no multisampling, yet blended edges";
-  }
+  // Edges are smoothed on every driver: by multisampling where the driver
+  // has it, else by the smoothing pass after drawing.
+  EXPECT_GT(between, 40);
 }
 
 TEST_F(FrontendTest, CaptureWritesAPngOfTheScreenSize) {

@@ -17,12 +17,14 @@ Layout of the world (metres, +X is the run, +Y up, the cameras look along +Z):
   surface trigger just above the water.
 
 Tuning notes (measured with `springfling --headless --autoplay`, see
-docs/tuning.md): the launch gives about 14 m/s forward and 29 m/s up (a 3 s
-rise), the first landing comes near X = 90 whatever the grade, so a first run
-always pays well over 100 coins; each bounce keeps 80 % of the forward speed
-and of the bounce force, so a run without pads settles within about half a
-minute; rebound pads throw the pair up again and can chain; low crates and
-cushions end a run that rolls into them.
+docs/tuning.md and the balance report of scripts/balance_report.py): the
+launch gives 80 m/s forward and 29.4 m/s up (a 3 s rise), so the first landing
+comes about 500 m out and a first run always pays well over 100 coins; each
+bounce keeps 80 % of the forward speed and of the bounce force, and the bounce
+force is low beside the forward speed, so that the hops have died out by the
+time the forward speed falls below 5 m/s and the run ends crisply; rebound
+pads throw the pair up again and can chain; low crates and cushions end a run
+that rolls into them. The cameras frame the pair (see the Cameras below).
 """
 
 import json
@@ -164,11 +166,42 @@ START_X = 7.9          # the distance bar counts from here
 ROAD_TOP = 0.3         # world Y of the road surface
 FIXED_STEP = 0.02
 RISE_TIME = 3.0        # firstRiseTime: the launch's vertical speed / 9.8
-LAUNCH_FORCE = [125.0, 147.0, 0.0]  # x flyRatio 10, one step of 0.02 s on 1 kg: (25, 29.4) m/s
+# The pair's body. Its mass scales what every force does (force x 0.02 s /
+# mass): the forces below are given per kilogram and multiplied by it, while
+# the rebound pads' fixed 660 (and the 400 they leave for the next bounce)
+# throw a heavier pair less high.
+PLAYER_MASS = 2.0
+# Much friction with the road: a pair whose hops have died out stops within a
+# few metres instead of sliding on.
+PLAYER_FRICTION = 1.0
+# The pair is at rest once it is slower than 3.1 m/s for 0.1 s. Once the
+# forward speed sample is 5 or less, every bounce sets the forward speed to 80 %
+# of a sample above 4, so a hopping pair never drops below 3.2 m/s in the air:
+# only a pair sliding on the road falls asleep.
+SLEEP_VELOCITY = 3.1
+SLEEP_TIME = 0.1
+# x flyRatio 10, one step of 0.02 s, per kilogram: (80, 29.4) m/s, a 3 s rise
+# that carries the pair about 500 m before its first landing.
+LAUNCH_PER_KG = [400.0, 147.0, 0.0]
+LAUNCH_FORCE = [v * PLAYER_MASS for v in LAUNCH_PER_KG]
 FLY_RATIO = 10
-GROUND_REBOUND = 1100.0  # first bounce: +22 m/s up, then 80 % of it at each bounce
-DIVE_FORCE = -500.0     # a dive drops the pair: -10 m/s at once
+# First bounce: +16 m/s up, then 80 % of it at each bounce. Low beside the
+# forward speed (64 m/s after the first landing), so that the hops have nearly
+# died out when the forward speed falls below 5 m/s: the run ends crisply.
+GROUND_REBOUND = 800.0 * PLAYER_MASS
+DIVE_FORCE = -500.0 * PLAYER_MASS     # a dive drops the pair: -10 m/s at once
 CAM_HEIGHT = 8.0
+# Camera framing (docs/tuning.md): the pair's narrowest width across (both
+# rag-dolls side by side, upright), the share of the screen's width it keeps
+# in flight, and the screen lines it stays between (shares of the height from
+# the top; the HUD takes the top 170 of 960 pixels).
+PAIR_WIDTH = 1.15
+FRAME_WIDTH = 0.13
+FRAME_TOP = 0.2
+FRAME_BOTTOM = 0.92
+FRAME_DAMPING = 0.6
+FOLLOW_OFFSET = [0, -1.5, -17.0]  # from the follow point at CAM_HEIGHT
+LAUNCH_TILT = 12.0  # degrees up
 TRIGGER_HEIGHT = 600.0
 # Rebound pads' trigger width along the road, by road level: the farther
 # roads are kinder to chains.
@@ -474,9 +507,10 @@ def player():
                 comps=[comp("Ragdoll", {"mass": 7.0}, id="womanPuppet"), figure_animator("Woman", "womanAnim")],
                 children=figure("Woman", "#E91E63", "#FFE0B2", "#FFB300", "womanRoot"))
     return obj("Player", id="player", tag="Player", pos=(START_X, 1.6, 0), comps=[
-        comp("RigidBody", {"mass": 1.0, "drag": 0.0, "angularDrag": 0.05, "useGravity": False,
-                           "isKinematic": False, "freezeRotation": True, "continuousCollision": True}),
-        comp("CapsuleCollider", {"radius": 0.5, "height": 1.02, "direction": 1, "friction": 0.2}),
+        comp("RigidBody", {"mass": PLAYER_MASS, "drag": 0.0, "angularDrag": 0.05, "useGravity": False,
+                           "isKinematic": False, "freezeRotation": True, "continuousCollision": True,
+                           "sleepVelocity": SLEEP_VELOCITY, "sleepTime": SLEEP_TIME}),
+        comp("CapsuleCollider", {"radius": 0.5, "height": 1.02, "direction": 1, "friction": PLAYER_FRICTION}),
         comp("PlayerController", {
             "flyRatio": FLY_RATIO,
             "firstFlyForce": LAUNCH_FORCE,
@@ -693,13 +727,25 @@ def world_objects():
     objs.append(obj("Main Camera", id="mainCamera", tag="MainCamera", pos=(4.0, 7.5, -24.0), euler=(4, 0, 0),
                     comps=[comp("Camera", {"fieldOfView": 50.0, "nearClip": 0.3, "farClip": 1500.0,
                                            "background": hexcol("#87CEEB")})]))
+    # Both virtual cameras frame the pair (the two rag-dolls' colliders): the
+    # launch camera looks up a little, so that the horizon sits low and the sea
+    # keeps to the lower third during the rise; the flight camera moves in
+    # whenever the lens widens, so that the pair keeps FRAME_WIDTH of the
+    # screen's width, and turns up when a bounce would carry the pair under
+    # the HUD (the top FRAME_TOP of the screen), easing back level after it.
+    pair = ["@man", "@woman"]
     objs.append(obj("FirstFlyCam", id="firstFlyCamObject", active=False, pos=(START_X, 4.6, -17.9), comps=[
         comp("VirtualCamera", {"priority": 20, "follow": "@player", "fieldOfView": 55.0,
-                               "followOffset": [0, 3.0, -17.9]}, id="firstFlyCam"),
+                               "followOffset": [0, 3.0, -17.9], "frameTargets": pair, "frameTilt": LAUNCH_TILT,
+                               "frameTop": FRAME_TOP, "frameBottom": FRAME_BOTTOM, "frameDamping": FRAME_DAMPING},
+             id="firstFlyCam"),
     ], children=[
         obj("FollowCam", id="followCamObject", comps=[
             comp("VirtualCamera", {"priority": 10, "follow": "@camFollowPoint", "fieldOfView": 50.0,
-                                   "followOffset": [0, 0, -30.0]}, id="followCam"),
+                                   "followOffset": FOLLOW_OFFSET, "frameTargets": pair,
+                                   "frameWidth": FRAME_WIDTH, "frameSize": PAIR_WIDTH,
+                                   "frameTop": FRAME_TOP, "frameBottom": FRAME_BOTTOM,
+                                   "frameDamping": FRAME_DAMPING}, id="followCam"),
         ]),
         obj("DeadGroupCam", id="deadGroupCamObject", comps=[
             comp("VirtualCamera", {"priority": 1, "follow": "@deadCamFollowPoint", "fieldOfView": 50.0,

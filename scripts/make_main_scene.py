@@ -11,7 +11,7 @@ Layout of the world (metres, +X is the run, +Y up, the cameras look along +Z):
 - the pair stand on the spring pen on a launch pad at X = 7.9 (the distance bar
   counts from there), the giant behind them, the start island behind that;
 - the road is laid in 100 m segments under "Runways"; each segment has its
-  road trigger at 5 m and its road end at 95 m, tall enough to be met at any
+  road trigger at 25 m and its road end at 95 m, tall enough to be met at any
   height, and props on and above the road;
 - the sea lies under everything at Y = 0 (the road's top is at 0.3), with its
   surface trigger just above the water.
@@ -205,7 +205,7 @@ LAUNCH_TILT = 12.0  # degrees up
 TRIGGER_HEIGHT = 600.0
 # Rebound pads' trigger width along the road, by road level: the farther
 # roads are kinder to chains.
-PAD_SIZE = {1: (3.5, 4.5), 2: (20.0, 12.0), 3: (16.0, 10.0)}
+PAD_SIZE = {1: (3.5, 4.5), 2: (10.0, 6.0), 3: (8.0, 5.0)}
 PAD_FLOOR = 1.4  # height of the pads' triggers above the road  # road triggers and road ends reach far above any flight
 
 PALETTES = {
@@ -244,7 +244,10 @@ def rebound_pad(x, pal, z=0.0, size=(3.5, 5.0)):
 
 def strike_target(x, y, pal, z=0.0):
     return obj("StrikeTarget", pos=(x, y, z), comps=[
-        comp("RigidBody", {"mass": 2.0, "useGravity": False, "isKinematic": False, "drag": 0.1}),
+        # Knocked down, it may come to lie against the pair: it settles quickly,
+        # so that the two can sleep together and the run can end.
+        comp("RigidBody", {"mass": 2.0, "useGravity": False, "isKinematic": False, "drag": 0.1,
+                           "sleepVelocity": 1.5, "sleepAngularVelocity": 2.0, "sleepTime": 0.5}),
         comp("BoxCollider", {"size": [1.4, 1.4, 1.4], "isTrigger": False}, enabled=False),
     ], children=[
         box_trigger("StrikeTrigger", "Strike", (0, 0, 0), (2.0, 2.0, 8)),
@@ -368,7 +371,13 @@ def segment(name, level, gaps=(), props=(), scenery=()):
     children.append(obj("Water", pos=(50, 0, 0), children=sea_stretch(100)))
     # The run expects the road trigger and the road end as direct children
     # of the segment, the trigger first along the road.
-    children.append(box_trigger("RoadTrigger", "RoadTrigger", (5.0, TRIGGER_HEIGHT / 2 - 20, 0),
+    # A road change swaps the segment ahead 0.3 s after its road end, counting
+    # the laid segments by their place; a segment that the next road trigger
+    # removes in that same frame is still counted there, so the swap would
+    # remove the segment under the pair. 30 m from a road end to the next road
+    # trigger take more than 0.3 s at any speed the pair reaches (80 m/s at
+    # most), so the two never meet in one frame.
+    children.append(box_trigger("RoadTrigger", "RoadTrigger", (25.0, TRIGGER_HEIGHT / 2 - 20, 0),
                                 (1.0, TRIGGER_HEIGHT, 30)))
     children.append(box_trigger("RoadEnd", "RoadEnd", (95.0, TRIGGER_HEIGHT / 2 - 20, 0),
                                 (1.0, TRIGGER_HEIGHT, 30)))

@@ -44,6 +44,9 @@ int maskOf(int group) {
 // hovers about zero does not begin again and again.
 constexpr float kStaySlack = 0.01f;
 
+// A kinematic body that moves less than this in a step stands still.
+constexpr float kStillMove = 0.001f;
+
 btVector3 bt(Vec3 v) { return {v.x, v.y, v.z}; }
 btQuaternion bt(Quat q) { return {q.x, q.y, q.z, q.w}; }
 Vec3 fromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
@@ -725,6 +728,17 @@ struct PhysicsWorld::Impl {
         if (!usable(t)) {
           refusePose(obj);
           t = b.body->getWorldTransform();
+        }
+        // One that (nearly) stands still rests: it no longer wakes the bodies
+        // it touches, so that a body lying against it can sleep.
+        const btTransform& was = b.body->getWorldTransform();
+        bool still = b.placed && (t.getOrigin() - was.getOrigin()).length2() < kStillMove * kStillMove &&
+                     t.getRotation().dot(was.getRotation()) > 1.0f - 1e-6f;
+        b.body->forceActivationState(still ? ISLAND_SLEEPING : DISABLE_DEACTIVATION);
+        if (still) {
+          // Bullet measures no move of a resting kinematic body.
+          b.body->setLinearVelocity(btVector3(0, 0, 0));
+          b.body->setAngularVelocity(btVector3(0, 0, 0));
         }
         b.body->setWorldTransform(t);
         if (!b.placed) b.body->setInterpolationWorldTransform(t);

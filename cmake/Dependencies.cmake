@@ -13,6 +13,15 @@ find_path(STB_INCLUDE_DIR stb_image_write.h PATH_SUFFIXES stb REQUIRED)
 add_library(sf_stb INTERFACE)
 target_include_directories(sf_stb SYSTEM INTERFACE ${STB_INCLUDE_DIR})
 
+# tinygltf (libtinygltf-dev): only its header; src/engine/models builds its code.
+find_path(TINYGLTF_INCLUDE_DIR tiny_gltf.h REQUIRED)
+add_library(sf_tinygltf INTERFACE)
+target_include_directories(sf_tinygltf SYSTEM INTERFACE ${TINYGLTF_INCLUDE_DIR})
+target_link_libraries(sf_tinygltf INTERFACE nlohmann_json::nlohmann_json)
+# Models carry vertex colours: images are neither decoded nor written.
+target_compile_definitions(sf_tinygltf INTERFACE TINYGLTF_NO_STB_IMAGE TINYGLTF_NO_STB_IMAGE_WRITE
+  TINYGLTF_NO_EXTERNAL_IMAGE)
+
 if(SF_BUILD_FRONTEND)
   find_package(SDL2 REQUIRED)
   find_package(SDL2_mixer REQUIRED)

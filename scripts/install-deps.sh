@@ -8,14 +8,15 @@ packages=(
   libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev
   libsqlite3-dev nlohmann-json3-dev libfmt-dev libcli11-dev
   libstb-dev libhowardhinnant-date-dev fonts-wqy-microhei
+  libtinygltf-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   openjdk-17-jdk-headless
   libegl-dev libgl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
   glslang-tools
-  python3 python3-matplotlib
+  python3 python3-matplotlib librsvg2-bin dpkg-dev file
 )
 if [[ "${1:-}" == "--window-tests" ]]; then
-  packages+=(xvfb xauth xdotool)
+  packages+=(xvfb xauth xdotool openbox)
 fi
 
 missing=()

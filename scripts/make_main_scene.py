@@ -95,6 +95,14 @@ def mesh(shape, color, material=None, shadow=True):
     return comp("MeshRenderer", f)
 
 
+WHITE = "#FFFFFF"  # a model's own colours show as they are
+
+
+def pair_part(name, model):
+    """A bone's piece of the pair: outlined, so that the pair reads against anything behind it."""
+    return obj(name, comps=[comp("MeshRenderer", {"mesh": model, "color": hexcol(WHITE), "outline": True})])
+
+
 def part(name, shape, color, pos, scale, euler=None, material=None, shadow=True, extra=None, children=None, **kw):
     """A visual piece: an object with a mesh of the given shape and colour."""
     comps = [mesh(shape, color, material, shadow)] + (extra or [])
@@ -226,23 +234,22 @@ PALETTES = {
 # expects of each kind.
 
 
-def rebound_pad(x, pal, z=0.0, size=(3.5, 5.0)):
+def rebound_pad(x, pal, z=0.0, size=(3.5, 5.0), level=1):
     return obj("ReboundPad", pos=(x, ROAD_TOP, z), comps=[comp("Rebound", {"reboundForce": 660.0})], children=[
         # The trigger starts above a sliding pair: a pad acts on a pair in
         # the air, never on one creeping along the road to its stop.
         box_trigger("ReboundTrigger", "Rebound", (0, PAD_FLOOR + size[1] / 2, 0), (size[0], size[1], 8)),
         # child 1: the spring, shown again 0.6 s after every hit
         obj("Spring", children=[
-            part("Coil", "cylinder", pal["spring"], (0, 0.35, 0), (1.4, 0.35, 1.4)),
+            part("Coil", f"pad.glb#Spring{level}", WHITE, (0, 0.35, 0), (1, 1, 1)),
         ]),
         obj("Pad", children=[
-            part("Base", "cylinder", "#37474F", (0, 0.1, 0), (3.0, 0.1, 3.0)),
-            part("Top", "cylinder", pal["pad"], (0, 0.75, 0), (3.2, 0.08, 3.2)),
+            part("Base", f"pad.glb#Pad{level}", WHITE, (0, 0, 0), (1, 1, 1)),
         ]),
     ])
 
 
-def strike_target(x, y, pal, z=0.0):
+def strike_target(x, y, pal, z=0.0, level=1):
     return obj("StrikeTarget", pos=(x, y, z), comps=[
         # Knocked down, it may come to lie against the pair: it settles quickly,
         # so that the two can sleep together and the run can end.
@@ -252,19 +259,18 @@ def strike_target(x, y, pal, z=0.0):
     ], children=[
         box_trigger("StrikeTrigger", "Strike", (0, 0, 0), (2.0, 2.0, 8)),
         obj("Body", children=[
-            part("Ring", "cylinder", "#FFFFFF", (0, 0, 0), (1.4, 0.12, 1.4), euler=(90, 0, 0)),
-            part("Bull", "cylinder", pal["target"], (0, 0, -0.05), (0.8, 0.14, 0.8), euler=(90, 0, 0)),
+            part("Board", f"target.glb#Target{level}", WHITE, (0, 0, 0), (1, 1, 1)),
         ]),
         # child 2: pops at the hit
-        obj("Pop", children=[part("Star", "sphere", "#FFEB3B", (0, 1.0, 0), (0.4, 0.4, 0.4))]),
+        obj("Pop", children=[part("Star", "target.glb#Star", WHITE, (0, 1.0, 0), (1, 1, 1))]),
     ])
 
 
-def breakable_crate(x, pal, z=0.0):
+def breakable_crate(x, pal, z=0.0, level=1):
     pieces_id = uid("cratePieces")
     pieces = []
     for i, (px, py, pz) in enumerate([(a, b, c) for a in (-0.38, 0.38) for b in (0.38, 1.12) for c in (-0.38, 0.38)]):
-        pieces.append(part(f"Piece{i}", "box", pal["crate"], (px, py, pz), (0.7, 0.7, 0.7), extra=[
+        pieces.append(part(f"Piece{i}", f"crate.glb#Piece{level}", WHITE, (px, py, pz), (0.7, 0.7, 0.7), extra=[
             comp("RigidBody", {"mass": 0.3, "useGravity": False, "isKinematic": True, "drag": 0.2}),
             comp("MeshCollider", {"mesh": "box", "convex": True}, enabled=False),
         ]))
@@ -273,23 +279,20 @@ def breakable_crate(x, pal, z=0.0):
     ], children=[
         # child 0: the whole crate, switched off when it shatters
         obj("Crate", children=[
-            part("Box", "box", pal["crate"], (0, 0.75, 0), (1.5, 1.5, 1.5)),
-            part("BandA", "box", "#5D4037", (0, 0.75, -0.76), (1.52, 0.18, 0.04)),
-            part("BandB", "box", "#5D4037", (0, 1.2, -0.76), (1.52, 0.18, 0.04)),
+            part("Box", f"crate.glb#Crate{level}", WHITE, (0, 0.75, 0), (1, 1, 1)),
         ]),
         box_trigger("BreakTrigger", "Break", (0, 1.0, 0), (1.8, 2.0, 8)),
         obj("Pieces", id=pieces_id, children=pieces),
     ])
 
 
-def soft_cushion(x, pal, z=0.0):
+def soft_cushion(x, pal, z=0.0, level=1):
     return obj("SoftCushion", pos=(x, ROAD_TOP, z), children=[
-        part("Cushion", "sphere", pal["soft"], (0, 0.7, 0), (2.6, 1.4, 2.6)),
+        part("Cushion", f"cushion.glb#Cushion{level}", WHITE, (0, 0.7, 0), (1, 1, 1)),
         box_trigger("SoftTrigger", "Soft", (0, 1.0, 0), (2.4, 2.0, 8)),
         # child 2: the flag on top pops
         obj("Flag", pos=(0, 1.4, 0), children=[
-            part("Pole", "cylinder", "#ECEFF1", (0, 0.5, 0), (0.08, 0.5, 0.08)),
-            part("Cloth", "box", "#E53935", (0.3, 0.85, 0), (0.6, 0.35, 0.04)),
+            part("Pole", "cushion.glb#Flag", WHITE, (0, 0, 0), (1, 1, 1)),
         ]),
     ])
 
@@ -297,31 +300,25 @@ def soft_cushion(x, pal, z=0.0):
 # ------------------------------------------------------------------ scenery
 
 
-def tree(x, z, pal, h=1.0):
+def tree(x, z, pal, h=1.0, level=1):
     return obj("Tree", pos=(x, ROAD_TOP, z), scale=(h, h, h), children=[
-        part("Trunk", "cylinder", pal["trunk"], (0, 0.8, 0), (0.35, 0.8, 0.35)),
-        part("Crown", "cone", pal["tree"], (0, 2.2, 0), (2.2, 2.6, 2.2)),
+        part("Crown", f"tree.glb#Tree{level}", WHITE, (0, 0, 0), (1, 1, 1)),
     ])
 
 
 def windmill(x, z, speed=1.5):
     return obj("Windmill", pos=(x, ROAD_TOP, z), children=[
-        part("Tower", "cylinder", "#ECEFF1", (0, 5, 0), (1.2, 5, 1.2)),
-        part("Cap", "box", "#B0BEC5", (0, 10.2, -0.4), (1.4, 1.0, 1.6)),
+        part("Tower", "windmill.glb#Tower", WHITE, (0, 0, 0), (1, 1, 1)),
         obj("Rotor", pos=(0, 10.2, -1.3), comps=[comp("WindmillRotate", {"rotateSpeed": speed})], children=[
-            part("Hub", "sphere", "#FF7043", (0, 0, 0), (0.7, 0.7, 0.7)),
-            part("BladeA", "box", "#FFFFFF", (0, 2.6, 0), (0.5, 5.0, 0.08)),
-            part("BladeB", "box", "#FFFFFF", (2.25, -1.3, 0), (0.5, 5.0, 0.08), euler=(0, 0, 120)),
-            part("BladeC", "box", "#FFFFFF", (-2.25, -1.3, 0), (0.5, 5.0, 0.08), euler=(0, 0, 240)),
+            part("Blades", "windmill.glb#Rotor", WHITE, (0, 0, 0), (1, 1, 1)),
         ]),
     ])
 
 
-def buoy(x, z, color="#FF5252"):
+def buoy(x, z, model="buoy.glb#Buoy"):
     return obj("Buoy", pos=(x, 0.1, z), comps=[comp("FloatOnSea", {"motionCycle": 0.6, "motionRange": 6.0})],
                children=[
-                   part("Float", "cylinder", color, (0, 0.2, 0), (0.9, 0.4, 0.9)),
-                   part("Light", "sphere", "#FFF59D", (0, 0.8, 0), (0.35, 0.35, 0.35)),
+                   part("Float", model, WHITE, (0, 0, 0), (1, 1, 1)),
                ])
 
 
@@ -335,7 +332,7 @@ def sky_star(x, y, z, color="#FFD740"):
 # ------------------------------------------------------------------ road segments
 
 
-def road_pieces(pal, gaps):
+def road_pieces(pal, gaps, level=1):
     """Road boxes (tag "Ground") over 0..100 with water gaps (start, end)."""
     pieces = []
     x = 0.0
@@ -345,12 +342,15 @@ def road_pieces(pal, gaps):
             length = g0 - x
             cx = x + length / 2
             pieces.append(obj("Road", pos=(cx, ROAD_TOP - 1.0, 0), tag="Ground", comps=[
-                mesh("box", pal["road"]),
+                mesh(f"road.glb#Road{level}", WHITE),
                 comp("BoxCollider", {"size": [1, 1, 1], "friction": 0.8}),
             ], scale=(length, 2.0, 10.0)))
-            pieces.append(part("Verge", "box", pal["verge"], (cx, ROAD_TOP - 1.05, 9.0), (length, 2.0, 8.0)))
-            pieces.append(part("Stripe", "box", pal["stripe"], (cx, ROAD_TOP + 0.01, -1.2),
-                               (max(length - 2, 1), 0.02, 0.25), shadow=False))
+            pieces.append(part("Verge", f"road.glb#Verge{level}", WHITE, (cx, ROAD_TOP - 1.05, 9.0), (length, 2.0, 8.0)))
+            # The lane line: 10 m pieces of two dashes each, centred on the stretch.
+            tiles = int(max(length - 2, 0) // 10)
+            for k in range(tiles):
+                pieces.append(part("Stripe", f"road.glb#Dashes{level}", WHITE,
+                                   (cx + (k - (tiles - 1) / 2) * 10, ROAD_TOP + 0.01, -1.2), (1, 1, 1), shadow=False))
         x = max(x, g1)
     return pieces
 
@@ -367,7 +367,7 @@ def sea_stretch(length):
 
 def segment(name, level, gaps=(), props=(), scenery=()):
     pal = PALETTES[level]
-    children = road_pieces(pal, list(gaps))
+    children = road_pieces(pal, list(gaps), level)
     children.append(obj("Water", pos=(50, 0, 0), children=sea_stretch(100)))
     # The run expects the road trigger and the road end as direct children
     # of the segment, the trigger first along the road.
@@ -383,16 +383,16 @@ def segment(name, level, gaps=(), props=(), scenery=()):
                                 (1.0, TRIGGER_HEIGHT, 30)))
     for kind, *args in props:
         if kind == "pad":
-            children.append(rebound_pad(args[0], pal, size=PAD_SIZE[level]))
+            children.append(rebound_pad(args[0], pal, size=PAD_SIZE[level], level=level))
         elif kind == "target":
-            children.append(strike_target(args[0], args[1], pal))
+            children.append(strike_target(args[0], args[1], pal, level=level))
         elif kind == "crate":
-            children.append(breakable_crate(args[0], pal))
+            children.append(breakable_crate(args[0], pal, level=level))
         elif kind == "soft":
-            children.append(soft_cushion(args[0], pal))
+            children.append(soft_cushion(args[0], pal, level=level))
     for kind, *args in scenery:
         if kind == "tree":
-            children.append(tree(args[0], args[1], pal, args[2] if len(args) > 2 else 1.0))
+            children.append(tree(args[0], args[1], pal, args[2] if len(args) > 2 else 1.0, level))
         elif kind == "windmill":
             children.append(windmill(args[0], args[1]))
         elif kind == "buoy":
@@ -458,27 +458,21 @@ START_SEGMENTS = [
 # ------------------------------------------------------------------ the pair
 
 
-def figure(prefix, body_color, skin, hair, hips_id, head_id=None):
+def figure(prefix, model, hips_id, head_id=None):
     """A rag-doll figure: bones with capsules (the rag-doll builds its bodies
-    from them) and low-poly pieces on each bone."""
+    from them) and the model's node of each bone on it (scripts/models/pair.py)."""
     def bone(name, pos, radius, height, pieces, bid=None):
         return obj(prefix + name, pos=pos, id=bid,
                    comps=[comp("CapsuleCollider", {"radius": radius, "height": height})], children=pieces)
 
     return [
-        bone("Root", (0, 0, 0), 0.16, 0.4, [part("Hips", "box", "#37474F", (0, 0, 0), (0.36, 0.22, 0.22))],
-             bid=hips_id),
-        bone("Chest", (0, 0.36, 0), 0.18, 0.5, [
-            part("Torso", "box", body_color, (0, 0, 0), (0.42, 0.46, 0.26)),
-        ]),
-        bone("Head", (0, 0.78, 0), 0.15, 0.3, [
-            part("Face", "sphere", skin, (0, 0, 0), (0.32, 0.34, 0.32)),
-            part("Hair", "sphere", hair, (0, 0.08, 0.03), (0.34, 0.24, 0.34)),
-        ], bid=head_id),
-        bone("ArmL", (-0.3, 0.4, 0), 0.07, 0.46, [part("Arm", "capsule", skin, (0, 0, 0), (0.12, 0.2, 0.12))]),
-        bone("ArmR", (0.3, 0.4, 0), 0.07, 0.46, [part("Arm", "capsule", skin, (0, 0, 0), (0.12, 0.2, 0.12))]),
-        bone("LegL", (-0.11, -0.36, 0), 0.08, 0.5, [part("Leg", "capsule", "#263238", (0, 0, 0), (0.15, 0.24, 0.15))]),
-        bone("LegR", (0.11, -0.36, 0), 0.08, 0.5, [part("Leg", "capsule", "#263238", (0, 0, 0), (0.15, 0.24, 0.15))]),
+        bone("Root", (0, 0, 0), 0.16, 0.4, [pair_part("Hips", model + "#Root")], bid=hips_id),
+        bone("Chest", (0, 0.36, 0), 0.18, 0.5, [pair_part("Torso", model + "#Chest")]),
+        bone("Head", (0, 0.78, 0), 0.15, 0.3, [pair_part("Face", model + "#Head")], bid=head_id),
+        bone("ArmL", (-0.3, 0.4, 0), 0.07, 0.46, [pair_part("Arm", model + "#ArmL")]),
+        bone("ArmR", (0.3, 0.4, 0), 0.07, 0.46, [pair_part("Arm", model + "#ArmR")]),
+        bone("LegL", (-0.11, -0.36, 0), 0.08, 0.5, [pair_part("Leg", model + "#LegL")]),
+        bone("LegR", (0.11, -0.36, 0), 0.08, 0.5, [pair_part("Leg", model + "#LegR")]),
     ]
 
 
@@ -511,10 +505,10 @@ def player():
     # offsets turn into "on top of the pen".
     man = obj("Man", pos=(1.0, 1.8, 0.141), id="man",
               comps=[comp("Ragdoll", {"mass": 8.0}, id="manPuppet"), figure_animator("Man", "manAnim")],
-              children=figure("Man", "#1E88E5", "#FFCC80", "#4E342E", "manRoot", "manHead"))
+              children=figure("Man", "man.glb", "manRoot", "manHead"))
     woman = obj("Woman", pos=(1.8, 1.85, 0.708), id="woman",
                 comps=[comp("Ragdoll", {"mass": 7.0}, id="womanPuppet"), figure_animator("Woman", "womanAnim")],
-                children=figure("Woman", "#E91E63", "#FFE0B2", "#FFB300", "womanRoot"))
+                children=figure("Woman", "woman.glb", "womanRoot"))
     return obj("Player", id="player", tag="Player", pos=(START_X, 1.6, 0), comps=[
         comp("RigidBody", {"mass": PLAYER_MASS, "drag": 0.0, "angularDrag": 0.05, "useGravity": False,
                            "isKinematic": False, "freezeRotation": True, "continuousCollision": True,
@@ -580,8 +574,8 @@ def player():
             ])}, id="penAnim"),
             comp("Break", {"fragment": "@penPieces", "test": False, "force": 40.0}),
         ], children=[
-            part("PenBody", "cylinder", "#FFC107", (0, -0.05, 0), (0.2, 0.55, 0.2)),
-            part("PenCap", "cone", "#FF7043", (0, 0.62, 0), (0.22, 0.3, 0.22)),
+            part("PenBody", "pen.glb#PenBody", WHITE, (0, -0.05, 0), (0.2, 0.55, 0.2)),
+            part("PenCap", "pen.glb#PenCap", WHITE, (0, 0.62, 0), (1, 1, 1)),
             obj("PenPieces", id="penPieces", children=pen_pieces),
         ]),
         obj("ManRig", pos=(-1.307, -2.2, -0.14), children=[man]),
@@ -590,7 +584,6 @@ def player():
 
 
 def giant():
-    skin, suit = "#FFB74D", "#43A047"
     # The fling: the right arm winds back and swings over in the two seconds
     # between the tap and the launch.
     fling = animator({"Fling": ("", [
@@ -603,21 +596,15 @@ def giant():
         ("Body", 2.0, (0, 7.5, 0), (0, 0, -10), (3.6, 5.0, 2.2)),
     ])}, id="giantAnim")
     return obj("Giant", pos=(1.5, ROAD_TOP, 5.0), comps=[fling], children=[
-        part("LegL", "box", "#3E2723", (-1.0, 2.5, 0), (1.3, 5.0, 1.4)),
-        part("LegR", "box", "#3E2723", (1.0, 2.5, 0), (1.3, 5.0, 1.4)),
-        part("Body", "box", suit, (0, 7.5, 0), (3.6, 5.0, 2.2)),
-        part("Belt", "box", "#212121", (0, 5.4, -0.02), (3.7, 0.5, 2.3)),
-        part("Head", "box", skin, (0, 11.0, 0), (2.2, 2.2, 2.0)),
-        part("Hat", "cone", "#E53935", (0, 12.9, 0), (2.4, 1.8, 2.4)),
-        part("EyeL", "box", "#212121", (-0.45, 11.2, -1.02), (0.3, 0.3, 0.05), shadow=False),
-        part("EyeR", "box", "#212121", (0.45, 11.2, -1.02), (0.3, 0.3, 0.05), shadow=False),
+        # The model's nodes (scripts/models/giant.py); Body keeps the scale the wind-up keys.
+        part("Legs", "giant.glb#Legs", WHITE, (0, 2.5, 0), (1, 1, 1)),
+        part("Body", "giant.glb#Body", WHITE, (0, 7.5, 0), (3.6, 5.0, 2.2)),
+        part("Head", "giant.glb#Head", WHITE, (0, 11.0, 0), (1, 1, 1)),
         obj("ArmL", pos=(-2.3, 9.3, 0), euler=(0, 0, -20), children=[
-            part("Arm", "box", suit, (0, -1.8, 0), (1.0, 3.8, 1.0)),
-            part("Hand", "sphere", skin, (0, -3.9, 0), (1.1, 1.1, 1.1)),
+            part("Arm", "giant.glb#ArmL", WHITE, (0, 0, 0), (1, 1, 1)),
         ]),
         obj("ArmR", pos=(2.3, 9.3, 0), euler=(0, 0, 35), children=[
-            part("Arm", "box", suit, (0, -1.8, 0), (1.0, 3.8, 1.0)),
-            part("Hand", "sphere", skin, (0, -3.9, 0), (1.1, 1.1, 1.1)),
+            part("Arm", "giant.glb#ArmR", WHITE, (0, 0, 0), (1, 1, 1)),
         ]),
     ])
 
@@ -634,7 +621,7 @@ def materials():
         sky("Sky2", "#E08A4E", "#F6D08C", "#8C6A4A"),
         sky("Sky3", "#2A3A78", "#8E9AD6", "#44506E"),
         {"name": "Glow", "shader": "unlit", "color": [1, 1, 1, 1]},
-        {"name": "Water", "shader": "lit", "color": hexcol("#1E88E5"), "floats": {"_Smoothness": 0.8}},
+        {"name": "Water", "shader": "lit", "color": hexcol("#1E88E5"), "floats": {"_Smoothness": 0.8, "_Waves": 1.0}},
         {"name": "WhiteFlash", "shader": "transparent", "color": [1, 1, 1, 0]},
         {"name": "Cloud", "shader": "unlit", "color": hexcol("#FFFFFF", 0.9), "floats": {"_Emission": 0.6}},
     ]
@@ -677,7 +664,7 @@ def world_objects():
                 part("Hull", "box", "#FDD835", (0, 0.3, 0), (4.0, 0.7, 1.6)),
                 part("Sail", "cone", "#FFFFFF", (0, 2.0, 0), (2.0, 3.0, 0.1)),
             ]),
-        buoy(-8, -9, "#FFEB3B"),
+        buoy(-8, -9, "buoy.glb#BuoyYellow"),
     ]))
     objs.append(obj("SkyObjects", comps=[comp("SkyBackground", {
         "balloon": "@balloon", "plane": "@plane", "rocket": "@rocket", "spaceShuttle": "@spaceShuttle",

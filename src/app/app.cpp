@@ -5,12 +5,15 @@
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <string_view>
 
 #include <CLI/CLI.hpp>
 
 #include "app/headless.h"
 #include "app/options.h"
+#include "app/resources.h"
 #include "app/script.h"
+#include "app/version.h"
 #include "app/window.h"
 #include "engine/store/settings_store.h"
 #include "engine/store/store_tool.h"
@@ -23,7 +26,12 @@ std::string defaultDataDir() {
   return "springfling-data";
 }
 
-std::string defaultScenePath() { return std::string(SF_ASSETS_DIR) + "/scenes/main.json"; }
+std::string defaultScenePath() { return resourceDir() + "/assets/scenes/main.json"; }
+
+bool developerModeFromEnvironment() {
+  const char* v = std::getenv("SPRINGFLING_DEV");
+  return v && std::string_view(v) == "1";
+}
 
 namespace {
 
@@ -52,6 +60,9 @@ int run(int argc, char** argv) {
   cli.set_help_flag("-h,--help", "Show this help");
   Options o;
   std::string dataDir, now, log = "text", screen, seedText;
+  bool version = false;
+  cli.add_flag("--version", version, "Print the version and end");
+  cli.add_flag("--dev", o.developer, "Developer mode: on-screen log, screenshot keys P and O, push key T (also SPRINGFLING_DEV=1)");
   cli.add_flag("--headless", o.headless, "No window and no audio device; frames run on a fixed frame time");
   cli.add_flag("--render", o.render, "With --headless: draw every frame offscreen (captures work)");
   cli.add_flag("--fullscreen", o.fullscreen, "Window mode: start fullscreen");
@@ -94,12 +105,17 @@ int run(int argc, char** argv) {
     return usageError(e.what());
   }
 
+  if (version) {
+    std::cout << "springfling " << kVersion << "\n";
+    return 0;
+  }
   if (*storeCmd) {
     std::string dir = !storeDataDir.empty() ? storeDataDir : (!dataDir.empty() ? dataDir : defaultDataDir());
     return runStoreTool(dir + "/" + kSettingsFileName, storeArgs, std::cout, std::cerr);
   }
 
   o.secondsGiven = secondsOption->count() > 0;
+  o.developer = o.developer || developerModeFromEnvironment();
   o.dataDir = dataDir.empty() ? defaultDataDir() : dataDir;
   if (o.scene.empty()) o.scene = defaultScenePath();
   o.log = log == "jsonl" ? Options::LogFormat::Jsonl : log == "none" ? Options::LogFormat::None : Options::LogFormat::Text;

@@ -139,7 +139,10 @@ class FlightWatch {
 
 double AutoplayBot::now() { return session_.engine().time().unscaledTime; }
 
-void AutoplayBot::frame() { session_.frame(); }
+void AutoplayBot::frame() {
+  session_.frame();
+  if (afterFrame) afterFrame();
+}
 
 template <class F>
 bool AutoplayBot::waitUntil(F&& done, double seconds) {

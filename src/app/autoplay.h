@@ -4,6 +4,7 @@
 // and reports what each run did.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -69,6 +70,8 @@ class AutoplayBot {
   double capSeconds = 300.0;
   // Taps per second of flight; each tap dives when the game allows it.
   double diveRate = 0.3;
+  // Called after every frame the bot plays (the render tests sample the picture).
+  std::function<void()> afterFrame;
 
  private:
   double now();

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "app/dump.h"
+#include "app/resources.h"
 #include "app/session.h"
 #include "engine/core/ui.h"
 #if SF_HAVE_FRONTEND
@@ -61,6 +62,14 @@ void queueCommand(Session& s, const ScriptCommand& c) {
       if (c.minutes) s.clock().moveMinutes(*c.minutes);
       else if (c.moment) s.clock().setNow(*c.moment);
       break;
+    case K::Capture:
+      // The frame drawn last, before this frame's input.
+      e.queueInput([&e, c] {
+        ScreenCapture* cap = e.screenCapture();
+        std::string why;
+        if (!cap || !cap->capture(c.name, &why)) report(c, "capture " + c.name + ": " + (why.empty() ? "no picture" : why));
+      });
+      break;
     case K::TimeScale:
       e.time().timeScale = c.timeScale;
       break;
@@ -83,6 +92,7 @@ int runHeadless(const Options& options, const std::vector<ScriptCommand>& script
       w.vsync = false;
       w.width = options.screenWidth;
       w.height = options.screenHeight;
+      w.fontPath = bundledFontPath();
       frontend::parseGlApi(options.gl, w.gl);
       std::string why;
       if (!fe.init(w, e, &why)) throw SessionError{1, "--render: " + why};

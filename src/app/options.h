@@ -13,6 +13,9 @@ struct Options {
   bool headless = false;
   bool render = false;      // headless: draw every frame offscreen
   bool fullscreen = false;  // window mode
+  // The developer aids (on-screen log, screenshot keys, push key): --dev or
+  // SPRINGFLING_DEV=1.
+  bool developer = false;
   std::string gl = "gl33";  // the window's or --render's GL: "gl33" (GL 3.3 core) or "gles3" (OpenGL ES 3.0)
   std::string dataDir;
   std::string scene;
@@ -38,5 +41,7 @@ struct Options {
 std::string defaultDataDir();
 // The shipped main scene.
 std::string defaultScenePath();
+// True when the environment asks for developer mode (SPRINGFLING_DEV=1).
+bool developerModeFromEnvironment();
 
 }  // namespace sf::cli

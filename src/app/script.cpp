@@ -115,6 +115,10 @@ std::optional<std::vector<ScriptCommand>> parseScript(const std::string& text, S
       if (!want(1) || !parseNumber(w[2], x) || x < 0 || x > 100) return fail("timescale takes a number from 0 to 100");
       c.kind = ScriptCommand::Kind::TimeScale;
       c.timeScale = static_cast<float>(x);
+    } else if (cmd == "capture") {
+      if (!want(1) || w[2].empty()) return fail("capture takes the path of a PNG file");
+      c.kind = ScriptCommand::Kind::Capture;
+      c.name = w[2];
     } else if (cmd == "dump") {
       c.kind = ScriptCommand::Kind::Dump;
       c.names.assign(w.begin() + 2, w.end());

@@ -8,6 +8,7 @@
 //   10 clock +60
 //   10 clock "2024-03-03 14:05:09"
 //   12 dump Player ProgressText
+//   14 capture shots/flight.png
 //
 // One command a line: SECONDS COMMAND [ARGS], SECONDS of unscaled game time
 // since the start.
@@ -21,12 +22,12 @@
 namespace sf::cli {
 
 struct ScriptCommand {
-  enum class Kind { Tap, Key, Click, Pause, Focus, Quit, Clock, TimeScale, Dump };
+  enum class Kind { Tap, Key, Click, Pause, Focus, Quit, Clock, TimeScale, Dump, Capture };
   double seconds = 0.0;
   int line = 0;
   Kind kind = Kind::Tap;
   char key = 0;                    // Key
-  std::string name;                // Click
+  std::string name;                // Click; Capture: the PNG's path
   bool flag = false;               // Pause, Focus
   std::optional<double> minutes;   // Clock +MINUTES
   std::optional<DateTime> moment;  // Clock "YYYY-MM-DD HH:MM:SS"

@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "app/resources.h"
 #include "engine/base/random.h"
 #include "engine/core/content.h"
 #include "engine/core/scene.h"
@@ -49,8 +50,9 @@ Session::Session(const Options& options) : options_(options), clock_(options.now
   app.dataDir = options_.dataDir;
   app.screenWidth = options_.screenWidth;
   app.screenHeight = options_.screenHeight;
+  app.developerMode = options_.developer;
   // Picture and sound files the game names are under assets/.
-  setContentFolder(SF_ASSETS_DIR);
+  setContentFolder(resourceDir() + "/assets");
   game::installRuntime(*engine_);
   try {
     engine_->loadScene(options_.scene);

@@ -5,6 +5,7 @@
 #include <random>
 
 #include "app/headless.h"
+#include "app/resources.h"
 #include "app/session.h"
 #if SF_HAVE_FRONTEND
 #include "engine/frontend/frontend.h"
@@ -15,6 +16,12 @@ namespace sf::cli {
 int runWindow(const Options& options, const std::vector<ScriptCommand>& script) {
 #if SF_HAVE_FRONTEND
   (void)script;
+  std::string why;
+  if (!frontend::displayAvailable(&why)) {
+    std::fprintf(stderr, "springfling: there is no display to open a window on (%s); --headless plays without one\n",
+                 why.c_str());
+    return 1;
+  }
   Options o = options;
   if (!o.seed) o.seed = std::random_device{}();  // a new course every session
   if (!o.screenGiven) {
@@ -27,6 +34,8 @@ int runWindow(const Options& options, const std::vector<ScriptCommand>& script) 
     w.width = o.screenWidth;
     w.height = o.screenHeight;
     w.fullscreen = o.fullscreen;
+    w.fontPath = bundledFontPath();
+    w.iconPath = iconPath();
     frontend::parseGlApi(o.gl, w.gl);
     // --seconds 0 in a window ends after the first frame rather than never.
     if (o.secondsGiven) w.seconds = std::max(o.seconds, 1e-6);

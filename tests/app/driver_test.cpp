@@ -21,7 +21,7 @@ namespace {
 using namespace sf::test;
 
 std::string scripted(const std::string& dataDir) {
-  return "--headless --data-dir " + dataDir + " --scene " + kData + "/driver_scene.json --script " + kData +
+  return "--headless --dev --data-dir " + dataDir + " --scene " + kData + "/driver_scene.json --script " + kData +
          "/driver_script.txt --log jsonl --now \"2024-03-03 14:05:09\" --seed 7";
 }
 
@@ -50,6 +50,25 @@ TEST(HeadlessDriver, SecondsStopsTheRunWithANormalEnd) {
   EXPECT_TRUE(std::filesystem::exists(data.str() + "/settings.db"));
 }
 
+TEST(HeadlessDriver, CaptureWritesTheLastDrawnFrameOnlyWhenFramesAreDrawn) {
+  TempDir data;
+  std::ofstream(data.str() + "/shots.txt") << "0.2 capture " << data.str() << "/shot.png\n";
+  const std::string args = "--headless --seconds 0.3 --screen 90x160 --data-dir " + data.str() + " --scene " + kData +
+                           "/driver_scene.json --script " + data.str() + "/shots.txt";
+  // Without --render nothing is drawn: the capture is refused on standard error.
+  Result plain = run(args);
+  EXPECT_EQ(plain.exitCode, 0) << plain.err;
+  EXPECT_THAT(plain.err, ::testing::HasSubstr("script line 1: capture " + data.str() + "/shot.png:"));
+  EXPECT_FALSE(std::filesystem::exists(data.str() + "/shot.png"));
+  LeakCheckOff leakCheckOff;
+  Result drawn = run("--render " + args);
+  if (drawn.err.find("--render:") != std::string::npos) GTEST_SKIP() << "no offscreen GL here: " << drawn.err;
+  EXPECT_EQ(drawn.exitCode, 0) << drawn.err;
+  const std::string png = readFile(data.str() + "/shot.png");
+  ASSERT_GT(png.size(), 8u) << drawn.err;
+  EXPECT_EQ(png.substr(1, 3), "PNG");
+}
+
 struct BadInput {
   const char* args;
   const char* message;
@@ -61,6 +80,13 @@ TEST_P(HeadlessDriverErrors, FailWithExitCodeTwoAndOneClearLine) {
   TempDir data;
   std::filesystem::create_directories(data.str());
   std::ofstream(data.str() + "/bad.txt") << "0 tap\n# fine\n\n1.5 tapp\n";
+  std::ofstream(data.str() + "/nocapture.txt") << "1 capture\n";
+  // A scene whose model file is broken: the models folder is beside the scenes folder.
+  std::filesystem::create_directories(data.str() + "/scenes");
+  std::filesystem::create_directories(data.str() + "/models");
+  std::ofstream(data.str() + "/models/broken.glb") << "glTF\x02 not really";
+  std::ofstream(data.str() + "/scenes/model.json")
+      << R"({"objects": [{"name": "Giant", "components": [{"type": "MeshRenderer", "fields": {"mesh": "broken.glb#Head"}}]}]})";
   std::ofstream(data.str() + "/bad.json") << "{\"objects\": [{\"name\": \"A\",}]}";
   std::string args = GetParam().args;
   for (std::string key : {"@DATA", "@SCENE"}) {
@@ -83,33 +109,23 @@ INSTANTIATE_TEST_SUITE_P(
                       BadInput{"--scene @SCENE --seed -4", "--seed: expected a whole number"},
                       BadInput{"--scene @SCENE --frobnicate", "frobnicate"},
                       BadInput{"--scene @SCENE --fps 0", "--fps"},
+                      BadInput{"--scene @SCENE --script @DATA/nocapture.txt", "nocapture.txt:1: capture takes the path"},
+                      BadInput{"--scene @DATA/scenes/model.json",
+                               "model.json: /objects/0/components/0/fields/mesh: "},
+                      BadInput{"--scene @DATA/scenes/model.json", "models/broken.glb#Head: not a readable glTF file"},
                       BadInput{"--scene @SCENE --render --gl gles2", "--gl"},
                       BadInput{"--scene @SCENE --gl gles3", "--gl goes with the window or --render"}));
 
-// --gl picks the context of --render: the main scene's screenshot key takes
-// a picture on desktop GL 3.3 core and on OpenGL ES 3.0, and the two show the
-// same shop.
+// --gl picks the context of --render: the main scene's screenshot key (in
+// developer mode) takes a picture on desktop GL 3.3 core and on OpenGL ES
+// 3.0, and the two show the same shop.
 TEST(GlFlag, TheGameDrawsAndCapturesOnEitherFlavour) {
-  // The system GL driver is unloaded at the game's exit with memory it still
-  // holds, which a sanitizer build's leak check reports as ours (the in-process
-  // render tests keep the driver loaded for that reason); these runs do not
-  // look for leaks.
-  const char* asan = std::getenv("ASAN_OPTIONS");
-  const std::string previous = asan ? asan : "";
-  setenv("ASAN_OPTIONS", (previous.empty() ? std::string("detect_leaks=0") : previous + ":detect_leaks=0").c_str(), 1);
-  struct Restore {
-    std::string value;
-    bool had;
-    ~Restore() {
-      if (had) setenv("ASAN_OPTIONS", value.c_str(), 1);
-      else unsetenv("ASAN_OPTIONS");
-    }
-  } restore{previous, asan != nullptr};
+  LeakCheckOff leakCheckOff;
   std::vector<sf::Picture> shots;
   for (const char* gl : {"gl33", "gles3"}) {
     TempDir data;
     std::ofstream(data.str() + "/script.txt") << "0.2 key P\n";
-    Result r = run(std::string("--headless --render --gl ") + gl + " --screen 108x192 --seconds 0.4 --log none --seed 3" +
+    Result r = run(std::string("--headless --dev --render --gl ") + gl + " --screen 108x192 --seconds 0.4 --log none --seed 3" +
                    " --now \"2024-03-03 14:05:09\" --data-dir " + data.str() + " --script " + data.str() + "/script.txt");
     if (r.exitCode == 1 && r.err.find("--render: window:") != std::string::npos) GTEST_SKIP() << r.err;
     ASSERT_EQ(r.exitCode, 0) << gl << ": " << r.err;

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -18,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/autoplay.h"
 #include "app/session.h"
 #include "engine/base/log.h"
 #include "engine/core/ui.h"
@@ -125,8 +127,74 @@ struct Picture {
   }
 };
 
+// Relative luminance (sRGB) of a pixel, and the contrast ratio of two.
+double luminance(const Rgb& c) {
+  auto lin = [](double v) {
+    v /= 255.0;
+    return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * lin(c.r) + 0.7152 * lin(c.g) + 0.0722 * lin(c.b);
+}
+double contrast(double a, double b) { return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05); }
+std::string fmt(double ratio) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.1f : 1", ratio);
+  return buf;
+}
+double median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+  return v[v.size() / 2];
+}
+
+// How a drawn thing stands out from what is behind it, from two pictures of
+// the same frame, with it (`a`) and without it (`b`): the pixels it changes,
+// the ring of those two pixels in from the outside (its silhouette), and
+// the median over the ring of each pixel's contrast between the two
+// pictures: the silhouette against what is behind it.
+struct Silhouette {
+  int pixels = 0, edge = 0;
+  double contrast = 0;
+};
+Silhouette silhouette(const Picture& a, const Picture& b) {
+  std::vector<char> mask(static_cast<std::size_t>(kWidth * kHeight), 0);
+  Silhouette s;
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      Rgb p = a.at(x, y), q = b.at(x, y);
+      if (std::fabs(p.r - q.r) + std::fabs(p.g - q.g) + std::fabs(p.b - q.b) > 12) {
+        mask[static_cast<std::size_t>(y * kWidth + x)] = 1;
+        ++s.pixels;
+      }
+    }
+  // The silhouette's ring: changed pixels two steps in from the outside (the
+  // outermost ones are the smoothed fringe, half the thing and half what is behind).
+  auto at = [&](int u, int v) {
+    return u >= 0 && v >= 0 && u < kWidth && v < kHeight && mask[static_cast<std::size_t>(v * kWidth + u)] != 0;
+  };
+  std::vector<double> ratios;
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      if (!at(x, y)) continue;
+      bool border = false, inner = true;
+      for (int v = -2; v <= 2; ++v)
+        for (int u = -2; u <= 2; ++u) {
+          bool out = !at(x + u, y + v);
+          if (out && std::abs(u) <= 1 && std::abs(v) <= 1) inner = false;
+          if (out) border = true;
+        }
+      if (!border || !inner) continue;  // not at distance 2 from the outside
+      ratios.push_back(contrast(luminance(a.at(x, y)), luminance(b.at(x, y))));
+    }
+  s.edge = static_cast<int>(ratios.size());
+  s.contrast = median(ratios);
+  return s;
+}
+
 class MainSceneRender : public ::testing::Test {
  protected:
+  // A fixture may change the run before the session starts.
+  virtual void adjust(sf::cli::Options&) {}
   void SetUp() override {
     const std::string scene = sf::cli::defaultScenePath();
     if (!std::filesystem::exists(scene)) GTEST_SKIP() << "no main scene at " << scene;
@@ -140,6 +208,7 @@ class MainSceneRender : public ::testing::Test {
     o.log = sf::cli::Options::LogFormat::None;
     o.screenWidth = kWidth;
     o.screenHeight = kHeight;
+    adjust(o);
     session_ = std::make_unique<sf::cli::Session>(o);
     sf::frontend::WindowOptions w;
     w.offscreen = true;
@@ -154,7 +223,9 @@ class MainSceneRender : public ::testing::Test {
     session_->engine().removeSystem(&frontend_.renderer());
     token_ = sf::Log::subscribe([this](sf::LogKind, const std::string& m) { log_.push_back(m); });
     std::filesystem::create_directories(dir_);
-    // Pictures of an earlier run go, so that the folder shows this run only.
+  }
+  // Pictures of an earlier run go, so that the folder shows this run only.
+  void clearPictures() {
     for (const auto& e : std::filesystem::directory_iterator(dir_))
       if (e.path().filename().string().rfind("main_", 0) == 0) std::filesystem::remove(e.path());
   }
@@ -184,6 +255,22 @@ class MainSceneRender : public ::testing::Test {
     return std::any_of(log_.begin(), log_.end(), [&](const std::string& m) { return m.rfind(prefix, 0) == 0; });
   }
 
+  // The frame as it stands, drawn now.
+  Picture draw() {
+    frontend_.renderer().drawFrame();
+    return Picture{frontend_.renderer().readPixels()};
+  }
+  // The pair against what is behind it in this frame, in the world (the
+  // interface, in front of it, left out).
+  Silhouette pair() {
+    frontend_.renderer().setUiHidden(true);
+    Picture with = draw();
+    frontend_.renderer().setOutlinedHidden(true);
+    Picture without = draw();
+    frontend_.renderer().setOutlinedHidden(false);
+    frontend_.renderer().setUiHidden(false);
+    return silhouette(with, without);
+  }
   // Draws the frame as it stands and keeps it as render/main_NAME.png.
   Picture take(const std::string& name) {
     sf::frontend::Renderer& r = frontend_.renderer();
@@ -242,6 +329,7 @@ class MainSceneRender : public ::testing::Test {
 };
 
 TEST_F(MainSceneRender, RunFromTheShopToTheCoinsLooksRightAtEachMoment) {
+  clearPictures();
   runFor(1.5);
   Picture shop = take("shop");
   EXPECT_GT(shop.spread(), 20.0) << "the shop picture is nearly flat";
@@ -327,6 +415,86 @@ TEST_F(MainSceneRender, RunFromTheShopToTheCoinsLooksRightAtEachMoment) {
   const int x1 = static_cast<int>(c.x + s.x / 2), y1 = static_cast<int>(c.y + s.y / 2);
   ASSERT_TRUE(x0 >= 0 && y0 >= 0 && x1 <= kWidth && y1 <= kHeight);
   EXPECT_GT(Picture::difference(result, coins, x0, y0, x1, y1), 2.0) << "the money counter did not change";
+}
+
+// The auto-play bot plays a whole run; twice a second of game time the frame
+// is drawn with and without the pair: wherever the pair shows, its
+// silhouette stands out from what is behind it by 3 : 1 at least.
+TEST_F(MainSceneRender, ThePairStandsOutFromWhatIsBehindItThroughoutABotRun) {
+  sf::cli::AutoplayBot bot(*session_, "none", 11);
+  int samples = 0, shown = 0, frames = 0;
+  double lowest = 1e9;
+  bot.afterFrame = [&] {
+    if (++frames % 30 != 0) return;
+    ++samples;
+    Silhouette s = pair();
+    if (s.edge < 12) return;  // the pair is off the screen or hidden
+    ++shown;
+    lowest = std::min(lowest, s.contrast);
+    EXPECT_GE(s.contrast, 3.0) << "at " << now() << " s: the pair's silhouette (" << s.edge
+                               << " edge pixels) stands out " << s.contrast << " : 1";
+  };
+  sf::cli::AutoplayRun run = bot.playRun(1);
+  EXPECT_TRUE(run.ended);
+  EXPECT_GT(shown, 10) << "the pair showed in " << shown << " of " << samples << " samples";
+  std::printf("pair silhouette: %d of %d samples show it, lowest median edge contrast %.2f : 1\n", shown, samples,
+              lowest);
+}
+
+// The eight moments of docs/look.md (scripts/look_shots.txt: seed 2, both
+// upgrades at level 30), played through the same input; at each the
+// picture is kept (look/main_look_N.png in the build folder) and the pair,
+// where it shows, is measured against what is behind it.
+class LookMoments : public MainSceneRender {
+ protected:
+  void adjust(sf::cli::Options& o) override {
+    dir_ = std::string(SF_BINARY_DIR) + "/look";
+    o.seed = 2;
+    for (const char* key : {"SpringPenLevel", "ElasticForceLevel"})
+      ASSERT_EQ(run("store --data-dir " + data_.str() + " set " + key + " 30").exitCode, 0);
+  }
+  // Runs until the frame before the one a script command at `t` would run in.
+  void until(double t) {
+    while (static_cast<double>(engine().time().frameCount + 1) / 60.0 < t - 1e-9) session_->frame();
+  }
+};
+
+TEST_F(LookMoments, ThePairStandsOutAtEachMoment) {
+  struct Moment {
+    double at;
+    const char* name;
+  };
+  const Moment moments[] = {{0.8, "1_title"},   {2.0, "2_meter"},    {4.95, "3_launch"},      {7.5, "4_rise"},
+                            {10.45, "6_prop_hit"}, {11.6, "5_flight"}, {13.1, "7_road_change"}, {45.5, "8_result"}};
+  bool closed = false, tapped = false;
+  std::printf("| moment | pair silhouette (edge pixels) | triangles drawn | draw calls |\n|---|---|---|---|\n");
+  for (const Moment& m : moments) {
+    if (!closed && m.at > 1.0) {
+      until(1.0);
+      engine().queueInput([this] {
+        if (auto* b = scene().find("UpgradeCloseButton")->getComponent<sf::Button>()) b->click();
+      });
+      closed = true;
+    }
+    if (!tapped && m.at > 2.6) {
+      until(2.6);
+      engine().queueInput([this] {
+        sf::Vec2 c{kWidth / 2.0f, kHeight / 2.0f};
+        engine().input().pressPointer(c);
+        engine().input().releasePointer(c);
+      });
+      tapped = true;
+    }
+    until(m.at);
+    take(std::string("look_") + m.name);
+    const sf::frontend::FrameStats stats = frontend_.renderer().lastFrameStats();
+    Silhouette s = pair();
+    std::printf("| %s | %s (%d) | %lld | %d |\n", m.name, s.edge >= 12 ? fmt(s.contrast).c_str() : "-", s.edge,
+                static_cast<long long>(stats.triangles), stats.drawCalls);
+    if (s.edge >= 12) {
+      EXPECT_GE(s.contrast, 3.0) << m.name << ": the pair";
+    }
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -42,6 +43,29 @@ class TempDir {
  private:
   std::filesystem::path path_;
   static inline int counter_ = 0;
+};
+
+// While it lives, the programs run have no leak check under the sanitizers:
+// the GL driver they unload at exit keeps memory that the check reports as
+// theirs (the in-process render tests keep the driver loaded for that reason).
+class LeakCheckOff {
+ public:
+  LeakCheckOff() {
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    had_ = asan != nullptr;
+    previous_ = asan ? asan : "";
+    setenv("ASAN_OPTIONS", (previous_.empty() ? std::string() : previous_ + ":").append("detect_leaks=0").c_str(), 1);
+  }
+  ~LeakCheckOff() {
+    if (had_) setenv("ASAN_OPTIONS", previous_.c_str(), 1);
+    else unsetenv("ASAN_OPTIONS");
+  }
+  LeakCheckOff(const LeakCheckOff&) = delete;
+  LeakCheckOff& operator=(const LeakCheckOff&) = delete;
+
+ private:
+  std::string previous_;
+  bool had_ = false;
 };
 
 inline Result run(const std::string& args) {

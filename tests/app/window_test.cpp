@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -98,6 +99,25 @@ std::vector<LogLine> logLines(const std::string& jsonl) {
   return out;
 }
 
+// The start of a play script: a real X window, a silent sound device, the
+// game started in the background with `args` (its log to `out`, its errors to
+// `err`), and $wid its window once it shows. Under the sanitizers, the leak
+// check is off for the game's process only: the window system's libraries
+// (D-Bus, the GL driver unloaded at exit) keep memory that it cannot name;
+// the game's own memory is checked by the in-process tests. `before` runs
+// first; `cleanup` is killed with the game when no window shows.
+void startGame(std::ostream& s, const std::string& args, const std::string& out, const std::string& err,
+               const std::string& before = "", const std::string& cleanup = "") {
+  s << "unset SDL_VIDEODRIVER\n"
+       "export SDL_AUDIODRIVER=dummy\n"
+       "export ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\"\n"
+    << before << "'" << kExe << "' " << args << " >'" << out << "' 2>'" << err << "' &\n"
+    << "pid=$!\n"
+       "wid=$(timeout 30 xdotool search --sync --onlyvisible --name '^springfling$' | head -n 1)\n"
+       "if [ -z \"$wid\" ]; then kill $pid " << cleanup
+    << "; wait $pid; echo 'no springfling window' >&2; exit 3; fi\n";
+}
+
 TEST(RunWindow, ClickAndPressThroughTheWindowSystemPlayTheLaunch) {
   if (!installed("xvfb-run") || !installed("xdotool"))
     GTEST_SKIP() << "xvfb-run or xdotool is not installed (scripts/install-deps.sh --window-tests)";
@@ -143,20 +163,11 @@ TEST(RunWindow, ClickAndPressThroughTheWindowSystemPlayTheLaunch) {
   const std::string script = scratch.str() + "/play.sh";
   {
     std::ofstream s(script);
-    // A real X window, a silent sound device. Under the sanitizers, the leak
-    // check is off for the game's process only: the window system's libraries
-    // (D-Bus, the GL driver unloaded at exit) keep memory that it cannot name;
-    // the game's own memory is checked by the in-process tests.
-    s << "unset SDL_VIDEODRIVER\n"
-         "export SDL_AUDIODRIVER=dummy\n"
-         "export ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\"\n"
-      << "'" << kExe << "' --scene '" << scene << "' --data-dir '" << scratch.str() << "/data' --log jsonl --seed 3"
-      << " --now '" << kNow << "' --screen " << kWidth << "x" << kHeight << " --seconds 12 >'" << out << "' 2>'"
-      << err << "' &\n"
-      << "pid=$!\n"
-         "wid=$(timeout 30 xdotool search --sync --onlyvisible --name '^springfling$' | head -n 1)\n"
-         "if [ -z \"$wid\" ]; then kill $pid; wait $pid; echo 'no springfling window' >&2; exit 3; fi\n"
-         "sleep 1.5\n";
+    startGame(s,
+              "--scene '" + scene + "' --data-dir '" + scratch.str() + "/data' --log jsonl --seed 3 --now '" + kNow +
+                  "' --screen " + std::to_string(kWidth) + "x" + std::to_string(kHeight) + " --seconds 12",
+              out, err);
+    s << "sleep 1.5\n";
     for (const Point& p : clicks)
       s << "xdotool mousemove --window \"$wid\" " << p.x << " " << p.y << " click 1\n"
         << "sleep 1.5\n";
@@ -185,6 +196,100 @@ TEST(RunWindow, ClickAndPressThroughTheWindowSystemPlayTheLaunch) {
                             [](const LogLine& l) { return l.message.rfind("初始Y轴飞行速度：", 0) == 0; }),
               1);
   }
+}
+
+// Reads "KEY VALUE" lines.
+std::map<std::string, std::string> readReport(const std::string& path) {
+  std::map<std::string, std::string> out;
+  std::istringstream in(readFile(path));
+  for (std::string k, v; in >> k >> v;) out[k] = v;
+  return out;
+}
+
+// The desktop's side of the window under a window manager: minimising pauses
+// the game (no frames, next to no CPU) and restoring goes on, F11 and
+// Alt+Enter toggle fullscreen, Esc quits the normal way with the store saved.
+TEST(RunWindow, MinimiseRestoreFullscreenAndEscBehaveAsOnADesktop) {
+  if (!installed("xvfb-run") || !installed("xdotool") || !installed("openbox"))
+    GTEST_SKIP() << "xvfb-run, xdotool or openbox is not installed (scripts/install-deps.sh --window-tests)";
+  TempDir scratch;
+  const std::string data = scratch.str() + "/data";
+  const std::string out = scratch.str() + "/out.jsonl";
+  const std::string err = scratch.str() + "/err.txt";
+  const std::string report = scratch.str() + "/report.txt";
+  const std::string script = scratch.str() + "/play.sh";
+  {
+    std::ofstream s(script);
+    // A window manager, which minimises and makes windows fullscreen.
+    startGame(s,
+              "--scene '" + sf::cli::defaultScenePath() + "' --data-dir '" + data + "' --log jsonl --seed 3 --screen " +
+                  std::to_string(kWidth) + "x" + std::to_string(kHeight),
+              out, err, "r='" + report + "'\nopenbox >/dev/null 2>&1 & wm=$!\nsleep 1\n", "$wm");
+    s << "ticks() { awk '{print $14 + $15}' /proc/$pid/stat; }\n"
+         "size() { eval $(xdotool getwindowgeometry --shell $wid); echo \"$1 ${WIDTH}x${HEIGHT}\" >>\"$r\"; }\n"
+         "sleep 2\n"
+         "xdotool windowminimize --sync $wid\n"
+         "sleep 1\n"
+         "t0=$(ticks); sleep 4; t1=$(ticks)\n"
+         "echo \"minimisedTicks $((t1 - t0))\" >>\"$r\"\n"
+         "echo \"ticksPerSecond $(getconf CLK_TCK)\" >>\"$r\"\n"
+         "xdotool windowactivate --sync $wid 2>/dev/null\n"
+         "sleep 2\n"
+         "size windowed\n"
+         "xdotool key F11; sleep 1; size f11\n"
+         "xdotool key F11; sleep 1; size f11Again\n"
+         "xdotool key alt+Return; sleep 1; size altEnter\n"
+         "xdotool key alt+Return; sleep 1; size altEnterAgain\n"
+         "xdotool key Escape\n"
+         "wait $pid; echo \"exit $?\" >>\"$r\"\n"
+         "kill $wm 2>/dev/null\n";
+  }
+  std::string cmd = "xvfb-run -a -s '-screen 0 1280x1400x24' bash '" + script + "' 2>&1";
+  int status = std::system(cmd.c_str());
+  ASSERT_TRUE(WIFEXITED(status)) << cmd;
+  ASSERT_EQ(WEXITSTATUS(status), 0) << readFile(err);
+  std::map<std::string, std::string> r = readReport(report);
+  // Esc ends the game with a normal exit.
+  ASSERT_EQ(r["exit"], "0") << readFile(err);
+
+  std::vector<LogLine> lines = logLines(readFile(out));
+  std::vector<std::string> messages;
+  for (const LogLine& l : lines) messages.push_back(l.message);
+  auto at = [&](const std::string& prefix, std::size_t from = 0) {
+    for (std::size_t i = from; i < lines.size(); ++i)
+      if (lines[i].message.rfind(prefix, 0) == 0) return i;
+    return lines.size();
+  };
+  // Minimised: the pause notification went to the game (the time away is
+  // stamped and the store saved); restored: the focus notification came back.
+  const std::size_t away = at("切换到后台True");
+  ASSERT_LT(away, lines.size()) << ::testing::PrintToString(messages);
+  const std::size_t back = at("切换到前台True", away);
+  ASSERT_LT(back, lines.size()) << ::testing::PrintToString(messages);
+  EXPECT_EQ(at("程序结束时间为", away), away + 1);
+  // No frame ran while minimised: five seconds went by on the wall, not in the game.
+  EXPECT_LT(lines[back].time - lines[away].time, 0.5);
+  // Next to no CPU while minimised: at most 2 % of a core.
+  const double seconds = 4.0;
+  const double cpu = std::stod(r["minimisedTicks"]) / std::stod(r["ticksPerSecond"]) / seconds;
+  EXPECT_LE(cpu, 0.02) << r["minimisedTicks"] << " ticks in " << seconds << " s";
+  // The game went on after the restore, until Esc quit it the normal way.
+  const std::size_t quit = at("退出程序", back);
+  ASSERT_LT(quit, lines.size()) << ::testing::PrintToString(messages);
+  EXPECT_GT(lines[quit].time - lines[back].time, 2.0);
+  // Fullscreen covers the whole display; the second press brings the window back.
+  const std::string windowed = std::to_string(kWidth) + "x" + std::to_string(kHeight);
+  EXPECT_EQ(r["windowed"], windowed);
+  EXPECT_EQ(r["f11"], "1280x1400");
+  EXPECT_EQ(r["f11Again"], windowed);
+  EXPECT_EQ(r["altEnter"], "1280x1400");
+  EXPECT_EQ(r["altEnterAgain"], windowed);
+  // The store was saved at quit: the moment of leaving is in it.
+  std::string stamped;
+  for (std::size_t i = back; i < lines.size(); ++i)
+    if (lines[i].message.rfind("程序结束时间为", 0) == 0) stamped = lines[i].message.substr(std::string("程序结束时间为").size());
+  ASSERT_FALSE(stamped.empty());
+  EXPECT_EQ(run("store --data-dir '" + data + "' get EndTime").out, stamped + "\n");
 }
 
 }  // namespace

@@ -55,6 +55,9 @@ struct AppInfo {
   std::string productName = "springfling";
   int screenWidth = 1080;
   int screenHeight = 1920;
+  // The developer aids are on: the on-screen log, the screenshot keys, the
+  // push key. Off in a player's game (the keys then do nothing).
+  bool developerMode = false;
   // The application's data path: the data folder followed by "/Assets".
   std::string dataPath() const { return dataDir + "/Assets"; }
 };

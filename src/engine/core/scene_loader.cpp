@@ -1,6 +1,7 @@
 #include "engine/core/scene_loader.h"
 
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <map>
 #include <unordered_map>
@@ -9,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/ui.h"
+#include "engine/models/model.h"
 
 namespace sf {
 
@@ -604,11 +606,19 @@ void SceneLoader::load(const std::string& text) {
     }
   }
   if (doc.contains("settings")) loadSettings(doc["settings"], "/settings");
+  // Models are read with the scene, from the models folder beside the scenes
+  // folder: a model that does not load refuses the scene.
+  const std::string modelFolder =
+      (std::filesystem::path(origin_).parent_path() / ".." / "models").lexically_normal().string();
   for (auto& pc : pending_) {
     try {
       readFields(*pc.component, *pc.fields, scene_, pc.jsonPath);
     } catch (const SceneError& e) {
       throw SceneError(origin_ + ": " + e.what());
+    }
+    if (auto* r = dynamic_cast<MeshRenderer*>(pc.component); r && models::isModelName(r->mesh)) {
+      std::string why;
+      if (!models::ModelLibrary::shared().load(r->mesh, modelFolder, &why)) fail(pc.jsonPath + "/mesh", why);
     }
   }
   // Make the scene's objects live: register components in file order, then

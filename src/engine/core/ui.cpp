@@ -124,6 +124,7 @@ void MeshRenderer::fields(FieldVisitor& v) {
   field(v, "material", sharedMaterial);
   field(v, "color", color);
   field(v, "castShadow", castShadow);
+  field(v, "outline", outline);
 }
 
 void SpriteRenderer::fields(FieldVisitor& v) {

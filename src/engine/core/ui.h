@@ -106,6 +106,9 @@ class MeshRenderer final : public Component {
   Ref<Material> sharedMaterial;
   Color color{1, 1, 1, 1};
   bool castShadow = true;
+  // Drawn with an outline and a rim of light that stand out from whatever is
+  // behind the mesh (the flung pair).
+  bool outline = false;
   // The renderer's own material: a copy of the shared one made on first use.
   Material* material();
   bool hasOwnMaterial() const { return static_cast<bool>(ownMaterial_); }

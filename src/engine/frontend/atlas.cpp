@@ -41,6 +41,15 @@ void Atlas::reset() {
   place(8, 8, white.data(), white_);
 }
 
+void Atlas::startOver() {
+  if (size_ < kMaxSize) {
+    size_ = std::min(size_ * 2, kMaxSize);
+    glBindTexture(GL_TEXTURE_2D, texture_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size_, size_, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  }
+  reset();
+}
+
 bool Atlas::place(int w, int h, const void* rgba, AtlasRect& out) {
   if (w + 2 * kPad > size_ || h + 2 * kPad > size_) return false;
   if (shelfX_ + w + 2 * kPad > size_) {

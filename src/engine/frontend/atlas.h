@@ -2,7 +2,10 @@
 // One texture holding every picture and every text glyph drawn so far, so
 // that a canvas with pictures and text is one draw call. Places are taken on
 // shelves, left to right, top to bottom, with a clear pad around each; when
-// the texture is full it starts over empty at the next frame (reset()).
+// the texture is full it starts over empty at the next frame (startOver()):
+// the first time twice as large (kStartSize to kMaxSize; the texture is a good
+// part of the memory on a software renderer and the shop never fills the
+// small one), after that at the same size.
 
 #include <compare>
 #include <map>
@@ -35,11 +38,16 @@ class Atlas {
     int advance = 0;
   };
 
+  static constexpr int kStartSize = 1024;
+  static constexpr int kMaxSize = 2048;
+
   // Makes the texture on the current context.
-  void create(int size = 2048);
+  void create(int size = kStartSize);
   void destroy();
   // Forgets every place and keeps only the plain white patch.
   void reset();
+  // A full atlas starts over: grown to kMaxSize when smaller, then reset().
+  void startOver();
   bool full() const { return full_; }
   unsigned texture() const { return texture_; }
   int size() const { return size_; }
@@ -64,7 +72,7 @@ class Atlas {
 
  private:
   unsigned texture_ = 0;
-  int size_ = 2048;
+  int size_ = kStartSize;
   int shelfX_ = 0, shelfY_ = 0, shelfH_ = 0;
   bool full_ = false;
   AtlasRect white_;

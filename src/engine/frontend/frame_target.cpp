@@ -22,7 +22,7 @@ void FrameTarget::destroy() {
   if (fbo_) {
     glDeleteFramebuffers(1, &fbo_);
     glDeleteRenderbuffers(1, &colorRb_);
-    glDeleteRenderbuffers(1, &depthRb_);
+    if (depthRb_) glDeleteRenderbuffers(1, &depthRb_);
   }
   if (msFbo_) {
     glDeleteFramebuffers(1, &msFbo_);
@@ -44,24 +44,13 @@ void FrameTarget::make(int width, int height) {
   if (!fbo_) {
     glGenFramebuffers(1, &fbo_);
     glGenRenderbuffers(1, &colorRb_);
-    glGenRenderbuffers(1, &depthRb_);
     if (samples_ > 1) {
       glGenFramebuffers(1, &msFbo_);
       glGenRenderbuffers(1, &msColorRb_);
       glGenRenderbuffers(1, &msDepthRb_);
     }
   }
-  // The frame buffer that captures and the window read.
-  glBindRenderbuffer(GL_RENDERBUFFER, colorRb_);
-  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
-  glBindRenderbuffer(GL_RENDERBUFFER, depthRb_);
-  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
-  glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colorRb_);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depthRb_);
-  // A new buffer starts black rather than undefined.
   glClearColor(0, 0, 0, 1);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   if (msFbo_) {
     // The frame is drawn multisampled (smooth edges) and resolved into fbo_.
     glBindRenderbuffer(GL_RENDERBUFFER, msColorRb_);
@@ -83,6 +72,21 @@ void FrameTarget::make(int width, int height) {
       glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
   }
+  // The frame buffer that captures and the window read. It has a depth
+  // buffer only when the frame is drawn straight into it: the resolve copies
+  // colour alone.
+  glBindRenderbuffer(GL_RENDERBUFFER, colorRb_);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colorRb_);
+  if (!msFbo_) {
+    if (!depthRb_) glGenRenderbuffers(1, &depthRb_);
+    glBindRenderbuffer(GL_RENDERBUFFER, depthRb_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depthRb_);
+  }
+  // A new buffer starts black rather than undefined.
+  glClear(msFbo_ ? GL_COLOR_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   width_ = width;
   height_ = height;
 }

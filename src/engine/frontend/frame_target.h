@@ -1,7 +1,7 @@
 #pragma once
 // The renderer's own frame buffer: RGBA8 + depth, drawn with 4 samples a
 // pixel where the driver has them and resolved at the end of the frame into
-// a plain RGBA8 buffer. The window shows that one by a blit, and captures
+// a plain RGBA8 buffer (with no depth of its own). The window shows that one by a blit, and captures
 // read it, so a capture always shows the last complete frame.
 
 #include <cstdint>

@@ -1,15 +1,21 @@
 #include "engine/frontend/frontend.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <thread>
 
 #include <SDL2/SDL.h>
 
 #include "engine/core/audio.h"
 #include "engine/core/ui.h"
+#include "engine/store/settings_store.h"
+#include "engine/frontend/frame_pacer.h"
 #include "engine/frontend/gl.h"
 #include "engine/frontend/mixer_output.h"
+#include "engine/frontend/png.h"
 #include "engine/frontend/renderer.h"
 #include "engine/frontend/ui_layout.h"
 
@@ -44,6 +50,22 @@ SDL_Window* openWindow(const WindowOptions& o, bool gles, SDL_GLContext* ctx) {
     return nullptr;
   }
   return w;
+}
+
+// The window's icon from a PNG; a picture that cannot be read leaves the
+// window system's own icon (said once on standard error).
+void setIcon(SDL_Window* window, const std::string& path) {
+  Picture icon;
+  std::string error;
+  if (!readPng(path, icon, &error)) {
+    std::fprintf(stderr, "springfling: no window icon: %s\n", error.c_str());
+    return;
+  }
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(icon.rgba.data(), icon.width, icon.height, 32, icon.width * 4,
+                                                      SDL_PIXELFORMAT_RGBA32);
+  if (!s) return;
+  SDL_SetWindowIcon(window, s);
+  SDL_FreeSurface(s);
 }
 
 }  // namespace
@@ -92,7 +114,11 @@ bool Frontend::init(const WindowOptions& options, Engine& engine, std::string* e
   }
   const GLubyte* version = gl::glGetString(GL_VERSION);
   glVersion_ = version ? reinterpret_cast<const char*>(version) : "";
-  if (!options.offscreen) SDL_GL_SetSwapInterval(options.vsync ? 1 : 0);
+  vsync_ = false;
+  if (!options.offscreen) {
+    vsync_ = options.vsync && SDL_GL_SetSwapInterval(1) == 0;
+    if (!vsync_) SDL_GL_SetSwapInterval(0);
+  }
   renderer_ = std::make_unique<Renderer>(engine);
   if (!renderer_->init(options.fontPath.empty() ? Renderer::kDefaultFont : options.fontPath, &why)) {
     if (error) *error = "renderer: " + why;
@@ -104,6 +130,7 @@ bool Frontend::init(const WindowOptions& options, Engine& engine, std::string* e
     SDL_QuitSubSystem(subsystems);
     return false;
   }
+  if (!options.iconPath.empty() && !options.offscreen) setIcon(window_, options.iconPath);
   engine_ = &engine;
   updateSize();
   engine.addSystem(renderer_.get());
@@ -139,6 +166,7 @@ void Frontend::shutdown() {
   context_ = nullptr;
   window_ = nullptr;
   engine_ = nullptr;
+  paused_ = focused_ = away_ = false;
   SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_AUDIO);
 }
 
@@ -187,76 +215,137 @@ void Frontend::setPaused(bool paused) {
   engine_->queuePause(paused);
 }
 
-bool Frontend::pumpEvents() {
-  if (!engine_) return false;
-  bool keepRunning = true;
-  SDL_Event e;
+void Frontend::setFocused(bool focused) {
+  if (focused_ == focused) return;
+  focused_ = focused;
+  engine_->queueFocus(focused);
+}
+
+void Frontend::goAway() {
+  // As the phone does when the game leaves the screen: the focus goes first,
+  // then the pause.
+  setFocused(false);
+  setPaused(true);
+  if (away_) return;
+  away_ = true;
+  if (mixer_) mixer_->setPaused(true);
+}
+
+void Frontend::comeBack() {
+  if (!away_) return;
+  away_ = false;
+  if (mixer_) mixer_->setPaused(false);
+  setPaused(false);
+  // The focus follows once the window has the keyboard again (at once when
+  // it already has).
+  if (SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) setFocused(true);
+}
+
+bool Frontend::fullscreen() const {
+  return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+}
+
+void Frontend::setFullscreen(bool on) {
+  if (!window_ || fullscreen() == on) return;
+  if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
+    std::fprintf(stderr, "springfling: cannot %s fullscreen: %s\n", on ? "go" : "leave", SDL_GetError());
+  updateSize();
+}
+
+int Frontend::refreshRate() const {
+  SDL_DisplayMode mode;
+  const int display = window_ ? SDL_GetWindowDisplayIndex(window_) : 0;
+  if (SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &mode) != 0) return 0;
+  return mode.refresh_rate;
+}
+
+bool Frontend::handle(const SDL_Event& e) {
   auto toPixels = [&](int x, int y) {
     return Vec2{static_cast<float>(x) * static_cast<float>(pixelWidth_) / static_cast<float>(windowWidth_),
                 static_cast<float>(y) * static_cast<float>(pixelHeight_) / static_cast<float>(windowHeight_)};
   };
-  while (SDL_PollEvent(&e)) {
-    switch (e.type) {
-      case SDL_QUIT:
-        keepRunning = false;
-        break;
-      case SDL_MOUSEBUTTONDOWN:
-        if (e.button.button == SDL_BUTTON_LEFT) {
-          Vec2 p = toPixels(e.button.x, e.button.y);
-          pointerPressed(p.x, p.y);
-        }
-        break;
-      case SDL_MOUSEBUTTONUP:
-        if (e.button.button == SDL_BUTTON_LEFT) {
-          Vec2 p = toPixels(e.button.x, e.button.y);
-          pointerReleased(p.x, p.y);
-        }
-        break;
-      case SDL_MOUSEMOTION:
-        engine_->input().movePointer(toPixels(e.motion.x, e.motion.y));
-        break;
-      case SDL_KEYDOWN:
-        if (!e.key.repeat) {
-          SDL_Keycode k = e.key.keysym.sym;
-          if ((k >= SDLK_a && k <= SDLK_z) || (k >= SDLK_0 && k <= SDLK_9))
-            engine_->input().pressKey(static_cast<char>(k));
-          else if (k == SDLK_AC_BACK)
-            keepRunning = false;
-        }
-        break;
-      case SDL_WINDOWEVENT:
-        switch (e.window.event) {
-          case SDL_WINDOWEVENT_SIZE_CHANGED:
-          case SDL_WINDOWEVENT_RESIZED:
-            updateSize();
-            break;
-          case SDL_WINDOWEVENT_FOCUS_GAINED:
-            engine_->queueFocus(true);
-            break;
-          case SDL_WINDOWEVENT_FOCUS_LOST:
-            engine_->queueFocus(false);
-            break;
-          case SDL_WINDOWEVENT_MINIMIZED:
-            setPaused(true);
-            break;
-          case SDL_WINDOWEVENT_RESTORED:
-            setPaused(false);
-            break;
-          default:
-            break;
-        }
-        break;
-      case SDL_APP_WILLENTERBACKGROUND:
-        setPaused(true);
-        break;
-      case SDL_APP_DIDENTERFOREGROUND:
-        setPaused(false);
-        break;
-      default:
-        break;
+  switch (e.type) {
+    case SDL_QUIT:
+    case SDL_APP_TERMINATING:
+      return false;
+    case SDL_MOUSEBUTTONDOWN:
+      if (e.button.button == SDL_BUTTON_LEFT && !away_) {
+        Vec2 p = toPixels(e.button.x, e.button.y);
+        pointerPressed(p.x, p.y);
+      }
+      break;
+    case SDL_MOUSEBUTTONUP:
+      if (e.button.button == SDL_BUTTON_LEFT && !away_) {
+        Vec2 p = toPixels(e.button.x, e.button.y);
+        pointerReleased(p.x, p.y);
+      }
+      break;
+    case SDL_MOUSEMOTION:
+      engine_->input().movePointer(toPixels(e.motion.x, e.motion.y));
+      break;
+    case SDL_KEYDOWN: {
+      if (e.key.repeat) break;
+      const SDL_Keycode k = e.key.keysym.sym;
+      const bool alt = (e.key.keysym.mod & KMOD_ALT) != 0;
+      if (k == SDLK_F11 || (alt && (k == SDLK_RETURN || k == SDLK_KP_ENTER))) setFullscreen(!fullscreen());
+      else if (k == SDLK_ESCAPE || k == SDLK_AC_BACK) return false;
+      else if (!alt && ((k >= SDLK_a && k <= SDLK_z) || (k >= SDLK_0 && k <= SDLK_9)))
+        engine_->input().pressKey(static_cast<char>(k));
+      break;
     }
+    case SDL_WINDOWEVENT:
+      switch (e.window.event) {
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESIZED:
+          updateSize();
+          break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+          if (!away_) setFocused(true);
+          break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+          setFocused(false);
+          break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+          goAway();
+          break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+          comeBack();
+          break;
+        default:
+          break;
+      }
+      break;
+    case SDL_APP_WILLENTERBACKGROUND:
+      goAway();
+      break;
+    case SDL_APP_DIDENTERFOREGROUND:
+      comeBack();
+      break;
+    default:
+      break;
   }
+  return true;
+}
+
+bool Frontend::pumpEvents() {
+  if (!engine_) return false;
+  bool keepRunning = true;
+  SDL_Event e;
+  while (SDL_PollEvent(&e))
+    if (!handle(e)) keepRunning = false;
   return keepRunning;
+}
+
+bool Frontend::waitWhileAway() {
+  if (!engine_) return false;
+  SDL_Event e;
+  // SDL_WaitEvent sleeps in the window system's wait; nothing runs meanwhile.
+  while (away_) {
+    if (!SDL_WaitEvent(&e)) return false;
+    if (!handle(e)) return false;
+  }
+  return true;
 }
 
 void Frontend::present() {
@@ -265,6 +354,14 @@ void Frontend::present() {
   SDL_GL_SwapWindow(window_);
 }
 
+namespace {
+
+double steadySeconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
+
 int runWindow(const WindowOptions& options, Engine& engine) {
   Frontend fe;
   std::string error;
@@ -272,22 +369,63 @@ int runWindow(const WindowOptions& options, Engine& engine) {
     std::fprintf(stderr, "springfling: %s\n", error.c_str());
     return 1;
   }
-  Uint64 freq = SDL_GetPerformanceFrequency();
-  Uint64 last = SDL_GetPerformanceCounter();
+  FramePacer pacer(fe.refreshRate(), fe.vsyncAccepted());
+  double last = steadySeconds();
   const double limit = std::isfinite(options.seconds) && options.seconds > 0 ? options.seconds : 0.0;
+  auto quit = [&] {
+    engine.queueQuit();
+    engine.runFrame(1.0f / 60.0f);
+  };
   while (!engine.quitRequested()) {
+    if (double sleep = pacer.beginFrame(steadySeconds()); sleep > 0.0)
+      std::this_thread::sleep_for(std::chrono::duration<double>(sleep));
     if (!fe.pumpEvents() || (limit > 0 && engine.time().unscaledTime >= limit)) {
-      engine.queueQuit();
-      engine.runFrame(1.0f / 60.0f);
+      quit();
       break;
     }
-    Uint64 now = SDL_GetPerformanceCounter();
-    float dt = static_cast<float>(static_cast<double>(now - last) / static_cast<double>(freq));
+    const double now = steadySeconds();
+    const double dt = std::clamp(now - last, 0.0, 0.1);
     last = now;
-    engine.runFrame(std::clamp(dt, 0.0f, 0.1f));
+    engine.runFrame(dt);
     fe.present();
+    pacer.frameShown(steadySeconds());
+    if (fe.away()) {
+      // The pause went to the game in this frame; a process in the
+      // background may be ended without a word, so the store is saved now.
+      store().save();
+      if (!fe.waitWhileAway()) {
+        quit();
+        break;
+      }
+      // The time away is no frame time: the game goes on where it stopped.
+      last = steadySeconds();
+      pacer.restart();
+    }
   }
   return 0;
+}
+
+bool displayAvailable(std::string* why) {
+  // Without either variable SDL would only find its offscreen driver (after
+  // a noisy try at Wayland); a driver named in SDL_VIDEODRIVER is tried as asked.
+  auto set = [](const char* name) {
+    const char* v = std::getenv(name);
+    return v && *v;
+  };
+  if (!set("DISPLAY") && !set("WAYLAND_DISPLAY") && !set("SDL_VIDEODRIVER")) {
+    if (why) *why = "DISPLAY and WAYLAND_DISPLAY are not set";
+    return false;
+  }
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    if (why) *why = SDL_GetError();
+    return false;
+  }
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const std::string name = driver ? driver : "";
+  bool ok = !name.empty() && name != "offscreen" && name != "dummy" && SDL_GetNumVideoDisplays() > 0;
+  if (!ok && why) *why = name.empty() ? std::string("no video driver") : "the video driver is \"" + name + "\"";
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  return ok;
 }
 
 }  // namespace sf::frontend

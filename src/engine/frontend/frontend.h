@@ -30,6 +30,7 @@
 #include "engine/core/object.h"
 
 struct SDL_Window;
+union SDL_Event;
 
 namespace sf::frontend {
 
@@ -52,9 +53,10 @@ struct WindowOptions {
   // the headless driver; set before SDL starts video.
   bool offscreen = false;
   bool audio = true;   // open the sound device (SDL_AUDIODRIVER=dummy works headless)
-  bool vsync = true;   // window mode: frames on the display's refresh
+  bool vsync = true;   // window mode: frames on the display's refresh (else a limiter at its rate)
   GlApi gl = GlApi::Core33;
   std::string title = "springfling";
+  std::string iconPath;  // a PNG shown as the window's icon; "" = none
   std::string fontPath;  // "" = the system CJK font (Renderer::kDefaultFont)
   // runWindow: ends after this many seconds of unscaled game time as if the
   // window had been closed; 0 plays until it is closed.
@@ -75,9 +77,27 @@ class Frontend {
   bool initialised() const { return engine_ != nullptr; }
 
   // Handles the window's events: pointer, keys, resizes, focus, background,
-  // quit. Returns false once the window was closed (the caller then queues
-  // the engine's quit and ends).
+  // quit. Returns false once the window was closed or Esc (the phone's back
+  // key) was pressed: the caller then queues the engine's quit and ends.
+  //
+  // Trips away go to the game as on the phone: minimising (or the app going
+  // to the background) sends the focus notification false, then the pause
+  // notification true; restoring sends the pause notification false, then the
+  // focus notification true once the window has the keyboard focus again. A
+  // focus lost without minimising sends only the focus notification. Each
+  // notification goes once per change. F11 and Alt+Enter toggle fullscreen.
   bool pumpEvents();
+  // True while the window is minimised (or the app is in the background).
+  bool away() const { return away_; }
+  // Sleeps in the window system's event wait (no frames, the sound paused)
+  // until the window comes back; false when it was closed meanwhile.
+  bool waitWhileAway();
+  bool fullscreen() const;
+  void setFullscreen(bool on);
+  // The display's refresh rate in Hz, 0 when unknown.
+  int refreshRate() const;
+  // True when the driver accepted a swap interval of 1 (vsync).
+  bool vsyncAccepted() const { return vsync_; }
   // Shows the frame the renderer drew in the engine's render phase.
   void present();
 
@@ -97,6 +117,11 @@ class Frontend {
  private:
   void updateSize();
   void setPaused(bool paused);
+  void setFocused(bool focused);
+  void goAway();
+  void comeBack();
+  // Handles one event; false when it ends the game.
+  bool handle(const SDL_Event& e);
 
   Engine* engine_ = nullptr;
   SDL_Window* window_ = nullptr;
@@ -108,14 +133,23 @@ class Frontend {
   bool gles_ = false;
   std::string glVersion_;
   bool paused_ = false;
+  bool focused_ = false;
+  bool away_ = false;
+  bool vsync_ = false;
   ObjectId pressedButton_{};
   bool pressedOnButton_ = false;
 };
 
 // Plays in a window until it is closed or the game quits: events, one engine
-// frame of the real elapsed time (at most 0.1 s), present; with
-// `options.seconds` it ends by itself once that much game time has run.
-// Returns the process exit code (0, or 1 when the window cannot be opened).
+// frame of the real elapsed time (at most 0.1 s), present, paced to the
+// display (FramePacer); while the window is minimised no frame runs and the
+// store is saved; with `options.seconds` it ends by itself once that much
+// game time has run. Returns the process exit code (0, or 1 when the window
+// cannot be opened).
 int runWindow(const WindowOptions& options, Engine& engine);
+
+// True when a window can be opened: SDL finds a display (not the offscreen or
+// dummy drivers). False with SDL's reason.
+bool displayAvailable(std::string* why);
 
 }  // namespace sf::frontend

@@ -55,6 +55,8 @@ namespace sf::gl {
   X(PFNGLDELETEBUFFERSPROC, glDeleteBuffers)                                 \
   X(PFNGLENABLEVERTEXATTRIBARRAYPROC, glEnableVertexAttribArray)             \
   X(PFNGLVERTEXATTRIBPOINTERPROC, glVertexAttribPointer)                     \
+  X(PFNGLVERTEXATTRIB4FPROC, glVertexAttrib4f)                               \
+  X(PFNGLFRAMEBUFFERTEXTURE2DPROC, glFramebufferTexture2D)                   \
   X(PFNGLDRAWARRAYSPROC, glDrawArrays)                                       \
   X(PFNGLDRAWELEMENTSPROC, glDrawElements)                                   \
   X(PFNGLGENTEXTURESPROC, glGenTextures)                                     \

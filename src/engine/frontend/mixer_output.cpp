@@ -37,6 +37,10 @@ void MixerOutput::close() {
   open_ = false;
 }
 
+void MixerOutput::setPaused(bool paused) {
+  if (open_) SDL_PauseAudio(paused ? 1 : 0);
+}
+
 Mix_Chunk* MixerOutput::chunk(const std::string& clip, bool looping) {
   const SoundClipRegistry::Entry* e = soundClips().resolve(clip, looping);
   if (!e) return nullptr;

@@ -31,6 +31,8 @@ class MixerOutput final : public AudioOutput {
   bool open(std::string* error);
   void close();
   bool isOpen() const { return open_; }
+  // Holds all sound while the window is away, and lets it go on after.
+  void setPaused(bool paused);
 
   void play(AudioSource& source) override;
   void stop(AudioSource& source) override;

@@ -16,8 +16,6 @@ namespace sf::frontend {
 
 using namespace sf::gl;
 
-namespace {
-
 // Upper-left 3x3 of the inverse transpose of m (normals under non-uniform scale).
 void normalMatrix(const Mat4& m, float out[9]) {
   float a = m.m[0], b = m.m[4], c = m.m[8];
@@ -33,6 +31,8 @@ void normalMatrix(const Mat4& m, float out[9]) {
   out[3] = D * inv; out[4] = E * inv; out[5] = F * inv;
   out[6] = G * inv; out[7] = H * inv; out[8] = I * inv;
 }
+
+namespace {
 
 void worldBounds(const Mat4& m, Vec3 bmin, Vec3 bmax, Vec3& lo, Vec3& hi) {
   lo = {1e30f, 1e30f, 1e30f};
@@ -59,7 +59,7 @@ FrameMeshes gatherMeshes(RenderContext& ctx, const FrameView& view) {
     if (!r->enabled()) continue;
     Material* m = r->hasOwnMaterial() ? r->material() : r->sharedMaterial.get();
     Color c = r->color;
-    float emission = 0, smooth = 0.2f;
+    float emission = 0, smooth = 0.2f, waves = 0;
     bool see = false;
     if (m) {
       Color mc = m->getColor("_Color", m->color);
@@ -67,22 +67,24 @@ FrameMeshes gatherMeshes(RenderContext& ctx, const FrameView& view) {
       if (m->shader == "unlit") emission = 1;
       emission = std::max(emission, m->getFloat("_Emission", 0));
       smooth = m->getFloat("_Smoothness", smooth);
+      waves = m->getFloat("_Waves", 0);
       see = m->shader == "transparent";
     }
     if (!(c.a > 0.0f)) continue;
     see = see || c.a < 0.999f;
     MeshItem it;
     it.renderer = r;
-    it.mesh = &ctx.meshes[static_cast<std::size_t>(meshKindOf(r->mesh))];
+    it.mesh = ctx.mesh(r->mesh);
     it.model = r->gameObject().worldMatrix();
     if (!finite(it.model)) continue;
     it.color = c;
     it.emission = std::clamp(emission, 0.0f, 1.0f);
     it.smoothness = std::clamp(smooth, 0.0f, 1.0f);
+    it.waves = std::isfinite(waves) ? std::clamp(waves, 0.0f, 4.0f) : 0.0f;
     worldBounds(it.model, it.mesh->bmin, it.mesh->bmax, it.boundsMin, it.boundsMax);
     Vec3 centre = (it.boundsMin + it.boundsMax) * 0.5f;
     it.depth = dot(centre - view.camPos, view.forward);
-    (see ? out.seeThrough : out.opaque).push_back(it);
+    (see ? out.seeThrough : r->outline ? out.outlined : out.opaque).push_back(it);
   }
   std::stable_sort(out.opaque.begin(), out.opaque.end(),
                    [](const MeshItem& a, const MeshItem& b) { return a.mesh < b.mesh; });
@@ -99,6 +101,9 @@ void useLitProgram(RenderContext& ctx, const FrameView& view) {
   glUniform3f(p.loc("uFogColor"), set.fogColor.r, set.fogColor.g, set.fogColor.b);
   glUniform2f(p.loc("uFog"), set.fogStart, set.fogEnd);
   glUniform3f(p.loc("uCamPos"), view.camPos.x, view.camPos.y, view.camPos.z);
+  glUniform1f(p.loc("uTime"), view.time);
+  // The shapes carry no vertex colours: the attribute reads white for them.
+  glVertexAttrib4f(2, 1, 1, 1, 1);
   // Mirroring Z turns the winding round: front faces are clockwise on screen.
   glFrontFace(GL_CW);
   glCullFace(GL_BACK);
@@ -106,7 +111,7 @@ void useLitProgram(RenderContext& ctx, const FrameView& view) {
   glDepthFunc(GL_LEQUAL);
 }
 
-void drawLitMesh(RenderContext& ctx, const MeshItem& it) {
+void drawLitMesh(RenderContext& ctx, const MeshItem& it, float rim) {
   Program& p = ctx.programs.lit;
   float nm[9];
   normalMatrix(it.model, nm);
@@ -115,6 +120,8 @@ void drawLitMesh(RenderContext& ctx, const MeshItem& it) {
   glUniform4f(p.loc("uColor"), it.color.r, it.color.g, it.color.b, it.color.a);
   glUniform1f(p.loc("uEmission"), it.emission);
   glUniform1f(p.loc("uSmoothness"), it.smoothness);
+  glUniform1f(p.loc("uWaves"), it.waves);
+  glUniform1f(p.loc("uRim"), rim);
   if (it.mesh->twoSided) glDisable(GL_CULL_FACE);
   else glEnable(GL_CULL_FACE);
   glBindVertexArray(it.mesh->vao);

@@ -56,6 +56,7 @@ void shadowPass(RenderContext& ctx, const FrameView& view, const FrameMeshes& me
   std::vector<Vertex> quads;
   addBlobs(quads, meshes.opaque, meshes.opaque, uv);
   addBlobs(quads, meshes.seeThrough, meshes.opaque, uv);
+  addBlobs(quads, meshes.outlined, meshes.opaque, uv);
   ctx.drawVertices(quads, view.viewProj, true);
 }
 

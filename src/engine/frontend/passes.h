@@ -21,6 +21,7 @@ struct MeshItem {
   Color color;
   const MeshGpu* mesh = nullptr;
   float emission = 0, smoothness = 0.2f;
+  float waves = 0;  // the material's "_Waves": moving waves on upward faces
   Vec3 boundsMin, boundsMax;  // world-space box
   float depth = 0;            // of the box's centre along the camera's view
 };
@@ -28,6 +29,7 @@ struct MeshItem {
 struct FrameMeshes {
   std::vector<MeshItem> opaque;      // in draw order (grouped by mesh)
   std::vector<MeshItem> seeThrough;  // in scene order; sorted by the see-through pass
+  std::vector<MeshItem> outlined;    // opaque meshes with an outline, drawn by the outline pass
 };
 
 // 1. Clears the picture to the camera's background (no camera: the fog colour).
@@ -42,15 +44,21 @@ void opaquePass(RenderContext& ctx, const FrameView& view, const FrameMeshes& me
 void shadowPass(RenderContext& ctx, const FrameView& view, const FrameMeshes& meshes);
 // 5. See-through meshes, sprites and particle systems, farthest first.
 void seeThroughPass(RenderContext& ctx, const FrameView& view, const FrameMeshes& meshes);
-// 6. World-space canvases, in the scene with depth test.
+// 6. Outlined meshes over everything drawn so far (the pair stays readable in
+// front of effects too): each with an outline in black or white, whichever
+// stands out from what is behind it, then lit with a rim of light.
+void outlinePass(RenderContext& ctx, const FrameView& view, const FrameMeshes& meshes);
+// 7. World-space canvases, in the scene with depth test.
 void worldCanvasPass(RenderContext& ctx, const FrameView& view);
-// 7. Overlay and camera canvases over the whole screen, bottom first.
+// 8. Overlay and camera canvases over the whole screen, bottom first.
 void uiPass(RenderContext& ctx, const FrameView& view);
 
 // Shared by the mesh passes: the lit program with the frame's light, fog and
 // camera; and one mesh drawn with it (the program must be in use).
 void useLitProgram(RenderContext& ctx, const FrameView& view);
-void drawLitMesh(RenderContext& ctx, const MeshItem& item);
+void drawLitMesh(RenderContext& ctx, const MeshItem& item, float rim = 0);
+// Upper-left 3x3 of the inverse transpose of m, column-major: normals under any scale.
+void normalMatrix(const Mat4& m, float out[9]);
 // Shared by the canvas passes: one canvas as one draw call.
 void drawCanvas(RenderContext& ctx, const CanvasLayout& canvas, const Mat4& mvp, bool world);
 

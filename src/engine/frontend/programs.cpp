@@ -74,11 +74,13 @@ bool Programs::build(std::string* error) {
   sky.id = link(shaders::kSkyVertex, shaders::kSkyFragment, error);
   if (!sky.id) return false;
   flat.id = link(shaders::kFlatVertex, shaders::kFlatFragment, error);
-  return flat.id != 0;
+  if (!flat.id) return false;
+  outline.id = link(shaders::kOutlineVertex, shaders::kOutlineFragment, error);
+  return outline.id != 0;
 }
 
 void Programs::destroy() {
-  for (Program* p : {&lit, &sky, &flat}) {
+  for (Program* p : {&lit, &sky, &flat, &outline}) {
     if (p->id) glDeleteProgram(p->id);
     *p = {};
   }

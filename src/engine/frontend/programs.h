@@ -22,7 +22,8 @@ struct Programs {
   Program lit;   // meshes: light, fog, highlight
   Program sky;   // the full-screen sky gradient
   Program flat;  // textured, vertex-coloured quads: sprites, particles, shadows, canvases
-  // Compiles and links all three on the current context; false with a
+  Program outline;  // the outline round outlined meshes
+  // Compiles and links them all on the current context; false with a
   // one-line reason.
   bool build(std::string* error);
   void destroy();

@@ -6,6 +6,7 @@
 #include "engine/core/ui.h"
 #include "engine/frontend/gl.h"
 #include "engine/frontend/meshes.h"
+#include "engine/models/model.h"
 
 namespace sf::frontend {
 
@@ -52,18 +53,59 @@ bool RenderContext::create(std::string* error) {
 }
 
 void RenderContext::destroy() {
-  for (auto& m : meshes) {
+  auto release = [](MeshGpu& m) {
     glDeleteBuffers(1, &m.vbo);
     glDeleteBuffers(1, &m.ebo);
     glDeleteVertexArrays(1, &m.vao);
     m = {};
-  }
+  };
+  for (auto& m : meshes) release(m);
+  for (auto& [model, m] : modelMeshes) release(m);
+  modelMeshes.clear();
+  if (behindFbo) glDeleteFramebuffers(1, &behindFbo);
+  if (behindTex) glDeleteTextures(1, &behindTex);
+  behindFbo = behindTex = 0;
+  behindWidth = behindHeight = 0;
   glDeleteVertexArrays(1, &emptyVao);
   glDeleteVertexArrays(1, &dynVao);
   glDeleteBuffers(1, &dynVbo);
   emptyVao = dynVao = dynVbo = 0;
   atlas.destroy();
   programs.destroy();
+}
+
+const MeshGpu* RenderContext::mesh(std::string_view name) {
+  if (models::isModelName(name)) {
+    const models::ModelMesh* model = models::ModelLibrary::shared().find(name);
+    if (!model) return &meshes[static_cast<std::size_t>(MeshKind::Box)];
+    auto it = modelMeshes.find(model);
+    if (it != modelMeshes.end()) return &it->second;
+    MeshGpu g;
+    constexpr int stride = models::ModelMesh::kFloatsPerVertex * sizeof(float);
+    glGenVertexArrays(1, &g.vao);
+    glBindVertexArray(g.vao);
+    glGenBuffers(1, &g.vbo);
+    glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(model->vertices.size() * sizeof(float)),
+                 model->vertices.data(), GL_STATIC_DRAW);
+    glGenBuffers(1, &g.ebo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ebo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(model->indices.size() * sizeof(std::uint32_t)),
+                 model->indices.data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
+    // The vertex colours; the shapes leave this attribute off and read white.
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
+    glBindVertexArray(0);
+    g.indexCount = static_cast<int>(model->indices.size());
+    g.bmin = model->boundsMin;
+    g.bmax = model->boundsMax;
+    return &modelMeshes.emplace(model, g).first->second;
+  }
+  return &meshes[static_cast<std::size_t>(meshKindOf(name))];
 }
 
 void RenderContext::drawVertices(std::vector<Vertex>& verts, const Mat4& mvp, bool depthTest) {

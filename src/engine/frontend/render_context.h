@@ -6,6 +6,8 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
+#include <string_view>
 #include <vector>
 
 #include "engine/base/math.h"
@@ -14,6 +16,10 @@
 #include "engine/frontend/programs.h"
 #include "engine/frontend/text.h"
 #include "engine/frontend/ui_layout.h"
+
+namespace sf::models {
+struct ModelMesh;
+}
 
 namespace sf {
 class Camera;
@@ -43,6 +49,10 @@ struct MeshGpu {
 struct RenderContext {
   Programs programs;
   std::array<MeshGpu, 7> meshes{};  // by MeshKind
+  std::map<const models::ModelMesh*, MeshGpu> modelMeshes;  // uploaded on first use
+  // A copy of the picture behind the outlined meshes (the outline pass's).
+  unsigned behindTex = 0, behindFbo = 0;
+  int behindWidth = 0, behindHeight = 0;
   unsigned emptyVao = 0;            // for the sky's full-screen triangle
   unsigned dynVao = 0, dynVbo = 0;  // streamed Vertex batches
   Atlas atlas;
@@ -53,6 +63,9 @@ struct RenderContext {
   // Makes the GPU objects on the current context; false with a reason.
   bool create(std::string* error);
   void destroy();
+  // The buffers of a mesh name: a built-in shape, or a model the model
+  // library has loaded (a model it does not hold draws as a box).
+  const MeshGpu* mesh(std::string_view name);
   // Draws `verts` as triangles with the flat program and the atlas, blended,
   // without depth writes, then empties `verts`. One draw call.
   void drawVertices(std::vector<Vertex>& verts, const Mat4& mvp, bool depthTest);
@@ -68,6 +81,7 @@ struct FrameView {
   float aspect = 1, tanY = 1;  // tan of half the vertical field of view
   Mat4 viewProj;
   Vec3 light;      // the direction the light travels, unit length
+  float time = 0;  // seconds, for moving water
   UiLayout layout;  // the canvases of this frame
 };
 

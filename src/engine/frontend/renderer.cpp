@@ -1,6 +1,7 @@
 #include "engine/frontend/renderer.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/frontend/passes.h"
 
@@ -34,9 +35,10 @@ void Renderer::render() { drawFrame(); }
 void Renderer::drawFrame() {
   if (!ready_) return;
   ctx_.stats = {};
-  if (ctx_.atlas.full()) ctx_.atlas.reset();
+  if (ctx_.atlas.full()) ctx_.atlas.startOver();
   target_.begin(width_, height_);
-  const FrameView view = makeFrameView(engine_.scene(), width_, height_);
+  FrameView view = makeFrameView(engine_.scene(), width_, height_);
+  view.time = static_cast<float>(std::fmod(engine_.time().unscaledTime, 3600.0));
   clearPass(ctx_, view);
   if (view.camera) {
     skyPass(ctx_, view);
@@ -44,9 +46,10 @@ void Renderer::drawFrame() {
     opaquePass(ctx_, view, meshes);
     shadowPass(ctx_, view, meshes);
     seeThroughPass(ctx_, view, meshes);
+    if (!outlinedHidden_) outlinePass(ctx_, view, meshes);
     worldCanvasPass(ctx_, view);
   }
-  uiPass(ctx_, view);
+  if (!uiHidden_) uiPass(ctx_, view);
   target_.resolve();
 }
 

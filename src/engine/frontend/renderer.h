@@ -37,6 +37,12 @@ class Renderer final : public EngineSystem, public ScreenCapture {
   int targetHeight() const { return height_; }
   // The button the pointer is holding down, drawn pressed.
   void setPressedButton(ObjectId id) { ctx_.pressed = id; }
+  // Leaves the outlined meshes out of the frame: what is behind them (for
+  // measuring how they stand out from it).
+  void setOutlinedHidden(bool hidden) { outlinedHidden_ = hidden; }
+  // Draws the world only, without the screen's canvases (for measuring what
+  // is in the world, whatever the interface covers).
+  void setUiHidden(bool hidden) { uiHidden_ = hidden; }
 
   // EngineSystem: draws the frame into the frame buffer.
   void render() override;
@@ -53,6 +59,8 @@ class Renderer final : public EngineSystem, public ScreenCapture {
   const FrameStats& lastFrameStats() const { return ctx_.stats; }
   // Glyphs rasterised into the atlas so far (since the last atlas reset).
   std::size_t glyphCount() const { return ctx_.atlas.glyphCount(); }
+  // The atlas' side in pixels (Atlas::kStartSize, grown once when filled).
+  int atlasSize() const { return ctx_.atlas.size(); }
   bool fontLoaded() const { return ctx_.text.loaded(); }
 
  private:
@@ -61,6 +69,8 @@ class Renderer final : public EngineSystem, public ScreenCapture {
   RenderContext ctx_;
   FrameTarget target_;
   bool ready_ = false;
+  bool outlinedHidden_ = false;
+  bool uiHidden_ = false;
 };
 
 }  // namespace sf::frontend

@@ -11,22 +11,30 @@ namespace sf::frontend::shaders {
 inline constexpr const char* kLitVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec3 aColor;
 uniform mat4 uModel;
 uniform mat3 uNormalMat;
 uniform mat4 uViewProj;
 out vec3 vWorld;
 out vec3 vNormal;
+out vec3 vColor;
 void main() {
   vec4 w = uModel * vec4(aPos, 1.0);
   vWorld = w.xyz;
   vNormal = uNormalMat * aNormal;
+  vColor = aColor;
   gl_Position = uViewProj * w;
 }
 )";
 
+// The sun (warm, wrapped a little round the shadow side for a soft cartoon
+// look), the sky's ambient from above and a darker bounce from below, a
+// highlight, a rim of light on outlined meshes, the sea's moving waves on
+// upward faces of a water material, and fog by distance.
 inline constexpr const char* kLitFragment = R"(
 in vec3 vWorld;
 in vec3 vNormal;
+in vec3 vColor;
 uniform vec4 uColor;
 uniform vec3 uLightDir;
 uniform vec3 uAmbient;
@@ -35,21 +43,74 @@ uniform vec2 uFog;
 uniform vec3 uCamPos;
 uniform float uEmission;
 uniform float uSmoothness;
+uniform float uRim;
+uniform float uWaves;
+uniform float uTime;
 out vec4 fragColor;
 void main() {
   vec3 n = normalize(vNormal);
   if (!gl_FrontFacing) n = -n;
+  vec3 base = uColor.rgb * vColor;
+  float d = length(vWorld - uCamPos);
+  if (uWaves > 0.0 && n.y > 0.5) {
+    // Two crossing swells and a chop, fading out before they would shimmer far off.
+    vec2 p = vWorld.xz;
+    float k = uWaves * clamp(1.0 - d / 140.0, 0.0, 1.0);
+    float a = p.x * 0.35 + uTime * 1.3;
+    float b = p.y * 0.5 + p.x * 0.2 + uTime * 1.1;
+    float c = p.x * 0.9 - p.y * 0.6 + uTime * 2.1;
+    vec2 slope = vec2(cos(a) * 0.35 + cos(c) * 0.14, cos(b) * 0.3 - cos(c) * 0.1) * k;
+    n = normalize(vec3(-slope.x, 1.0, -slope.y));
+    float crest = (sin(a) + sin(b)) * 0.25 + 0.5;
+    base = mix(base * 0.82, min(base * 1.2 + vec3(0.06), vec3(1.0)), mix(0.5, crest, k));
+  }
   vec3 l = -normalize(uLightDir);
-  float diffuse = max(dot(n, l), 0.0);
-  vec3 ambient = uAmbient * (0.8 + 0.2 * n.y);
+  float wrap = clamp((dot(n, l) + 0.25) / 1.25, 0.0, 1.0);
+  vec3 ambient = uAmbient * mix(vec3(0.62, 0.58, 0.52), vec3(1.0, 1.02, 1.08), n.y * 0.5 + 0.5);
   vec3 v = normalize(uCamPos - vWorld);
   vec3 h = normalize(l + v);
   float spec = pow(max(dot(n, h), 0.0), 8.0 + 56.0 * uSmoothness) * uSmoothness * 0.5;
-  vec3 lit = uColor.rgb * (ambient + vec3(1.0, 0.97, 0.92) * diffuse * 0.85) + vec3(spec);
-  vec3 c = mix(lit, uColor.rgb, uEmission);
-  float d = length(vWorld - uCamPos);
+  float rim = uRim * pow(1.0 - max(dot(n, v), 0.0), 2.0);
+  vec3 lit = base * (ambient + vec3(1.0, 0.96, 0.88) * wrap * 0.85) + vec3(spec) + vec3(1.0, 0.97, 0.9) * rim * 0.55;
+  vec3 col = mix(lit, base, uEmission);
   float f = clamp((d - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
-  fragColor = vec4(mix(c, uFogColor, f), uColor.a);
+  fragColor = vec4(mix(col, uFogColor, f), uColor.a);
+}
+)";
+
+// The outline of an outlined mesh: its back faces pushed out from its centre
+// by a fixed number of pixels on the screen, in black or white, whichever stands
+// out more from what is already drawn behind it (uBehind, a copy of the
+// picture so far).
+inline constexpr const char* kOutlineVertex = R"(
+layout(location = 0) in vec3 aPos;
+uniform mat4 uModel;
+uniform mat4 uViewProj;
+uniform vec3 uCentre;
+uniform vec2 uPixel;
+uniform float uWidth;
+void main() {
+  // Pushed away from the part's centre on the screen: a part's hard edges
+  // keep their outline closed (pushing along face normals splits corners).
+  vec4 c = uViewProj * (uModel * vec4(aPos, 1.0));
+  vec4 m = uViewProj * (uModel * vec4(uCentre, 1.0));
+  vec2 dir = c.xy / c.w - m.xy / m.w;
+  float len = length(dir);
+  if (len > 1e-6) c.xy += dir / len * uPixel * uWidth * c.w;
+  gl_Position = c;
+}
+)";
+
+inline constexpr const char* kOutlineFragment = R"(
+uniform sampler2D uBehind;
+uniform vec2 uTargetSize;
+out vec4 fragColor;
+void main() {
+  vec3 b = texture(uBehind, gl_FragCoord.xy / uTargetSize).rgb;
+  vec3 lin = pow(b, vec3(2.2));
+  float lum = dot(lin, vec3(0.2126, 0.7152, 0.0722));
+  // Black and white tie at a luminance of 0.18 (both 4.6 : 1 there).
+  fragColor = vec4(lum > 0.18 ? vec3(0.0, 0.0, 0.02) : vec3(1.0), 1.0);
 }
 )";
 

@@ -107,9 +107,12 @@ UiLayout layoutUi(const Scene& scene, int screenWidth, int screenHeight) {
       rootNode.rectMin = {-cl.size.x / 2, -cl.size.y / 2};
       rootNode.rectSize = cl.size;
     } else {
-      float refShort = std::min(canvas->referenceSize.x, canvas->referenceSize.y);
-      float screenShort = static_cast<float>(std::min(screenWidth, screenHeight));
-      cl.pixelsPerUnit = refShort > 0 && screenShort > 0 ? screenShort / refShort : 1.0f;
+      // The reference size fits the screen whole: on a screen of another
+      // shape the canvas grows along one side and never gets smaller than
+      // the reference along either, so nothing laid out for it overlaps.
+      const Vec2 ref = canvas->referenceSize;
+      const float w = static_cast<float>(screenWidth), h = static_cast<float>(screenHeight);
+      cl.pixelsPerUnit = ref.x > 0 && ref.y > 0 && w > 0 && h > 0 ? std::min(w / ref.x, h / ref.y) : 1.0f;
       cl.size = {static_cast<float>(screenWidth) / cl.pixelsPerUnit,
                  static_cast<float>(screenHeight) / cl.pixelsPerUnit};
       rootNode.rectMin = {0, 0};

@@ -4,11 +4,12 @@
 // A canvas (an active object with a Canvas and no canvas above it) covers the
 // whole screen; its object's own local scale and turn about Z act about the
 // screen's centre (its position is not used). Its units are its reference
-// size scaled to the screen by the
-// shorter side: pixels per unit = min(screen w, h) / min(reference w, h), so
-// the canvas is exactly the reference size on a screen of that aspect and
-// grows along the longer side on taller or wider screens. Canvas units have
-// their origin at the bottom-left corner and y pointing up.
+// size fitted whole into the screen: pixels per unit = min(screen w / reference
+// w, screen h / reference h), so the canvas is exactly the reference size on a
+// screen of that aspect and grows along one side on any other (a taller phone
+// gains height, a wide window gains width), never smaller than the reference
+// in either direction. Canvas units have their origin at the bottom-left
+// corner and y pointing up.
 //
 // Each object under a canvas gets a rectangle in its own local frame:
 //  - With a UiRect, the anchor box is the part of the parent's rectangle

@@ -1,11 +1,19 @@
 #include "game/devtools/debug_text.h"
 
+#include "engine/core/engine.h"
+
 namespace sf::game {
 
 DebugText::~DebugText() { Unsubscribe(); }
 
 void DebugText::onCreate() {
   logText = gameObject().getComponent<Text>();
+  // A player's game shows no developer lines: the label stays hidden and
+  // nothing is listened to.
+  if (!app().developerMode) {
+    if (Text* label = logText.get()) label->setEnabled(false);
+    return;
+  }
   if (token_ == 0)
     token_ = Log::subscribe([this](LogKind kind, const std::string& message) { HandleLog(message, "", kind); });
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Shows the latest log message of the whole game on the text label of the
-// same object, coloured by the message's kind.
+// same object, coloured by the message's kind. Only in developer mode
+// (AppInfo::developerMode); otherwise the label is hidden.
 
 #include <string>
 

@@ -1,6 +1,5 @@
 #include "game/devtools/update_frame.h"
 
-#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
@@ -25,6 +24,7 @@ void UpdateFrame::onCreate() {
 }
 
 void UpdateFrame::onFrame() {
+  if (!app().developerMode) return;
   if (input().keyDown('P')) {
     time().timeScale = 0.0f;
     Capture();
@@ -100,10 +100,12 @@ void UpdateFrame::Capture() {
   const std::string path = folder + "/" + fileName;
   std::string error;
   ScreenCapture* capture = engine().screenCapture();
-  bool written = capture ? capture->capture(path, &error) : false;
   if (!capture) error = "nothing was drawn (no screen capture in this run)";
-  if (!written) std::fprintf(stderr, "springfling: screenshot %s not written: %s\n", path.c_str(), error.c_str());
-
+  if (!capture || !capture->capture(path, &error)) {
+    // No file: the line says so, never that the picture was taken.
+    Log::error("UpdateFrame: screenshot " + path + " not written: " + error);
+    return;
+  }
   Log::info("***截图成功:" + fileName + "  |***存放路径" + folder + "  |***该尺寸数量" + intText(files + 1));
 }
 

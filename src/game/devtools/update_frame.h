@@ -1,7 +1,8 @@
 #pragma once
 // Developer tool for store screenshots: P freezes the game and saves a
 // screenshot into a folder per product and screen size, O resumes. Lives on
-// its own scene object and survives scene loads.
+// its own scene object and survives scene loads. The keys work only in
+// developer mode (AppInfo::developerMode).
 
 #include <string>
 

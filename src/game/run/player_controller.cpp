@@ -203,8 +203,8 @@ void PlayerController::onFrame() {
     ShowDeadPanel();
     isStartFly = false;
   }
-  // 4. Developer push of the woman's body.
-  if (input().keyDown('T')) {
+  // 4. Developer push of the woman's body (developer mode only).
+  if (app().developerMode && input().keyDown('T')) {
     if (Ragdoll* w = womanPuppet.get())
       if (GameObject* first = w->gameObject().child(0))
         if (RigidBody* b = first->getComponent<RigidBody>())

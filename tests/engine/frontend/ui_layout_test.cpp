@@ -44,15 +44,25 @@ class UiLayoutTest : public ::testing::Test {
   std::unique_ptr<Engine> engine_;
 };
 
-TEST_F(UiLayoutTest, CanvasScalesByTheShorterSide) {
-  UiLayout l = layoutUi(engine_->scene(), 540, 960);
-  ASSERT_EQ(l.canvases.size(), 1u);
-  EXPECT_FLOAT_EQ(l.canvases[0].pixelsPerUnit, 0.5f);
-  EXPECT_FLOAT_EQ(l.canvases[0].size.y, 1920);
-  // A taller phone keeps the width in units and gains height.
-  UiLayout tall = layoutUi(engine_->scene(), 1080, 2340);
-  EXPECT_FLOAT_EQ(tall.canvases[0].pixelsPerUnit, 1.0f);
-  EXPECT_FLOAT_EQ(tall.canvases[0].size.y, 2340);
+TEST_F(UiLayoutTest, TheReferenceSizeFitsTheScreenWhole) {
+  struct Case {
+    int w, h;
+    float pixelsPerUnit, unitsWide, unitsHigh;
+  };
+  const Case cases[] = {
+      {540, 960, 0.5f, 1080, 1920},     // the reference's shape
+      {1080, 2340, 1.0f, 1080, 2340},   // a taller phone gains height
+      {900, 500, 500.0f / 1920, 3456, 1920},  // a wide window gains width
+      {1536, 2048, 2048.0f / 1920, 1440, 1920},  // a tablet: still 1920 high
+      {360, 640, 1.0f / 3, 1080, 1920},
+  };
+  for (const Case& c : cases) {
+    UiLayout l = layoutUi(engine_->scene(), c.w, c.h);
+    ASSERT_EQ(l.canvases.size(), 1u);
+    EXPECT_FLOAT_EQ(l.canvases[0].pixelsPerUnit, c.pixelsPerUnit) << c.w << "x" << c.h;
+    EXPECT_NEAR(l.canvases[0].size.x, c.unitsWide, 0.01) << c.w << "x" << c.h;
+    EXPECT_NEAR(l.canvases[0].size.y, c.unitsHigh, 0.01) << c.w << "x" << c.h;
+  }
 }
 
 TEST_F(UiLayoutTest, AnchorsPivotAndPositionPlaceTheRect) {

@@ -2,6 +2,7 @@
 
 #include "engine/core/content.h"
 
+#include "engine/frontend/atlas.h"
 #include "frontend_fixture.h"
 
 namespace sf::frontend::test {
@@ -124,6 +125,35 @@ TEST_F(UiRenderTest, PressAndReleaseOnTheSameButtonClicksIt) {
   b->interactable = false;
   frame();
   EXPECT_EQ(clicks, 1);
+}
+
+}  // namespace
+}  // namespace sf::frontend::test
+
+namespace sf::frontend::test {
+namespace {
+
+TEST_F(UiRenderTest, TheAtlasGrowsOnceWhenAFrameFillsIt) {
+  ASSERT_TRUE(renderer().fontLoaded());
+  EXPECT_EQ(renderer().atlasSize(), Atlas::kStartSize);
+  // 200 different characters 100 pixels high do not fit 1024 x 1024.
+  std::u32string many;
+  for (char32_t c = 0x4E00; c < 0x4E00 + 200; ++c) many += c;
+  std::string utf8;
+  for (char32_t c : many) {
+    utf8 += static_cast<char>(0xE0 | (c >> 12));
+    utf8 += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    utf8 += static_cast<char>(0x80 | (c & 0x3F));
+  }
+  Text* title = scene().find("Title")->getComponent<Text>();
+  title->text = utf8;
+  title->fontSize = 400;
+  frame();
+  frame();
+  EXPECT_EQ(renderer().atlasSize(), Atlas::kMaxSize);
+  EXPECT_GE(renderer().glyphCount(), 200u);
+  // The panel and the button still draw from the grown atlas.
+  EXPECT_GT(at(135, 140).b, 180);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@ class DebugTextTest : public GameSceneTest {
  protected:
   void SetUp() override {
     GameSceneTest::SetUp();
+    engine_->app().developerMode = true;
     load(R"({"objects": [{"name": "Console", "components": [{"type": "Text"}, {"type": "DebugText"}]}]})");
     frames(1);
   }
@@ -51,6 +52,16 @@ TEST_F(DebugTextTest, OnlyTheLatestMessageOfAFrameShows) {
   });
   frames(1);
   EXPECT_EQ(shown(), "<color=#FF0000>second</color>");
+}
+
+TEST_F(GameSceneTest, OutsideDeveloperModeTheLogLabelIsHiddenAndListensToNothing) {
+  const std::size_t before = Log::subscriberCount();
+  load(R"({"objects": [{"name": "Console", "components": [{"type": "Text", "fields": {"text": "dev"}}, {"type": "DebugText"}]}]})");
+  frames(1);
+  EXPECT_EQ(Log::subscriberCount(), before);
+  Log::error("boom");
+  EXPECT_EQ(component<Text>("Console").text, "dev");
+  EXPECT_FALSE(component<Text>("Console").enabled());
 }
 
 TEST_F(DebugTextTest, StopsListeningWhenDestroyed) {

@@ -36,6 +36,7 @@ class UpdateFrameTest : public GameSceneTest {
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     engine_->app().dataDir = dir_.string();
+    engine_->app().developerMode = true;
     engine_->setScreenCapture(&capture_);
     load(R"({"objects": [{"name": "Shots", "components": [{"type": "UpdateFrame"}]}]})");
     frames(1);
@@ -121,27 +122,49 @@ TEST_F(UpdateFrameTest, KeysFreezeAndResume) {
   EXPECT_EQ(engine_->time().timeScale, 1.0f);
 }
 
-TEST_F(UpdateFrameTest, HeadlessCaptureWritesNoFileButTheLineIsLogged) {
+TEST_F(UpdateFrameTest, ACaptureThatWritesNoFileLogsAnErrorNotTheSuccessLine) {
   HeadlessCapture headless;
-  engine_->setScreenCapture(&headless);
-  for (int i = 0; i < 2; ++i) {
-    ::testing::internal::CaptureStderr();
+  struct Case {
+    ScreenCapture* capture;
+    const char* reason;
+  };
+  const Case cases[] = {{&headless, kNothingDrawn}, {nullptr, "no screen capture in this run"}};
+  for (const Case& c : cases) {
+    engine_->setScreenCapture(c.capture);
+    lines_.clear();
     key('P');
     frames(1);
-    const std::string err = ::testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("nothing was drawn"), std::string::npos) << err;
-    // Nothing was written, so the folder stays empty and the count stays at one.
-    EXPECT_TRUE(lastLine().ends_with("该尺寸数量1")) << lastLine();
+    EXPECT_EQ(engine_->time().timeScale, 0.0f);
+    EXPECT_EQ(countLinesStartingWith("***截图成功"), 0);
+    ASSERT_EQ(lines_.size(), 1u);
+    const std::regex error("UpdateFrame: screenshot " + folder("1080x1920") +
+                           "/1080x1920_[0-9a-f-]{36}\\.png not written: .*");
+    EXPECT_TRUE(std::regex_match(lines_[0], error)) << lines_[0];
+    EXPECT_NE(lines_[0].find(c.reason), std::string::npos) << lines_[0];
   }
-  EXPECT_EQ(headless.requests(), 2);
+  EXPECT_EQ(headless.requests(), 1);
   EXPECT_TRUE(fs::is_empty(folder("1080x1920")));
 
-  engine_->setScreenCapture(nullptr);
-  ::testing::internal::CaptureStderr();
+  // A written picture afterwards is counted as the first of its size.
+  engine_->setScreenCapture(&capture_);
   key('P');
   frames(1);
-  EXPECT_NE(::testing::internal::GetCapturedStderr().find("nothing was drawn"), std::string::npos);
   EXPECT_TRUE(lastLine().starts_with("***截图成功:1080x1920_")) << lastLine();
+  EXPECT_TRUE(lastLine().ends_with("该尺寸数量1")) << lastLine();
+}
+
+TEST_F(UpdateFrameTest, OutsideDeveloperModeTheKeysDoNothing) {
+  engine_->app().developerMode = false;
+  key('P');
+  frames(1);
+  EXPECT_EQ(engine_->time().timeScale, 1.0f);
+  engine_->time().timeScale = 0.0f;
+  key('O');
+  frames(1);
+  EXPECT_EQ(engine_->time().timeScale, 0.0f);
+  EXPECT_TRUE(capture_.paths.empty());
+  EXPECT_FALSE(fs::exists(folder("1080x1920")));
+  EXPECT_EQ(countLinesStartingWith("***截图成功"), 0);
 }
 
 TEST_F(UpdateFrameTest, AFolderThatCannotBeCreatedIsLoggedNotCaptured) {

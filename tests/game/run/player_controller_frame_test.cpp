@@ -185,19 +185,27 @@ TEST_F(PlayerControllerTest, EndOfRunTestIgnoresACharacterThatStillMoves) {
 
 // --- Developer push and the timed-step routine ---
 
-TEST_F(PlayerControllerTest, KeyTPushesTheWomansFirstBody) {
-  load();
-  RigidBody* hips = byId("womanObj")->child(0)->getComponent<RigidBody>();
-  ASSERT_NE(hips, nullptr);
-  hips->setUseGravity(false);
-  hips->setKinematic(false);
-  hips->setVelocity({0, 0, 0});
-  frames(1, 0.02f);
-  engine_->input().pressKey('T');
-  frames(2, 0.02f);
-  const Vec3 v = hips->velocity();
-  EXPECT_GT(v.x, 100.0f);
-  EXPECT_GT(v.y, 100.0f);
+TEST_F(PlayerControllerTest, KeyTPushesTheWomansFirstBodyInDeveloperModeOnly) {
+  for (bool developer : {false, true}) {
+    engine_->app().developerMode = developer;
+    load();
+    RigidBody* hips = byId("womanObj")->child(0)->getComponent<RigidBody>();
+    ASSERT_NE(hips, nullptr);
+    hips->setUseGravity(false);
+    hips->setKinematic(false);
+    hips->setVelocity({0, 0, 0});
+    frames(1, 0.02f);
+    engine_->input().pressKey('T');
+    frames(2, 0.02f);
+    const Vec3 v = hips->velocity();
+    if (developer) {
+      EXPECT_GT(v.x, 100.0f);
+      EXPECT_GT(v.y, 100.0f);
+    } else {
+      EXPECT_EQ(v.x, 0.0f);
+      EXPECT_EQ(v.y, 0.0f);
+    }
+  }
 }
 
 TEST_F(PlayerControllerTest, WaitForSecondsRunsEachActionOnceAtItsTime) {

@@ -19,8 +19,13 @@ foreach(lib LinearMath BulletCollision BulletDynamics)
   endif()
   add_library(sf_bullet_${lib} STATIC ${unity})
   target_include_directories(sf_bullet_${lib} SYSTEM PUBLIC ${SF_BULLET_DIR})
-  target_compile_options(sf_bullet_${lib} PRIVATE -w -O2 -g0 -fno-sanitize=all)
+  target_compile_options(sf_bullet_${lib} PRIVATE -w -O2 -g0 -fno-sanitize=all
+    -include ${PROJECT_SOURCE_DIR}/src/engine/base/stable_math_c_names.h)
+  target_include_directories(sf_bullet_${lib} PRIVATE ${PROJECT_SOURCE_DIR}/src)
 endforeach()
+# Bullet's sin, cos, atan2, pow ... are the game's stable ones (sf_base), the
+# same bits on every CPU: engine/base/stable_math_c_names.h.
+target_link_libraries(sf_bullet_LinearMath PUBLIC sf_base)
 target_link_libraries(sf_bullet_BulletCollision PUBLIC sf_bullet_LinearMath)
 target_link_libraries(sf_bullet_BulletDynamics PUBLIC sf_bullet_BulletCollision)
 

@@ -37,7 +37,12 @@ if(SF_BUILD_TESTS)
     set(JAVA_HOME /usr/lib/jvm/java-17-openjdk-amd64)
   endif()
   find_package(Java 17 COMPONENTS Development)
-  find_package(JNI)
+  # A cross build compiles the stand-in classes with the host's javac and
+  # loads the target's JVM (cmake/toolchains/debian-cross.cmake).
+  if(DEFINED SF_TARGET_JAVA_HOME)
+    set(JAVA_HOME ${SF_TARGET_JAVA_HOME})
+  endif()
+  find_package(JNI COMPONENTS JVM)  # the bridge needs no AWT
 endif()
 if(SF_BUILD_BENCH)
   find_package(benchmark REQUIRED)

@@ -1,6 +1,7 @@
 # What `cmake --install` and `cpack -G DEB` put under the prefix:
 #   bin/springfling
 #   share/springfling/assets/...             the scenes and pictures
+#   share/springfling/content/ui/*.png       the interface's icons, made by the build (cmake/UiPictures.cmake)
 #   share/springfling/fonts/wqy-microhei.ttc the CJK font, bundled
 #   share/applications/springfling.desktop
 #   share/icons/hicolor/scalable/apps/springfling.svg, .../256x256/apps/springfling.png

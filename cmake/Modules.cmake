@@ -50,8 +50,19 @@ function(sf_module name dir)
   endif()
 endfunction()
 
+# Per test: 120 s, five times that under emulation (qemu-user runs the code
+# several times slower, and the GL tests draw with Mesa's softpipe there).
+if(CMAKE_CROSSCOMPILING)
+  set(SF_TEST_TIMEOUT 600)
+else()
+  set(SF_TEST_TIMEOUT 120)
+endif()
+
 # sf_test(NAME DIR [DEPS ...] [FILTER expr] [PROPERTIES ...]) builds every .cpp
-# under DIR into one GoogleTest executable registered with ctest, 120 s per test.
+# under DIR into one GoogleTest executable registered with ctest,
+# SF_TEST_TIMEOUT s per test (ctest starts it through
+# CMAKE_CROSSCOMPILING_EMULATOR in a cross build; SF_EMULATOR tells the tests
+# that start programs themselves).
 #   FILTER expr      registers only the tests gtest's filter expr selects
 #   PROPERTIES ...   more ctest properties for the tests registered
 function(sf_test name dir)
@@ -63,13 +74,14 @@ function(sf_test name dir)
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE ${T_DEPS} GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
-    SF_SOURCE_DIR="${PROJECT_SOURCE_DIR}" SF_BINARY_DIR="${PROJECT_BINARY_DIR}")
+    SF_SOURCE_DIR="${PROJECT_SOURCE_DIR}" SF_BINARY_DIR="${PROJECT_BINARY_DIR}"
+    SF_EMULATOR="${CMAKE_CROSSCOMPILING_EMULATOR}")
   sf_warnings(${name})
   set(filter)
   if(T_FILTER)
     set(filter TEST_FILTER "${T_FILTER}")
   endif()
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 ${filter} PROPERTIES TIMEOUT 120 ${T_PROPERTIES})
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 ${filter} PROPERTIES TIMEOUT ${SF_TEST_TIMEOUT} ${T_PROPERTIES})
 endfunction()
 
 # sf_gles3_tests(NAME FILTER) registers the tests of executable NAME that the
@@ -77,7 +89,7 @@ endfunction()
 # (SF_TEST_GL=gles3), as setups of the fixture gl_pictures.
 function(sf_gles3_tests name filter)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_PREFIX "gles3." TEST_FILTER "${filter}"
-    PROPERTIES TIMEOUT 120 ENVIRONMENT SF_TEST_GL=gles3 FIXTURES_SETUP gl_pictures)
+    PROPERTIES TIMEOUT ${SF_TEST_TIMEOUT} ENVIRONMENT SF_TEST_GL=gles3 FIXTURES_SETUP gl_pictures)
 endfunction()
 
 # The modules a module may include: its DEPS among the modules, and theirs, all

@@ -14,9 +14,33 @@ packages=(
   libegl-dev libgl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
   glslang-tools
   python3 python3-matplotlib librsvg2-bin dpkg-dev file
+  sox
 )
-if [[ "${1:-}" == "--window-tests" ]]; then
-  packages+=(xvfb xauth xdotool openbox)
+# --window-tests: the X server and tools the real-window test drives.
+# --cross: the arm64 and armhf cross builds (cmake/toolchains/): Debian's cross
+# compilers, the target's -dev packages beside the host's (multiarch), its
+# Mesa (the GL tests) and JVM (the JNI tests), and qemu-user to run them.
+cross_archs=(arm64 armhf)
+cross=0
+for arg in "$@"; do
+  case "$arg" in
+    --window-tests) packages+=(xvfb xauth xdotool openbox) ;;
+    --cross) cross=1 ;;
+    *) echo "install-deps.sh: unknown option $arg (use --window-tests, --cross)" >&2; exit 2 ;;
+  esac
+done
+if ((cross)); then
+  packages+=(crossbuild-essential-arm64 crossbuild-essential-armhf qemu-user)
+  for a in "${cross_archs[@]}"; do
+    packages+=(
+      "libsdl2-dev:$a" "libsdl2-mixer-dev:$a" "libsdl2-ttf-dev:$a"
+      # SDL2_mixer's dependencies on arm64 need the JACK headers spelled out.
+      "libjack-jackd2-dev:$a"
+      "libsqlite3-dev:$a" "libfmt-dev:$a" "libgtest-dev:$a" "libgmock-dev:$a"
+      "libegl-dev:$a" "libgl-dev:$a" "libgles-dev:$a" "libegl-mesa0:$a" "libgl1-mesa-dri:$a"
+      "openjdk-17-jdk-headless:$a"
+    )
+  done
 fi
 
 missing=()
@@ -35,5 +59,12 @@ if [[ "$(id -u)" != 0 ]]; then
 fi
 echo "installing: ${missing[*]}" >&2
 export DEBIAN_FRONTEND=noninteractive
+if ((cross)); then
+  for a in "${cross_archs[@]}"; do
+    if ! dpkg --print-foreign-architectures | grep -qx "$a"; then
+      "${sudo_cmd[@]}" dpkg --add-architecture "$a"
+    fi
+  done
+fi
 "${sudo_cmd[@]}" apt-get update -qq
 "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >&2

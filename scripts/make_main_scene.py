@@ -151,8 +151,25 @@ def ui(name, anchor=(0.5, 0.5), pos=(0, 0), size=(100, 100), comps=None, childre
                comps=[comp("UiRect", r)] + (comps or []), children=children)
 
 
-def text(t, size=48, color="#FFFFFF", align="center", id=None):
-    return comp("Text", {"text": t, "fontSize": size, "color": hexcol(color), "alignment": align}, id=id)
+# The interface's palette: one dark ink for outlines, rims and plates, a
+# cream for panels, and the buttons' colours.
+UI = {"ink": "#22314F", "cream": "#FFF6E0", "gold": "#FFC93C", "coral": "#FF6B4A", "sky": "#3FA7F5",
+      "grape": "#9B5DE5", "leaf": "#2EB85C", "white": "#FFFFFF"}
+
+
+def text(t, size=48, color="#FFFFFF", align="center", id=None, outline=None, outline_color=None, shadow=None):
+    """A label; `outline` (label units) rings its letters in the palette's ink
+    (default: about a twelfth of the size), 0 for none; `shadow` drops a copy
+    of them that many units down."""
+    f = {"text": t, "fontSize": size, "color": hexcol(color), "alignment": align}
+    width = round(max(2.0, size / 12), 1) if outline is None else outline
+    if width > 0:
+        f["outlineColor"] = hexcol(outline_color or UI["ink"])
+        f["outlineWidth"] = width
+    if shadow:
+        f["shadowColor"] = hexcol(UI["ink"], 0.55)
+        f["shadowOffset"] = [0, -shadow]
+    return comp("Text", f, id=id)
 
 
 def image(sprite, color="#FFFFFF", alpha=1.0, fill=None, method=None, id=None):
@@ -769,12 +786,12 @@ def upgrade_group(key, label, icon_color, x, price, shop_call):
     # to 115, so it rests a little below that, just above the button.
     return ui(f"{key}Group", anchor=(0.5, 0), pos=(x, 330), size=(300, 360), children=[
         ui(f"{key}Arrow", anchor=(0.5, 1), pos=(0, 95), size=(80, 80), scale=(0, 0, 0), euler=(0, 0, 180),
-           comps=[image("arrow", "#FFEB3B")]),
+           comps=[image("arrow", UI["gold"])]),
         ui(f"{key}Button", pos=(0, -20), size=(290, 320), comps=[
             image("button", icon_color), button([f"@shop.{shop_call}"], interactable=False)], children=[
             ui(f"{key}Icon", pos=(0, 60), size=(120, 120), comps=[image(UPGRADE_ICONS[key], "#FFFFFF", 0.95)]),
             ui(f"{key}Name", pos=(0, -30), size=(280, 60), comps=[text(label, 40, "#FFFFFF")]),
-            ui(f"{key}MoneyText", pos=(20, -100), size=(220, 60), comps=[text(str(price), 46, "#FFF59D", id=f"{lower}MoneyText")]),
+            ui(f"{key}MoneyText", pos=(20, -100), size=(220, 60), comps=[text(str(price), 46, "#FFF1A8", id=f"{lower}MoneyText")]),
             ui(f"{key}CoinIcon", pos=(-95, -100), size=(44, 44), comps=[image("coin")]),
         ]),
         ui(f"{key}LevelText", anchor=(0.5, 1), pos=(0, -10), size=(280, 56),
@@ -796,18 +813,18 @@ def main_canvas():
             i += 1
 
     labels = []
-    for name, color in (("Perfect", "#00E676"), ("Amazing", "#76FF03"), ("Good", "#FFEB3B"), ("Bad", "#FF7043")):
+    for name, color in (("Perfect", "#00E676"), ("Amazing", "#76FF03"), ("Good", "#FFEB3B"), ("Bad", "#FF8A65")):
         labels.append(ui(name, pos=(0, 0), size=(700, 160), scale=(0, 0, 1),
-                         comps=[text(name.upper() + "!", 110, color)]))
+                         comps=[text(name.upper() + "!", 110, color, outline=10, shadow=8)]))
 
     return obj("Canvas", id="mainCanvas", tag="MainCanvas", comps=[
         comp("Canvas", {"renderMode": "overlay", "referenceSize": [1080, 1920], "sortingOrder": 0}),
     ], children=[
         # --- top bar: money, sound, vibration
         ui("TopBar", anchor=(0, 1), anchor_max=(1, 1), pivot=(0.5, 1), size=(0, 220), children=[
-            ui("MoneyBack", pos=(0, 0), size=(420, 100), comps=[image("panel", "#000000", 0.35)]),
+            ui("MoneyBack", pos=(0, 0), size=(420, 100), comps=[image("panel", UI["ink"], 0.7)]),
             ui("TotalCoinPos", id="totalCoinPos", pos=(-150, 0), size=(70, 70), comps=[image("coin")]),
-            ui("TotalMoneyText", pos=(40, 0), size=(300, 90), comps=[text("0", 64, "#FFD740", id="totalMoneyText")]),
+            ui("TotalMoneyText", pos=(40, 0), size=(300, 90), comps=[text("0", 64, UI["gold"], id="totalMoneyText")]),
             ui("SoundButton", anchor=(0, 0.5), pos=(100, 0), size=(120, 120), comps=[
                 image("sound_on", "#FFFFFF", id="soundImg"), button([], id="soundBtn"),
                 comp("SoundBtnUI", {"btn": "@soundBtn", "btnImg": "@soundImg", "soundOnSprite": "sound_on",
@@ -828,29 +845,31 @@ def main_canvas():
                                     "characterData": "@shop"}, id="progressBar"),
            ], children=[
                ui("ProgressFill", anchor=(0, 0), anchor_max=(1, 1), size=(0, 0),
-                  comps=[image("bar", "#66BB6A", 1.0, fill=0.0, method="horizontal", id="progressFill")]),
+                  comps=[image("bar", UI["leaf"], 1.0, fill=0.0, method="horizontal", id="progressFill")]),
                ui("ProgressText", pos=(0, 70), size=(500, 80), comps=[text("0m", 60, "#FFFFFF", id="progressText")]),
-               ui("LevelStartIcon", anchor=(0, 0.5), pos=(-40, 0), size=(64, 64), comps=[image("circle", "#29B6F6")]),
-               ui("LevelEndIcon", anchor=(1, 0.5), pos=(40, 0), size=(64, 64), comps=[image("star", "#FFD740")]),
+               ui("LevelStartIcon", anchor=(0, 0.5), pos=(-40, 0), size=(64, 64), comps=[image("circle", UI["sky"])]),
+               ui("LevelEndIcon", anchor=(1, 0.5), pos=(40, 0), size=(72, 72), comps=[image("star", UI["gold"])]),
            ]),
         # --- combo display, hidden at scale 0 until the first pop
         ui("Combo", id="combo", pos=(0, 420), size=(700, 140), scale=(0, 0, 0),
-           comps=[text("Combo × 2", 96, "#FF9100")], children=[
-               ui("ComboText", pos=(-330, 0), size=(90, 90), comps=[image("star", "#FFD740")]),
+           comps=[text("Combo × 2", 96, "#FFA030", outline=9, shadow=7)], children=[
+               ui("ComboText", pos=(-330, 0), size=(90, 90), comps=[image("star", UI["gold"])]),
            ]),
         # --- upgrade panel, up when the scene loads
         ui("UpgradePanel", id="upgradePanel", anchor=(0, 0), anchor_max=(1, 1), size=(0, 0), comps=[
             comp("UpgradePanel", {"spinPanel": "@spinPanel", "text": "@playText", "giantAnim": "@giantAnim",
                                   "penAnim": "@penAnim"}, id="upgradePanelComp"),
         ], children=[
-            ui("Title", anchor=(0.5, 1), pos=(0, -470), size=(900, 140), comps=[text("SPRING FLING", 110, "#FFFFFF")]),
-            upgrade_group("SpringPen", "SPRING PEN", "#FF7043", -350, 100, "SpringPen"),
-            upgrade_group("ElasticForce", "ELASTIC", "#42A5F5", 0, 150, "ElasticForce"),
-            upgrade_group("StandbyReward", "OFFLINE", "#AB47BC", 350, 200, "StandbyReward"),
+            # The title logo: gold lettering ringed in ink, with a drop shadow.
+            ui("Title", anchor=(0.5, 1), pos=(0, -470), size=(1000, 170),
+               comps=[text("SPRING FLING", 124, UI["gold"], outline=12, shadow=10)]),
+            upgrade_group("SpringPen", "SPRING PEN", UI["coral"], -350, 100, "SpringPen"),
+            upgrade_group("ElasticForce", "ELASTIC", UI["sky"], 0, 150, "ElasticForce"),
+            upgrade_group("StandbyReward", "OFFLINE", UI["grape"], 350, 200, "StandbyReward"),
             ui("UpgradeCloseButton", anchor=(0.5, 0), pos=(0, 720), size=(560, 170), comps=[
-                image("button", "#43A047"), button(["@upgradePanelComp.ClosePanel"])], children=[
+                image("button", UI["leaf"]), button(["@upgradePanelComp.ClosePanel"])], children=[
                 ui("PlayText", id="playText", size=(520, 150), scale=(0.8, 0.8, 0.8),
-                   comps=[text("TAP TO PLAY", 88, "#FFFFFF")]),
+                   comps=[text("TAP TO PLAY", 88, "#FFFFFF", shadow=6)]),
             ]),
         ]),
         # --- launch timing meter, switched on by the upgrade panel's close
@@ -868,41 +887,41 @@ def main_canvas():
                 "progressBar": "@progressBar", "characterData": "@shop"}, id="spin"),
         ], children=[
             ui("Dial", anchor=(0.5, 0), pos=(0, 560), size=(10, 10), children=[
-                ui("DialBack", pos=(0, 130), size=(600, 600), comps=[image("circle", "#263238", 0.55)]),
+                ui("DialBack", pos=(0, 130), size=(600, 600), comps=[image("circle", UI["ink"], 0.6)]),
             ] + fan + [
                 ui("Pointer", id="pointer", pos=(0, 0), size=(40, 300), pivot=(0.5, 0.08),
                    comps=[image("pointer", "#FFFFFF")]),
-                ui("Hub", pos=(0, 0), size=(70, 70), comps=[image("circle", "#FFFFFF")]),
+                ui("Hub", pos=(0, 0), size=(70, 70), comps=[image("circle", UI["cream"])]),
             ]),
-            ui("SpinTip", anchor=(0.5, 0), pos=(0, 400), size=(900, 100), comps=[text("TAP TO LAUNCH!", 64, "#FFFFFF")]),
+            ui("SpinTip", anchor=(0.5, 0), pos=(0, 400), size=(900, 100), comps=[text("TAP TO LAUNCH!", 64, "#FFFFFF", shadow=5)]),
             ui("TextPanel", id="textPanel", pos=(0, 250), size=(800, 200), active=False, children=labels),
         ]),
         # --- result panel, opened 3 s after the run ends
         ui("ResultPanel", id="resultPanel", anchor=(0, 0), anchor_max=(1, 1), size=(0, 0), active=False, comps=[
-            image("white", "#000000", 0.45),
+            image("white", UI["ink"], 0.38),
             comp("ResultPanel", {"panel": "@resultBoxImage", "recordText": "@recordText",
                                  "progress": "@progressBar"}),
         ], children=[
             ui("ResultBox", pos=(0, 60), size=(860, 980), scale=(0.8, 0.8, 0.8),
-               comps=[image("panel", "#FFF8E1", id="resultBoxImage")], children=[
-                   ui("ResultTitle", pos=(0, 360), size=(800, 120), comps=[text("DISTANCE", 72, "#5D4037")]),
-                   ui("RecordText", pos=(0, 220), size=(800, 160), comps=[text("0m", 120, "#FF6D00", id="recordText")]),
+               comps=[image("panel", UI["cream"], id="resultBoxImage")], children=[
+                   ui("ResultTitle", pos=(0, 360), size=(800, 120), comps=[text("DISTANCE", 72, "#5D4037", outline=0)]),
+                   ui("RecordText", pos=(0, 220), size=(800, 160), comps=[text("0m", 120, "#FF8A3D", id="recordText")]),
                    ui("ResultCoinPos", id="resultCoinPos", pos=(-170, 30), size=(90, 90), comps=[image("coin")]),
                    ui("ResultMoneyText", pos=(50, 30), size=(360, 120),
-                      comps=[text("0", 96, "#F9A825", id="resultMoneyText")]),
+                      comps=[text("0", 96, UI["gold"], id="resultMoneyText")]),
                    ui("CollectButton", pos=(0, -300), size=(520, 160), comps=[
-                       image("button", "#43A047"), button(["@shop.ResultMoney"], id="collectButton")], children=[
+                       image("button", UI["leaf"]), button(["@shop.ResultMoney"], id="collectButton")], children=[
                        ui("CollectText", size=(500, 140), comps=[text("COLLECT", 80, "#FFFFFF")]),
                    ]),
                ]),
         ]),
         # --- offline timing summary and the on-screen log, small at the bottom
         ui("TimeSpaneTest", anchor=(0, 0), anchor_max=(1, 0), pivot=(0.5, 0), pos=(0, 90), size=(-60, 70), comps=[
-            text("", 26, "#ECEFF1", "left", id="timeSpaneText"),
+            text("", 26, "#FFFFFF", "left", id="timeSpaneText", outline=3),
             comp("TimeSpaneTest", {"standbyRewardRatio": 10, "timeText": "@timeSpaneText", "paused": False}),
         ]),
         ui("DebugText", anchor=(0, 0), anchor_max=(1, 0), pivot=(0.5, 0), pos=(0, 20), size=(-60, 60),
-           comps=[text("", 26, "#000000", "left"), comp("DebugText")]),
+           comps=[text("", 26, "#000000", "left", outline=3, outline_color="#FFFFFF"), comp("DebugText")]),
         # --- coin bursts fly over everything
         ui("CoinTweenPanel", id="coinTweenPanel", anchor=(0, 0), anchor_max=(1, 1), size=(0, 0),
            comps=[comp("CoinTweenPanel", {"coinTemplate": "@coinTemplate"})], children=[
@@ -921,16 +940,16 @@ def standby_panel():
                                 "buttonText": "@standbyMoneyText", "standbyRewardMoney": 0},
              id="standbyRewards"),
     ], children=[
-        ui("StandbyShade", anchor=(0, 0), anchor_max=(1, 1), size=(0, 0), comps=[image("white", "#000000", 0.5)]),
-        ui("StandbyBox", size=(820, 900), comps=[image("panel", "#E3F2FD")], children=[
-            ui("StandbyTitle", pos=(0, 330), size=(760, 110), comps=[text("WELCOME BACK!", 72, "#1565C0")]),
-            ui("StandbyNote", pos=(0, 220), size=(760, 80), comps=[text("You were away for", 44, "#455A64")]),
-            ui("TimerText", pos=(0, 120), size=(760, 120), comps=[text("0 H 0 Min", 84, "#0D47A1", id="timerText")]),
+        ui("StandbyShade", anchor=(0, 0), anchor_max=(1, 1), size=(0, 0), comps=[image("white", UI["ink"], 0.55)]),
+        ui("StandbyBox", size=(820, 900), comps=[image("panel", UI["cream"])], children=[
+            ui("StandbyTitle", pos=(0, 330), size=(760, 110), comps=[text("WELCOME BACK!", 72, UI["gold"], outline=7)]),
+            ui("StandbyNote", pos=(0, 220), size=(760, 80), comps=[text("You were away for", 44, "#4A5670", outline=0)]),
+            ui("TimerText", pos=(0, 120), size=(760, 120), comps=[text("0 H 0 Min", 84, UI["ink"], id="timerText", outline=0)]),
             ui("StandbyCoin", pos=(-150, -40), size=(90, 90), comps=[image("coin")]),
             ui("StandbyMoneyText", pos=(50, -40), size=(340, 120),
-               comps=[text("0", 96, "#F9A825", id="standbyMoneyText")]),
+               comps=[text("0", 96, UI["gold"], id="standbyMoneyText")]),
             ui("ClaimButton", pos=(0, -290), size=(500, 160), comps=[
-                image("button", "#43A047"), button(["@shop.ClaimStandbyMoney"], id="claimButton")], children=[
+                image("button", UI["leaf"]), button(["@shop.ClaimStandbyMoney"], id="claimButton")], children=[
                 ui("ClaimText", size=(480, 140), comps=[text("CLAIM", 80, "#FFFFFF")]),
             ]),
         ]),

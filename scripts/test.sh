@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the normal build,
-# the AddressSanitizer + UndefinedBehaviorSanitizer build and the clang build;
-# then builds the Debian package of a release build and lists it.
+# the AddressSanitizer + UndefinedBehaviorSanitizer build, the clang build, and
+# the arm64 and armhf cross builds with their tests under qemu-user; then the
+# balance report of a small batch, and the Debian package of a release build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh --window-tests
+total_start=$SECONDS
+bash scripts/install-deps.sh --window-tests --cross
+echo "== dependencies: $((SECONDS - total_start)) s"
 
 jobs=$(nproc 2>/dev/null || echo 2)
 export SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-offscreen}"
@@ -39,7 +42,7 @@ package() {
   echo "== package: done in $((SECONDS - start)) s"
 }
 
-for preset in dev asan clang; do
+for preset in dev asan clang arm64 armhf; do
   stage "$preset"
 done
 
@@ -65,3 +68,4 @@ report_stage() {
 }
 report_stage
 package
+echo "== all stages done in $((SECONDS - total_start)) s"

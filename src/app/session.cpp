@@ -51,8 +51,10 @@ Session::Session(const Options& options) : options_(options), clock_(options.now
   app.screenWidth = options_.screenWidth;
   app.screenHeight = options_.screenHeight;
   app.developerMode = options_.developer;
-  // Picture and sound files the game names are under assets/.
+  // Picture and sound files the game names are under assets/, or under
+  // content/ where the build makes them from the assets (the icons' PNGs).
   setContentFolder(resourceDir() + "/assets");
+  addContentFolder(resourceDir() + "/content");
   game::installRuntime(*engine_);
   try {
     engine_->loadScene(options_.scene);

@@ -46,7 +46,7 @@ TEST(Install, TheInstalledGameRunsFromAnyFolderOnItsOwnFiles) {
   EXPECT_THAT(readFile(p + "/share/doc/springfling/copyright"), HasSubstr("MIT License"));
 
   // From another folder, with nothing of the build tree in reach of its name.
-  const std::string exe = "'" + p + "/bin/springfling'";
+  const std::string exe = commandFor(p + "/bin/springfling");
   const std::string inElsewhere = "cd '" + elsewhere.str() + "' && ";
   Result version = shell(inElsewhere + exe + " --version");
   EXPECT_EQ(version.exitCode, 0);

@@ -12,11 +12,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "app/autoplay.h"
@@ -24,9 +26,11 @@
 #include "engine/base/log.h"
 #include "engine/core/ui.h"
 #include "engine/frontend/frontend.h"
+#include "engine/frontend/markup.h"
 #include "engine/frontend/renderer.h"
 #include "engine/frontend/ui_layout.h"
 #include "game/run/player_controller.h"
+#include "contrast.h"
 #include "run_exe.h"
 
 namespace {
@@ -127,15 +131,11 @@ struct Picture {
   }
 };
 
-// Relative luminance (sRGB) of a pixel, and the contrast ratio of two.
+// Relative luminance (sRGB) of a pixel, and the contrast ratio of two (contrast.h).
 double luminance(const Rgb& c) {
-  auto lin = [](double v) {
-    v /= 255.0;
-    return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-  };
-  return 0.2126 * lin(c.r) + 0.7152 * lin(c.g) + 0.0722 * lin(c.b);
+  return 0.2126 * srgbToLinear(c.r) + 0.7152 * srgbToLinear(c.g) + 0.0722 * srgbToLinear(c.b);
 }
-double contrast(double a, double b) { return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05); }
+double contrast(double a, double b) { return contrastRatio(a, b); }
 std::string fmt(double ratio) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "%.1f : 1", ratio);
@@ -196,6 +196,34 @@ class MainSceneRender : public ::testing::Test {
   // A fixture may change the run before the session starts.
   virtual void adjust(sf::cli::Options&) {}
   void SetUp() override {
+    // The tests named Offline... start an hour after the game's first start
+    // (played by the executable on the same data folder): the first start of
+    // a process is the one that offers the offline reward.
+    const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    if (test.rfind("Offline", 0) == 0) {
+      Result first = run("--headless --data-dir " + data_.str() + " --scene " + sf::cli::defaultScenePath() +
+                         " --log none --seconds 2 --now \"2024-03-03 14:05:09\"");
+      ASSERT_EQ(first.exitCode, 0) << first.err;
+      open("2024-03-03 15:05:09");
+    } else {
+      open("2024-03-03 14:05:09");
+    }
+    if (IsSkipped()) return;
+    token_ = sf::Log::subscribe([this](sf::LogKind, const std::string& m) { log_.push_back(m); });
+    std::filesystem::create_directories(dir_);
+  }
+  // This test's pictures are named PREFIX_*.png and its contrasts go to
+  // contrast_PREFIX.txt; those of an earlier run go, so that the folder
+  // shows this run only (other tests may be drawing theirs meanwhile).
+  void nameOutputs(const std::string& prefix) {
+    prefix_ = prefix;
+    for (const auto& e : std::filesystem::directory_iterator(dir_))
+      if (e.path().filename().string().rfind(prefix + "_", 0) == 0) std::filesystem::remove(e.path());
+    std::filesystem::remove(contrastFile());
+  }
+  std::string contrastFile() const { return dir_ + "/contrast_" + prefix_ + ".txt"; }
+  // A session of the main scene on the fixture's data folder, started at `now`.
+  void open(const char* now) {
     const std::string scene = sf::cli::defaultScenePath();
     if (!std::filesystem::exists(scene)) GTEST_SKIP() << "no main scene at " << scene;
     sf::cli::Options o;
@@ -204,7 +232,7 @@ class MainSceneRender : public ::testing::Test {
     o.scene = scene;
     o.dataDir = data_.str();
     o.seed = 5;
-    o.now = sf::parseIso("2024-03-03 14:05:09");
+    o.now = sf::parseIso(now);
     o.log = sf::cli::Options::LogFormat::None;
     o.screenWidth = kWidth;
     o.screenHeight = kHeight;
@@ -221,13 +249,6 @@ class MainSceneRender : public ::testing::Test {
     if (!frontend_.init(w, session_->engine(), &error)) GTEST_SKIP() << "no offscreen GL here: " << error;
     // Frames are drawn only when a picture is taken, which keeps a long run quick.
     session_->engine().removeSystem(&frontend_.renderer());
-    token_ = sf::Log::subscribe([this](sf::LogKind, const std::string& m) { log_.push_back(m); });
-    std::filesystem::create_directories(dir_);
-  }
-  // Pictures of an earlier run go, so that the folder shows this run only.
-  void clearPictures() {
-    for (const auto& e : std::filesystem::directory_iterator(dir_))
-      if (e.path().filename().string().rfind("main_", 0) == 0) std::filesystem::remove(e.path());
   }
   void TearDown() override {
     if (token_) sf::Log::unsubscribe(token_);
@@ -271,12 +292,12 @@ class MainSceneRender : public ::testing::Test {
     frontend_.renderer().setUiHidden(false);
     return silhouette(with, without);
   }
-  // Draws the frame as it stands and keeps it as render/main_NAME.png.
+  // Draws the frame as it stands and keeps it as render/PREFIX_NAME.png.
   Picture take(const std::string& name) {
     sf::frontend::Renderer& r = frontend_.renderer();
     r.drawFrame();
     std::string error;
-    EXPECT_TRUE(r.capture(dir_ + "/main_" + name + ".png", &error)) << error;
+    EXPECT_TRUE(r.capture(dir_ + "/" + prefix_ + "_" + name + ".png", &error)) << error;
     return Picture{r.readPixels()};
   }
 
@@ -320,7 +341,85 @@ class MainSceneRender : public ::testing::Test {
     pressAt(c);
   }
 
+  // Every label on the screen at this moment, measured for legibility: its
+  // letters against the pixels round them (contrast.h), at least 4.5 : 1.
+  // Labels behind a shade (a screen-wide image drawn after them: a panel
+  // that holds the screen) are measured but not held to it, since nothing
+  // behind the panel takes a press while it is up. The figures go to
+  // render/contrast_PREFIX.txt, one line a label.
+  void checkLabels(const std::string& moment) {
+    sf::frontend::Renderer& r = frontend_.renderer();
+    sf::frontend::UiLayout layout = sf::frontend::layoutUi(scene(), kWidth, kHeight);
+    std::ofstream table(contrastFile(), std::ios::app);
+    // Which nodes are shades, in draw order: canvases in layout order, nodes
+    // in order within each.
+    std::vector<bool> shade;
+    for (const sf::frontend::CanvasLayout& c : layout.canvases)
+      for (const sf::frontend::UiNode& n : c.nodes) {
+        auto* img = n.object->getComponent<sf::Image>();
+        const float k = n.toCanvas.meanScale() * c.pixelsPerUnit;
+        shade.push_back(img && img->enabled() && img->color.a > 0.2f && n.rectSize.x * k >= kWidth * 0.95f &&
+                        n.rectSize.y * k >= kHeight * 0.95f);
+      }
+    std::size_t index = 0;
+    for (const sf::frontend::CanvasLayout& c : layout.canvases)
+      for (const sf::frontend::UiNode& n : c.nodes) {
+        const std::size_t self = index++;
+        const bool shaded = std::find(shade.begin() + static_cast<std::ptrdiff_t>(self) + 1, shade.end(), true) != shade.end();
+        auto* t = n.object->getComponent<sf::Text>();
+        if (!t || !t->enabled() || t->text.empty() || t->color.a < 0.5f) continue;
+        float minX = 1e9f, minY = 1e9f, maxX = -1e9f, maxY = -1e9f;
+        for (sf::Vec2 corner : {n.rectMin, sf::Vec2{n.rectMin.x + n.rectSize.x, n.rectMin.y},
+                                sf::Vec2{n.rectMin.x, n.rectMin.y + n.rectSize.y},
+                                sf::Vec2{n.rectMin.x + n.rectSize.x, n.rectMin.y + n.rectSize.y}}) {
+          sf::Vec2 u = n.toCanvas.apply(corner);
+          minX = std::min(minX, u.x * c.pixelsPerUnit);
+          maxX = std::max(maxX, u.x * c.pixelsPerUnit);
+          minY = std::min(minY, static_cast<float>(kHeight) - u.y * c.pixelsPerUnit);
+          maxY = std::max(maxY, static_cast<float>(kHeight) - u.y * c.pixelsPerUnit);
+        }
+        const float grow = (maxY - minY) * 0.3f;
+        const int x0 = static_cast<int>(minX - grow), x1 = static_cast<int>(maxX + grow);
+        const int y0 = static_cast<int>(minY - grow), y1 = static_cast<int>(maxY + grow);
+        if (maxY - minY < 4 || x1 <= 0 || y1 <= 0 || x0 >= kWidth || y0 >= kHeight) continue;
+        r.drawFrame();
+        const std::vector<std::uint8_t> shown = r.readPixels();
+        // The letters alone: drawn white, then black (colour markup taken
+        // out, which moves no letter); what changes is the letters.
+        const sf::Color keepColor = t->color;
+        const std::string keepText = t->text;
+        t->text.clear();
+        for (const sf::frontend::TextRun& run : sf::frontend::parseColorMarkup(keepText, keepColor)) t->text += run.text;
+        t->color = {1, 1, 1, keepColor.a};
+        r.drawFrame();
+        const std::vector<std::uint8_t> white = r.readPixels();
+        t->color = {0, 0, 0, keepColor.a};
+        r.drawFrame();
+        const std::vector<std::uint8_t> black = r.readPixels();
+        t->color = keepColor;
+        t->text = keepText;
+        t->setEnabled(false);
+        r.drawFrame();
+        const std::vector<std::uint8_t> hidden = r.readPixels();
+        t->setEnabled(true);
+        const LabelContrast m = measureLabel(shown, white, black, hidden, kWidth, kHeight, x0, y0, x1, y1);
+        // A label too small or too covered to have whole letter pixels is
+        // not one a player reads at this moment.
+        if (m.letterPixels < 20) continue;
+        table << fmt::format("{:8} {:22} {:>6.2f} : 1 round the letters  {:>6.2f} : 1 against the scene  "
+                             "{:>6.2f} : 1 ring to scene  (letters {:.3f}, round {:.3f}, behind {:.3f}, {} px){}  "
+                             "\"{}\"\n",
+                             moment, n.object->name(), m.ratio, m.ratioBehind, m.ringBehind, m.letters, m.edge,
+                             m.behind, m.letterPixels, shaded ? "  behind a shade" : "", t->text);
+        if (shaded) continue;
+        EXPECT_GE(m.ratio, 4.5) << moment << ": " << n.object->name() << " \"" << t->text << "\"";
+        ++labelsMeasured_;
+      }
+  }
+
   TempDir data_;
+  int labelsMeasured_ = 0;
+  std::string prefix_ = "main";
   std::string dir_ = std::string(SF_BINARY_DIR) + (testGlApi() == sf::frontend::GlApi::Gles3 ? "/render_gles3" : "/render");
   std::unique_ptr<sf::cli::Session> session_;
   sf::frontend::Frontend frontend_;
@@ -329,24 +428,31 @@ class MainSceneRender : public ::testing::Test {
 };
 
 TEST_F(MainSceneRender, RunFromTheShopToTheCoinsLooksRightAtEachMoment) {
-  clearPictures();
+  nameOutputs("main");
   runFor(1.5);
   Picture shop = take("shop");
   EXPECT_GT(shop.spread(), 20.0) << "the shop picture is nearly flat";
+  checkLabels("shop");
 
   // The offline reward's panel, when it popped in, is claimed first.
   if (clickable("ClaimButton")) {
     clickButton("ClaimButton");
     runFor(1.5);
     take("claim");
+    checkLabels("claim");
   }
   clickButton("UpgradeCloseButton");
   runFor(1.0);
   Picture meter = take("meter");
   EXPECT_GT(meter.spread(), 20.0);
+  checkLabels("meter");
 
   // The meter takes a press anywhere; the launch follows two seconds later.
   pressAt({kWidth / 2.0f, kHeight / 2.0f});
+  // The grade's label has zoomed in.
+  runFor(0.3);
+  take("grade");
+  checkLabels("grade");
   ASSERT_TRUE(runUntil([&] { return logged("初始Y轴飞行速度："); }, 4.0)) << "no launch";
   const double launch = now();
   sf::GameObject* player = scene().findWithTag("Player");
@@ -359,6 +465,7 @@ TEST_F(MainSceneRender, RunFromTheShopToTheCoinsLooksRightAtEachMoment) {
   runFor(std::max(0.0, launch + std::max(2.6, rise * 0.95) - now()));
   Picture top = take("rise");
   EXPECT_GT(top.spread(), 10.0);
+  checkLabels("rise");
   double skyBefore = 0, skyTop = 0;
   const double before = meter.skyBrightness(kHeight / 3, skyBefore);
   const double darkest = top.skyBrightness(kHeight / 3, skyTop);
@@ -369,6 +476,7 @@ TEST_F(MainSceneRender, RunFromTheShopToTheCoinsLooksRightAtEachMoment) {
   runFor(std::max(0.0, launch + 2 * rise + 1.5 - now()));
   Picture flight = take("flight");
   EXPECT_GT(flight.spread(), 20.0);
+  checkLabels("flight");
 
   // The result panel opens three seconds after the character comes to rest.
   sf::GameObject* panel = nullptr;
@@ -381,6 +489,7 @@ TEST_F(MainSceneRender, RunFromTheShopToTheCoinsLooksRightAtEachMoment) {
       << "no result panel";
   runFor(1.5);
   Picture result = take("result");
+  checkLabels("result");
   // The panel's own colour shows where it stands, a little in from its
   // corner (clear of its labels): the largest opaque image of the result
   // panel, the panel itself or the box inside it.
@@ -415,6 +524,19 @@ TEST_F(MainSceneRender, RunFromTheShopToTheCoinsLooksRightAtEachMoment) {
   const int x1 = static_cast<int>(c.x + s.x / 2), y1 = static_cast<int>(c.y + s.y / 2);
   ASSERT_TRUE(x0 >= 0 && y0 >= 0 && x1 <= kWidth && y1 <= kHeight);
   EXPECT_GT(Picture::difference(result, coins, x0, y0, x1, y1), 2.0) << "the money counter did not change";
+  checkLabels("coins");
+  EXPECT_GE(labelsMeasured_, 20) << "too few labels measured (" << contrastFile() << ")";
+}
+
+// Coming back an hour after the first start: the offline reward's panel
+// pops in over the shop, and its labels are as legible as the rest.
+TEST_F(MainSceneRender, OfflineRewardPanelIsLegible) {
+  nameOutputs("offline");
+  runFor(1.5);
+  ASSERT_TRUE(clickable("ClaimButton")) << "no offline reward offered an hour later";
+  take("standby");
+  checkLabels("standby");
+  EXPECT_GE(labelsMeasured_, 5) << "too few labels measured (" << contrastFile() << ")";
 }
 
 // The auto-play bot plays a whole run; twice a second of game time the frame

@@ -14,6 +14,12 @@
 namespace sf::test {
 
 inline const std::string kExe = std::string(SF_BINARY_DIR) + "/src/app/springfling";
+// The command line that starts the program at `path`: through the emulator
+// (qemu-user) in a cross build, where this test itself runs emulated.
+inline std::string commandFor(const std::string& path) {
+  return (std::string(SF_EMULATOR).empty() ? "" : std::string(SF_EMULATOR) + " ") + "'" + path + "'";
+}
+inline const std::string kExeCommand = commandFor(kExe);
 inline const std::string kData = std::string(SF_SOURCE_DIR) + "/tests/app/data";
 
 struct Result {
@@ -71,7 +77,7 @@ class LeakCheckOff {
 inline Result run(const std::string& args) {
   TempDir scratch;
   std::string errPath = scratch.str() + "/stderr.txt";
-  std::string cmd = kExe + " " + args + " 2>" + errPath;
+  std::string cmd = kExeCommand + " " + args + " 2>" + errPath;
   Result r{-1, "", ""};
   FILE* p = ::popen(cmd.c_str(), "r");
   if (!p) return r;

@@ -111,7 +111,7 @@ void startGame(std::ostream& s, const std::string& args, const std::string& out,
   s << "unset SDL_VIDEODRIVER\n"
        "export SDL_AUDIODRIVER=dummy\n"
        "export ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\"\n"
-    << before << "'" << kExe << "' " << args << " >'" << out << "' 2>'" << err << "' &\n"
+    << before << kExeCommand << " " << args << " >'" << out << "' 2>'" << err << "' &\n"
     << "pid=$!\n"
        "wid=$(timeout 30 xdotool search --sync --onlyvisible --name '^springfling$' | head -n 1)\n"
        "if [ -z \"$wid\" ]; then kill $pid " << cleanup

@@ -206,14 +206,20 @@ std::optional<DateTime> parseIso(std::string_view text) {
   return parseStamp(text, f, v);
 }
 
-DateTime SystemClock::now() const {
-  const std::time_t raw = std::time(nullptr);
+// 32-bit ARM builds ask glibc for 64-bit time (_TIME_BITS=64, see
+// cmake/toolchains/armhf.cmake); a build without it would stop in 2038.
+static_assert(sizeof(std::time_t) >= 8, "time_t must hold dates past 2038");
+
+DateTime localDateTime(std::int64_t unixSeconds) {
+  const std::time_t raw = static_cast<std::time_t>(unixSeconds);
   std::tm local{};
   if (localtime_r(&raw, &local) == nullptr) return DateTime{};
   // A leap second (tm_sec 60) is folded into the last second of its minute.
   return DateTime::fromFields(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
                               local.tm_min, std::min(local.tm_sec, 59));
 }
+
+DateTime SystemClock::now() const { return localDateTime(std::time(nullptr)); }
 
 namespace {
 Clock* g_clock = nullptr;

@@ -68,6 +68,12 @@ class Clock {
   virtual DateTime now() const = 0;
 };
 
+// The local calendar time (the machine's time zone) of a moment given in
+// seconds since 1970-01-01 00:00:00 UTC, the system clock's count; the epoch
+// itself where the C library cannot convert it. Works past January 2038 on
+// every build: time_t is 64 bits everywhere, on 32-bit ARM too.
+DateTime localDateTime(std::int64_t unixSeconds);
+
 // The machine's local time.
 class SystemClock final : public Clock {
  public:

@@ -1,21 +1,22 @@
 #include "engine/base/math.h"
+#include "engine/base/stable_math.h"
 
 namespace sf {
 
 Quat Quat::axisAngle(const Vec3& axis, float degrees) {
   Vec3 n = axis.normalized();
   float h = degrees * kDeg2Rad * 0.5f;
-  float s = std::sin(h);
-  return {n.x * s, n.y * s, n.z * s, std::cos(h)};
+  float s = stable::sin(h);
+  return {n.x * s, n.y * s, n.z * s, stable::cos(h)};
 }
 
 Quat Quat::fromEuler(const Vec3& d) {
   // q = qy * qx * qz: Z is applied first, then X, then Y. Written out so that a
   // rotation costs three sine/cosine pairs and no normalisation.
   const float hx = d.x * kDeg2Rad * 0.5f, hy = d.y * kDeg2Rad * 0.5f, hz = d.z * kDeg2Rad * 0.5f;
-  const float sx = std::sin(hx), cx = std::cos(hx);
-  const float sy = std::sin(hy), cy = std::cos(hy);
-  const float sz = std::sin(hz), cz = std::cos(hz);
+  const float sx = stable::sin(hx), cx = stable::cos(hx);
+  const float sy = stable::sin(hy), cy = stable::cos(hy);
+  const float sz = stable::sin(hz), cz = stable::cos(hz);
   const float ax = cy * sx, ay = cx * sy, az = -sy * sx, aw = cy * cx;  // qy * qx
   return {ax * cz + ay * sz, ay * cz - ax * sz, aw * sz + az * cz, aw * cz - az * sz};
 }
@@ -28,12 +29,12 @@ Vec3 Quat::euler() const {
   if (sinX >= 0.99999f || sinX <= -0.99999f) {
     // Gimbal lock: put the whole remaining turn into Y.
     e.x = std::copysign(90.0f, sinX);
-    e.y = std::atan2(2.0f * (q.w * q.y - q.x * q.z), 1.0f - 2.0f * (q.y * q.y + q.z * q.z)) * kRad2Deg;
+    e.y = stable::atan2(2.0f * (q.w * q.y - q.x * q.z), 1.0f - 2.0f * (q.y * q.y + q.z * q.z)) * kRad2Deg;
     e.z = 0.0f;
   } else {
-    e.x = std::asin(sinX) * kRad2Deg;
-    e.y = std::atan2(2.0f * (q.x * q.z + q.w * q.y), 1.0f - 2.0f * (q.x * q.x + q.y * q.y)) * kRad2Deg;
-    e.z = std::atan2(2.0f * (q.x * q.y + q.w * q.z), 1.0f - 2.0f * (q.x * q.x + q.z * q.z)) * kRad2Deg;
+    e.x = stable::asin(sinX) * kRad2Deg;
+    e.y = stable::atan2(2.0f * (q.x * q.z + q.w * q.y), 1.0f - 2.0f * (q.x * q.x + q.y * q.y)) * kRad2Deg;
+    e.z = stable::atan2(2.0f * (q.x * q.y + q.w * q.z), 1.0f - 2.0f * (q.x * q.x + q.z * q.z)) * kRad2Deg;
   }
   return {wrap360(e.x), wrap360(e.y), wrap360(e.z)};
 }
@@ -69,10 +70,10 @@ Quat slerp(Quat a, Quat b, float t) {
     Quat r{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t, a.w + (b.w - a.w) * t};
     return r.normalized();
   }
-  float theta = std::acos(d);
-  float s = std::sin(theta);
-  float wa = std::sin((1.0f - t) * theta) / s;
-  float wb = std::sin(t * theta) / s;
+  float theta = stable::acos(d);
+  float s = stable::sin(theta);
+  float wa = stable::sin((1.0f - t) * theta) / s;
+  float wb = stable::sin(t * theta) / s;
   return Quat{a.x * wa + b.x * wb, a.y * wa + b.y * wb, a.z * wa + b.z * wb, a.w * wa + b.w * wb}.normalized();
 }
 
@@ -102,7 +103,7 @@ Mat4 Mat4::trs(const Vec3& t, const Quat& r, const Vec3& s) {
 
 Mat4 Mat4::perspective(float fovYDegrees, float aspect, float zNear, float zFar) {
   Mat4 o;
-  float f = 1.0f / std::tan(fovYDegrees * kDeg2Rad * 0.5f);
+  float f = 1.0f / stable::tan(fovYDegrees * kDeg2Rad * 0.5f);
   for (float& v : o.m) v = 0;
   o.m[0] = f / aspect;
   o.m[5] = f;

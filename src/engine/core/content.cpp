@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 namespace sf {
 
@@ -17,19 +19,37 @@ SoundClipRegistry& soundClips() {
 }
 
 namespace {
-std::string& folder() {
-  static std::string f;
+std::vector<std::string>& folders() {
+  static std::vector<std::string> f;
   return f;
+}
+bool isFile(const std::string& path) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(path, ec);
 }
 }  // namespace
 
-const std::string& contentFolder() { return folder(); }
-void setContentFolder(std::string f) { folder() = std::move(f); }
+const std::string& contentFolder() {
+  static const std::string none;
+  return folders().empty() ? none : folders().front();
+}
+const std::vector<std::string>& contentFolders() { return folders(); }
+void setContentFolder(std::string f) {
+  folders().clear();
+  if (!f.empty()) folders().push_back(std::move(f));
+}
+void addContentFolder(std::string f) {
+  if (!f.empty()) folders().push_back(std::move(f));
+}
 
 std::string contentPath(const std::string& file) {
-  if (file.empty() || file.front() == '/' || folder().empty()) return file;
-  return folder() + "/" + file;
+  if (file.empty() || file.front() == '/' || folders().empty()) return file;
+  for (const std::string& f : folders())
+    if (isFile(f + "/" + file)) return f + "/" + file;
+  return folders().front() + "/" + file;
 }
+
+bool contentExists(const std::string& file) { return !file.empty() && isFile(contentPath(file)); }
 
 Picture paintPicture(int size, const std::function<PaintColor(float, float)>& fn, int border) {
   Picture p;

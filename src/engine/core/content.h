@@ -107,11 +107,19 @@ class SoundClipRegistry : public ContentRegistry<SoundBytes> {
 ContentRegistry<Picture>& pictures();
 SoundClipRegistry& soundClips();
 
-// The folder that content files are relative to (the game's assets/); set by
-// the executable. A file path that is absolute is used as it is.
-const std::string& contentFolder();
-void setContentFolder(std::string folder);
+// The folders that content files are relative to, searched in order: the
+// game's assets/, then what the build made from them (pictures rendered from
+// drawings); set by the executable. A file path that is absolute is used as
+// it is.
+const std::string& contentFolder();  // the first folder ("" when none)
+const std::vector<std::string>& contentFolders();
+void setContentFolder(std::string folder);  // the only folder from now on
+void addContentFolder(std::string folder);  // one more, searched after the others
+// The file in the first folder that has it; when none has it, where it would
+// be in the first folder (so that the error names a path).
 std::string contentPath(const std::string& file);
+// True when `file` is in one of the folders (or, absolute, exists).
+bool contentExists(const std::string& file);
 
 // --- Tools for content made in code ---
 

@@ -1,4 +1,5 @@
 #include "engine/core/tween.h"
+#include "engine/base/stable_math.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,9 +19,9 @@ float applyEase(Ease e, float t) {
     case Ease::OutQuad:
       return t * (2.0f - t);
     case Ease::InOutSine:
-      return -(std::cos(kPi * t) - 1.0f) / 2.0f;
+      return -(stable::cos(kPi * t) - 1.0f) / 2.0f;
     case Ease::OutExpo:
-      return 1.0f - std::exp2(-10.0f * t);
+      return 1.0f - stable::exp2(-10.0f * t);
   }
   return t;
 }

@@ -37,6 +37,10 @@ void Text::fields(FieldVisitor& v) {
   field(v, "color", color);
   field(v, "fontSize", fontSize);
   field(v, "alignment", alignment);
+  field(v, "outlineColor", outlineColor);
+  field(v, "outlineWidth", outlineWidth);
+  field(v, "shadowColor", shadowColor);
+  field(v, "shadowOffset", shadowOffset);
 }
 void Text::dumpState(nlohmann::json& out) const { out["text"] = text; }
 

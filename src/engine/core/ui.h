@@ -42,6 +42,14 @@ class Text final : public Component {
   Color color{1, 1, 1, 1};
   float fontSize = 48;
   std::string alignment = "center";  // "left" | "center" | "right"
+  // A ring of `outlineColor` round every letter, `outlineWidth` label units
+  // thick (0: none); it keeps a label readable over any background.
+  Color outlineColor{0, 0, 0, 1};
+  float outlineWidth = 0;
+  // A copy of the letters (with their outline) drawn behind them, moved by
+  // `shadowOffset` label units (x right, y up); none while its alpha is 0.
+  Color shadowColor{0, 0, 0, 0};
+  Vec2 shadowOffset{0, 0};
   void fields(FieldVisitor& v) override;
   void dumpState(nlohmann::json& out) const override;
 };

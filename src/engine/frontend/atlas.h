@@ -31,6 +31,7 @@ class Atlas {
   struct GlyphKey {
     char32_t cp;
     int px;
+    int outline = 0;  // pixels of outline round the glyph (its ring and the glyph as one shape)
     auto operator<=>(const GlyphKey&) const = default;
   };
   struct Glyph {

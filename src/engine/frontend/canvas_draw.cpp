@@ -1,6 +1,7 @@
 // One canvas as one batch: each laid-out object's Image, then Slider, then
 // Text, in layout order (later on top). Images are tinted pictures from the
-// atlas, nine-sliced where the picture says so, cut by their fill amount.
+// atlas, nine-sliced where the picture says so, cut by their fill amount; a
+// pressed button's image shows the picture NAME_pressed where there is one.
 
 #include <algorithm>
 #include <cmath>
@@ -13,6 +14,8 @@ namespace sf::frontend {
 namespace {
 
 constexpr float kPi = 3.14159265f;
+// The name of a pressed button's picture (kept to reuse its storage).
+thread_local std::string pressedName;
 
 void emitImage(RenderContext& ctx, std::vector<Vertex>& out, const UiNode& node, const std::string& spriteName,
                Color color, float fill, const std::string& fillMethod) {
@@ -92,11 +95,19 @@ void drawCanvas(RenderContext& ctx, const CanvasLayout& canvas, const Mat4& mvp,
     Button* button = g.getComponent<Button>();
     if (auto* img = g.getComponent<Image>(); img && img->enabled()) {
       Color c = img->color;
+      const std::string* sprite = &img->sprite;
       if (button && button->enabled()) {
-        if (!button->interactable) c = {c.r * 0.55f, c.g * 0.55f, c.b * 0.55f, c.a * 0.85f};
-        else if (button->objectId() == ctx.pressed) c = {c.r * 0.78f, c.g * 0.78f, c.b * 0.78f, c.a};
+        if (!button->interactable) {
+          c = {c.r * 0.55f, c.g * 0.55f, c.b * 0.55f, c.a * 0.85f};
+        } else if (button->objectId() == ctx.pressed) {
+          // A pressed button shows its picture's pressed form (NAME_pressed)
+          // where there is one, else its picture darkened.
+          pressedName.assign(img->sprite).append("_pressed");
+          if (!img->sprite.empty() && ctx.atlas.sprite(pressedName).found) sprite = &pressedName;
+          else c = {c.r * 0.78f, c.g * 0.78f, c.b * 0.78f, c.a};
+        }
       }
-      emitImage(ctx, verts, node, img->sprite, c, img->fillAmount, img->fillMethod);
+      emitImage(ctx, verts, node, *sprite, c, img->fillAmount, img->fillMethod);
     }
     if (auto* sl = g.getComponent<Slider>(); sl && sl->enabled()) {
       float range = sl->maxValue - sl->minValue;

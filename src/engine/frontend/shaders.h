@@ -53,16 +53,19 @@ void main() {
   vec3 base = uColor.rgb * vColor;
   float d = length(vWorld - uCamPos);
   if (uWaves > 0.0 && n.y > 0.5) {
-    // Two crossing swells and a chop, fading out before they would shimmer far off.
+    // Two crossing swells and a chop with white caps, fading out before they would shimmer far off.
     vec2 p = vWorld.xz;
-    float k = uWaves * clamp(1.0 - d / 140.0, 0.0, 1.0);
+    float k = uWaves * clamp(1.0 - d / 320.0, 0.0, 1.0);
     float a = p.x * 0.35 + uTime * 1.3;
     float b = p.y * 0.5 + p.x * 0.2 + uTime * 1.1;
     float c = p.x * 0.9 - p.y * 0.6 + uTime * 2.1;
     vec2 slope = vec2(cos(a) * 0.35 + cos(c) * 0.14, cos(b) * 0.3 - cos(c) * 0.1) * k;
     n = normalize(vec3(-slope.x, 1.0, -slope.y));
     float crest = (sin(a) + sin(b)) * 0.25 + 0.5;
-    base = mix(base * 0.82, min(base * 1.2 + vec3(0.06), vec3(1.0)), mix(0.5, crest, k));
+    base = mix(base * 0.8, min(base * 1.22 + vec3(0.07), vec3(1.0)), mix(0.5, crest, k));
+    // White caps on the highest crests, broken up by the chop.
+    float cap = smoothstep(0.82, 0.97, crest * 0.85 + (sin(c) * 0.5 + 0.5) * 0.15);
+    base = mix(base, vec3(0.95, 0.98, 1.0), cap * k * 0.7);
   }
   vec3 l = -normalize(uLightDir);
   float wrap = clamp((dot(n, l) + 0.25) / 1.25, 0.0, 1.0);

@@ -32,6 +32,14 @@ std::optional<Picture> loadPicture(std::string_view name, std::string* error) {
   Picture p;
   if (e->make) {
     p = e->make();
+  } else if (!contentExists(e->file)) {
+    if (error) {
+      std::string where;
+      for (const std::string& f : contentFolders()) where += (where.empty() ? "" : ", ") + f;
+      *error = "picture \"" + std::string(name) + "\": no file " + e->file +
+               (where.empty() ? std::string() : " in " + where);
+    }
+    return std::nullopt;
   } else if (!readPng(contentPath(e->file), p, error)) {
     return std::nullopt;
   }

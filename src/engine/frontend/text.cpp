@@ -33,11 +33,14 @@ void TextPainter::setSize(int px) {
   fontPx_ = px;
 }
 
-const Atlas::Glyph* TextPainter::glyph(Atlas& atlas, char32_t cp, int px) {
-  Atlas::GlyphKey key{cp, px};
+const Atlas::Glyph* TextPainter::glyph(Atlas& atlas, char32_t cp, int px, int outline) {
+  Atlas::GlyphKey key{cp, px, outline};
   if (const Atlas::Glyph* g = atlas.findGlyph(key)) return g;
   if (!font_ || atlas.full()) return nullptr;
   setSize(px);
+  // SDL_ttf draws the outline as the letter grown by that many pixels, on a
+  // surface that is as much larger on every side.
+  TTF_SetFontOutline(font_, outline);
   Uint32 ch = cp;
   if (!TTF_GlyphIsProvided32(font_, ch)) ch = U'?';
   Atlas::Glyph g;
@@ -63,9 +66,13 @@ const Atlas::Glyph* TextPainter::glyph(Atlas& atlas, char32_t cp, int px) {
       SDL_UnlockSurface(rgba);
       const bool placed = atlas.place(rgba->w, rgba->h, pixels.data(), g.rect);
       SDL_FreeSurface(rgba);
-      if (!placed) return nullptr;
+      if (!placed) {
+        TTF_SetFontOutline(font_, 0);
+        return nullptr;
+      }
     }
   }
+  TTF_SetFontOutline(font_, 0);
   return &atlas.addGlyph(key, g);
 }
 
@@ -127,22 +134,36 @@ void TextPainter::emit(Atlas& atlas, std::vector<Vertex>& out, const UiNode& nod
   }
   float total = lineSkip * static_cast<float>(lines.size());
   float top = node.rectMin.y + node.rectSize.y / 2 + total / 2;  // centred vertically
-  for (std::size_t li = 0; li < lines.size(); ++li) {
-    float x = node.rectMin.x;
-    if (text.alignment.find("right") != std::string::npos) x = node.rectMin.x + node.rectSize.x - widths[li];
-    else if (text.alignment.find("left") == std::string::npos) x = node.rectMin.x + (node.rectSize.x - widths[li]) / 2;
-    float lineTop = top - lineSkip * static_cast<float>(li);
-    for (const Placed& p : lines[li]) {
-      const Atlas::Glyph* g = glyph(atlas, p.cp, px);
-      if (g && g->rect.w > 0) {
-        Vec2 p0{x, lineTop - static_cast<float>(g->rect.h) * k};
-        Vec2 p1{x + static_cast<float>(g->rect.w) * k, lineTop};
-        AtlasUv uv = atlas.uv(g->rect);
-        emitQuad(out, node.toCanvas, p0, p1, {uv.u0, uv.v0}, {uv.u1, uv.v1}, p.color);
+  // The outline in glyph pixels; a thin one still shows as one pixel.
+  const float outlineUnits = std::isfinite(text.outlineWidth) ? std::max(0.0f, text.outlineWidth) : 0.0f;
+  const int outline = outlineUnits > 0 && text.outlineColor.a > 0
+                          ? std::clamp(static_cast<int>(std::lround(outlineUnits / k)), 1, px / 4 + 1)
+                          : 0;
+  const bool shadow = text.shadowColor.a > 0 && std::isfinite(text.shadowOffset.x) && std::isfinite(text.shadowOffset.y);
+  // Layers from the back: the shadow, the outline, the letters.
+  auto layer = [&](int grow, Vec2 shift, const Color* tint) {
+    const float o = static_cast<float>(grow) * k;
+    for (std::size_t li = 0; li < lines.size(); ++li) {
+      float x = node.rectMin.x;
+      if (text.alignment.find("right") != std::string::npos) x = node.rectMin.x + node.rectSize.x - widths[li];
+      else if (text.alignment.find("left") == std::string::npos) x = node.rectMin.x + (node.rectSize.x - widths[li]) / 2;
+      float lineTop = top - lineSkip * static_cast<float>(li);
+      for (const Placed& p : lines[li]) {
+        const Atlas::Glyph* g = glyph(atlas, p.cp, px, grow);
+        if (g && g->rect.w > 0) {
+          Vec2 p0{x - o + shift.x, lineTop + o - static_cast<float>(g->rect.h) * k + shift.y};
+          Vec2 p1{x - o + static_cast<float>(g->rect.w) * k + shift.x, lineTop + o + shift.y};
+          AtlasUv uv = atlas.uv(g->rect);
+          Color c = tint ? Color{tint->r, tint->g, tint->b, tint->a * p.color.a} : p.color;
+          emitQuad(out, node.toCanvas, p0, p1, {uv.u0, uv.v0}, {uv.u1, uv.v1}, c);
+        }
+        x += p.advance;
       }
-      x += p.advance;
     }
-  }
+  };
+  if (shadow) layer(outline, text.shadowOffset, &text.shadowColor);
+  if (outline > 0) layer(outline, {0, 0}, &text.outlineColor);
+  layer(0, {0, 0}, nullptr);
 }
 
 }  // namespace sf::frontend

@@ -2,7 +2,8 @@
 // Text on canvases: glyphs rasterised white by SDL2_ttf on first use into
 // the atlas (tinted per vertex), and the layout of a label in its rectangle:
 // colour markup (markup.h), wrapping at the last space or, for CJK, between
-// characters, "\n" breaks, lines centred vertically, left/center/right.
+// characters, "\n" breaks, lines centred vertically, left/center/right;
+// an outline and a drop shadow behind the letters where the label asks.
 
 #include <string>
 #include <vector>
@@ -36,7 +37,9 @@ class TextPainter {
   void emit(Atlas& atlas, std::vector<Vertex>& out, const UiNode& node, const Text& text, float ppu);
 
  private:
-  const Atlas::Glyph* glyph(Atlas& atlas, char32_t cp, int px);
+  // The glyph of `cp` at `px` pixels; with `outline` > 0, the glyph grown by
+  // that many pixels all round (the letter and its ring as one shape).
+  const Atlas::Glyph* glyph(Atlas& atlas, char32_t cp, int px, int outline = 0);
   void setSize(int px);
 
   TTF_Font* font_ = nullptr;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/base/stable_math.h"
+
 namespace sf::frontend {
 
 Affine2 Affine2::operator*(const Affine2& o) const {
@@ -36,9 +38,9 @@ namespace {
 Affine2 localTransform(const GameObject& g, Vec2 translation) {
   Quat q = g.localRotation();
   Vec3 xAxis = q.rotate({1, 0, 0});
-  float angle = std::atan2(xAxis.y, xAxis.x);
+  float angle = stable::atan2(xAxis.y, xAxis.x);
   Vec3 s = g.localScale();
-  float cs = std::cos(angle), sn = std::sin(angle);
+  float cs = stable::cos(angle), sn = stable::sin(angle);
   Affine2 m;
   m.a = cs * s.x;
   m.b = sn * s.x;

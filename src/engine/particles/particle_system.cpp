@@ -1,4 +1,5 @@
 #include "engine/particles/particle_system.h"
+#include "engine/base/stable_math.h"
 
 #include <algorithm>
 #include <cmath>
@@ -80,10 +81,10 @@ void ParticleSystem::emit(int count) {
   const float radius = std::max(0.0f, finiteOr(shapeRadius, 0.0f));
   for (int i = 0; i < count && static_cast<int>(particles_.size()) < cap; ++i) {
     // A direction in the cone about +Y, uniform over the cap of the sphere.
-    float cosA = 1.0f - random01() * (1.0f - std::cos(spread));
+    float cosA = 1.0f - random01() * (1.0f - stable::cos(spread));
     float sinA = std::sqrt(std::max(0.0f, 1.0f - cosA * cosA));
     float phi = random01() * 2.0f * kPi;
-    Vec3 dir{sinA * std::cos(phi), cosA, sinA * std::sin(phi)};
+    Vec3 dir{sinA * stable::cos(phi), cosA, sinA * stable::sin(phi)};
     Vec3 offset{};
     if (radius > 0.0f) {
       Vec3 r{random01() * 2 - 1, random01() * 2 - 1, random01() * 2 - 1};

@@ -6,9 +6,9 @@
 #include <set>
 #include <string>
 
-#include <btBulletDynamicsCommon.h>
-
 #include "engine/base/log.h"
+#include "engine/base/stable_math.h"
+#include "engine/physics/bullet.h"
 #include "engine/physics/physics_internal.h"
 
 namespace sf {
@@ -588,7 +588,7 @@ struct PhysicsWorld::Impl {
   static float dampingFor(float drag, float h) {
     if (!std::isfinite(drag) || drag <= 0.0f || h <= 0.0f) return 0.0f;
     double keep = 1.0 / (1.0 + static_cast<double>(drag) * h);
-    double d = 1.0 - std::pow(keep, 1.0 / h);
+    double d = 1.0 - stable::pow(keep, 1.0 / h);
     return static_cast<float>(std::clamp(d, 0.0, 1.0));
   }
 

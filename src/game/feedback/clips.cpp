@@ -22,6 +22,8 @@ namespace {
 
 constexpr int kSampleRate = 22050;
 constexpr double kTau = 6.283185307179586;
+// The music's gain from its composed level to kMusicLoudnessLufs.
+constexpr double kMusicGain = 2.05;
 
 // A tiny deterministic noise source.
 struct Noise {
@@ -36,12 +38,38 @@ struct Noise {
 
 double noteHz(int semitonesFromA4) { return 440.0 * std::pow(2.0, semitonesFromA4 / 12.0); }
 
-// Samples in [-1, 1] as a WAV file, a little under full scale.
+// Samples in [-1, 1] as a WAV file.
 SoundBytes toWav(const std::vector<double>& samples) {
   std::vector<std::int16_t> pcm(samples.size());
   for (std::size_t i = 0; i < samples.size(); ++i)
-    pcm[i] = static_cast<std::int16_t>(std::lround(std::clamp(samples[i], -1.0, 1.0) * 32000.0));
+    pcm[i] = static_cast<std::int16_t>(std::lround(std::clamp(samples[i], -1.0, 1.0) * 32767.0));
   return encodeWav(kSampleRate, pcm);
+}
+
+// A rise from nothing over `seconds` (a quarter sine squared): its value and
+// slope both start at zero, so a sound begins without a click.
+double fadeIn(double t, double seconds) {
+  if (t >= seconds) return 1.0;
+  double s = std::sin(kTau / 4 * std::max(0.0, t) / seconds);
+  return s * s;
+}
+
+// An effect as it is played: faded in and out over 5 ms, so that both ends
+// are silent, then scaled so that its peak stands at kEffectPeakDbfs.
+std::vector<double> asEffect(std::vector<double> buf) {
+  const double edge = 0.005;
+  for (std::size_t i = 0; i < buf.size(); ++i) {
+    double t = static_cast<double>(i) / kSampleRate;
+    double left = static_cast<double>(buf.size() - 1 - i) / kSampleRate;
+    buf[i] *= fadeIn(t, edge) * fadeIn(left, edge);
+  }
+  double peak = 0;
+  for (double v : buf) peak = std::max(peak, std::fabs(v));
+  if (peak > 0) {
+    const double gain = std::pow(10.0, kEffectPeakDbfs / 20.0) / peak;
+    for (double& v : buf) v *= gain;
+  }
+  return buf;
 }
 
 std::vector<double> silence(double seconds) {
@@ -54,7 +82,7 @@ void pluck(std::vector<double>& buf, double start, double length, double hz, dou
   auto len = static_cast<std::size_t>(length * kSampleRate);
   for (std::size_t i = 0; i < len && s0 + i < buf.size(); ++i) {
     double t = static_cast<double>(i) / kSampleRate;
-    double env = std::exp(-t * decay) * std::min(1.0, t * 400.0);
+    double env = std::exp(-t * decay) * fadeIn(t, 0.004);
     double tail = std::min(1.0, (length - t) * 40.0);  // no click at the end
     double v = std::sin(kTau * hz * t) + 0.35 * std::sin(kTau * 2 * hz * t) + 0.12 * std::sin(kTau * 3 * hz * t);
     buf[s0 + i] += gain * env * tail * v;
@@ -76,7 +104,10 @@ std::vector<double> music() {
     }
     for (int b = 0; b < 4; ++b) pluck(buf, t0 + b * beat, beat * 0.9, noteHz(melody[bar * 4 + b] + 12), 0.12, 4.0);
   }
-  for (double& s : buf) s = std::tanh(s * 1.2) * 0.8;
+  // Every note has died away before the end, and each begins from silence
+  // with no slope, so the loop's seam is smooth; the level is set for
+  // kMusicLoudnessLufs (the clip-level test measures it).
+  for (double& s : buf) s *= kMusicGain;
   return buf;
 }
 
@@ -84,7 +115,7 @@ std::vector<double> click() {
   std::vector<double> buf = silence(0.06);
   for (std::size_t i = 0; i < buf.size(); ++i) {
     double t = static_cast<double>(i) / kSampleRate;
-    buf[i] = 0.7 * std::exp(-t * 90.0) * std::sin(kTau * 1800.0 * t) * std::min(1.0, t * 2000.0);
+    buf[i] = std::exp(-t * 90.0) * std::sin(kTau * 1800.0 * t) * fadeIn(t, 0.0005);
   }
   return buf;
 }
@@ -97,7 +128,7 @@ std::vector<double> impact() {
     double t = static_cast<double>(i) / kSampleRate;
     low += (noise.next() - low) * 0.08;
     double hz = 90.0 * std::exp(-t * 6.0) + 40.0;
-    buf[i] = std::exp(-t * 14.0) * (0.8 * std::sin(kTau * hz * t) + 0.9 * low) * std::min(1.0, t * 1500.0);
+    buf[i] = std::exp(-t * 14.0) * (0.8 * std::sin(kTau * hz * t) + 0.9 * low) * fadeIn(t, 0.001);
   }
   return buf;
 }
@@ -130,10 +161,10 @@ void registerFeedbackClips() {
   SoundClipRegistry& clips = soundClips();
   clips.add("music", [] { return toWav(music()); });
   clips.alias("bgm", "music");
-  clips.add("click", [] { return toWav(click()); });
-  clips.add("impact", [] { return toWav(impact()); });
-  clips.add("coin", [] { return toWav(coin()); });
-  clips.add("whoosh", [] { return toWav(whoosh()); });
+  clips.add("click", [] { return toWav(asEffect(click())); });
+  clips.add("impact", [] { return toWav(asEffect(impact())); });
+  clips.add("coin", [] { return toWav(asEffect(coin())); });
+  clips.add("whoosh", [] { return toWav(asEffect(whoosh())); });
   clips.setFallbacks("music", "click");
 }
 

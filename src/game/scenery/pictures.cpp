@@ -1,4 +1,4 @@
-// The sky's stars: one large five-pointed star with a soft glow, and a night
+// The stars: one large five-pointed star (drawn in assets/ui/), and a night
 // sky's worth of small ones on a clear ground.
 
 #include <algorithm>
@@ -6,35 +6,13 @@
 #include <cstdint>
 
 #include "engine/core/content.h"
+#include "game/common/pictures.h"
 #include "game/scenery/register.h"
 
 namespace sf::game {
 
-namespace {
-
-constexpr float kPi = 3.14159265f;
-
-float starDistance(float u, float v, float outer, float inner) {
-  // Inside test of a five-pointed star by angle: radius limit between points.
-  float ang = std::atan2(u, v);
-  float sector = 2 * kPi / 5;
-  float t = std::fmod(std::fabs(ang) + sector / 2, sector) - sector / 2;
-  float k = std::fabs(t) / (sector / 2);
-  float limit = outer + (inner - outer) * k;
-  return std::sqrt(u * u + v * v) - limit;
-}
-
-}  // namespace
-
 void registerSceneryPictures() {
-  pictures().add("star", [] {
-    return paintPicture(64, [](float u, float v) {
-      float d = starDistance(u, v + 0.05f, 0.95f, 0.42f);
-      if (d < 0) return PaintColor{1, 1, 1, 1};
-      float glow = std::max(0.0f, 1.0f - d / 0.25f);
-      return PaintColor{1, 1, 1, 0.35f * glow * glow};
-    });
-  });
+  addUiIcon("star");
   // One star per cell of a 10 x 6 grid, placed and sized by a fixed hash of
   // the cell, so the picture is the same on every run; a stretched sprite
   // keeps them apart.

@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <ctime>
 #include <limits>
 #include <string>
 
@@ -237,6 +239,38 @@ TEST(Clock, GlobalClockCanBeReplacedAndRestored) {
   const DateTime now = clock().now();
   EXPECT_GE(now.year(), 2020);
   EXPECT_LE(now.year(), 9999);
+}
+
+// The system clock's conversion, for moments on both sides of the last second
+// a 32-bit time_t can count (2038-01-19 03:14:07 UTC) and up to the last
+// moment a stamp can hold; run on 32-bit ARM too.
+TEST(Clock, LocalTimeOfMomentsPast2038) {
+  const char* saved = std::getenv("TZ");
+  const std::string savedTz = saved ? saved : "";
+  struct Case {
+    const char* tz;
+    std::int64_t unixSeconds;
+    DateTime expected;
+  };
+  const Case cases[] = {
+      {"UTC0", 0, at(1970, 1, 1, 0, 0, 0)},
+      {"UTC0", -1, at(1969, 12, 31, 23, 59, 59)},
+      {"UTC0", 2147483647, at(2038, 1, 19, 3, 14, 7)},
+      {"UTC0", 2147483648, at(2038, 1, 19, 3, 14, 8)},
+      {"UTC0", 4102444800, at(2100, 1, 1, 0, 0, 0)},
+      {"UTC0", 253402300799, at(9999, 12, 31, 23, 59, 59)},
+      {"CET-1", 2147483647, at(2038, 1, 19, 4, 14, 7)},  // one hour east
+      {"CET-1", 253402297199, at(9999, 12, 31, 23, 59, 59)},
+  };
+  for (const Case& c : cases) {
+    ::setenv("TZ", c.tz, 1);
+    ::tzset();
+    EXPECT_EQ(formatDefault(localDateTime(c.unixSeconds)), formatDefault(c.expected))
+        << c.tz << " " << c.unixSeconds;
+  }
+  if (saved) ::setenv("TZ", savedTz.c_str(), 1);
+  else ::unsetenv("TZ");
+  ::tzset();
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <string>
 
+#include "engine/frontend/gl.h"
 #include "frontend_fixture.h"
 
 namespace sf::frontend::test {
@@ -124,7 +125,15 @@ TEST_F(FrontendTest, EdgesAreSmoothed) {
     else if (px[i] > 30 && px[i] < 220) ++between;
   }
   EXPECT_GT(red, 500);
-  EXPECT_GT(between, 40);
+  // Smoothing needs the driver's multisampling (Mesa's llvmpipe has it; its
+  // softpipe, used under emulation, has not): without it the edges stay hard.
+  GLint maxSamples = 0;
+  gl::glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+  if (maxSamples >= 2) {
+    EXPECT_GT(between, 40);
+  } else {
+    EXPECT_EQ(between, 0) << "no multisampling, yet blended edges";
+  }
 }
 
 TEST_F(FrontendTest, CaptureWritesAPngOfTheScreenSize) {

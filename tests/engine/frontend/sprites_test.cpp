@@ -80,5 +80,35 @@ TEST_F(PictureLookupTest, PicturesFromFilesAndPicturesThatCannotBeMade) {
   }
 }
 
+// Content folders are searched in order: a file in the first wins over one
+// of the same name in the second, and a file only in the second is found
+// there; a missing file's error names every folder looked in.
+TEST_F(PictureLookupTest, FilesAreLookedForInEachContentFolderInTurn) {
+  const std::filesystem::path first = std::filesystem::path(SF_BINARY_DIR) / "picture_folders" / "first";
+  const std::filesystem::path second = std::filesystem::path(SF_BINARY_DIR) / "picture_folders" / "second";
+  std::filesystem::create_directories(first / "ui");
+  std::filesystem::create_directories(second / "ui");
+  std::string error;
+  const std::vector<std::uint8_t> one(4, 255), two(2 * 4, 255);
+  ASSERT_TRUE(writePng((first / "ui" / "both.png").string(), 1, 1, one, &error)) << error;
+  ASSERT_TRUE(writePng((second / "ui" / "both.png").string(), 2, 1, two, &error)) << error;
+  ASSERT_TRUE(writePng((second / "ui" / "built.png").string(), 2, 1, two, &error)) << error;
+  setContentFolder(first.string());
+  addContentFolder(second.string());
+  pictures().addFile("both", "ui/both.png");
+  pictures().addFile("built", "ui/built.png");
+  pictures().addFile("nowhere", "ui/nowhere.png");
+  auto both = loadPicture("both", &error);
+  ASSERT_TRUE(both.has_value()) << error;
+  EXPECT_EQ(both->width, 1) << "the first folder's file";
+  auto built = loadPicture("built", &error);
+  ASSERT_TRUE(built.has_value()) << error;
+  EXPECT_EQ(built->width, 2);
+  EXPECT_FALSE(loadPicture("nowhere", &error).has_value());
+  EXPECT_NE(error.find("ui/nowhere.png"), std::string::npos) << error;
+  EXPECT_NE(error.find(first.string()), std::string::npos) << error;
+  EXPECT_NE(error.find(second.string()), std::string::npos) << error;
+}
+
 }  // namespace
 }  // namespace sf::frontend

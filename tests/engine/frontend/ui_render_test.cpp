@@ -97,6 +97,56 @@ TEST_F(UiRenderTest, DisabledAndPressedButtonsLookDifferent) {
   EXPECT_LT(disabled.g, pressed.g);
 }
 
+// A button whose picture has a pressed form (NAME_pressed) shows it while
+// pressed, in the button's colour, instead of its picture darkened.
+TEST_F(UiRenderTest, APressedButtonShowsItsPressedPicture) {
+  pictures().add("button_pressed", [] {
+    return paintPicture(64, [](float u, float v) {
+      return PaintColor{0.3f, 0.3f, 0.3f, roundedBoxDistance(u, v, 1.0f, 0.4f) < 0 ? 1.0f : 0.0f};
+    }, 24);
+  });
+  Pixel normal = at(135, 390);
+  frontend_->pointerPressed(135, 390);
+  frame();
+  Pixel pressed = at(135, 390);
+  frontend_->pointerReleased(135, 390);
+  frame();
+  // 0.9 x 0.3 of full green, where darkening alone would give 0.9 x 0.78.
+  EXPECT_NEAR(pressed.g, 0.9 * 0.3 * 255, 12);
+  EXPECT_LT(pressed.r, pressed.g);
+  EXPECT_NEAR(at(135, 390).g, normal.g, 2) << "released, the button is back to its picture";
+}
+
+// A label's outline rings its letters in the outline's colour, and its
+// shadow lies below them in the shadow's colour; neither shows by default.
+TEST_F(UiRenderTest, OutlineAndShadowOfALabel) {
+  auto count = [&](int y0, int y1, auto pred) {
+    std::vector<std::uint8_t> px = renderer().readPixels();
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = 0; x < 270; ++x)
+        if (pred(&px[static_cast<std::size_t>(y * 270 + x) * 4])) ++n;
+    return n;
+  };
+  auto green = [](const std::uint8_t* p) { return p[1] > 150 && p[0] < 80 && p[2] < 80; };
+  auto blue = [](const std::uint8_t* p) { return p[2] > 150 && p[0] < 80 && p[1] < 80; };
+  EXPECT_EQ(count(250, 340, green), 0);
+  Text* t = scene().find("Title")->getComponent<Text>();
+  t->outlineColor = {0, 1, 0, 1};
+  t->outlineWidth = 12;  // 3 pixels
+  t->shadowColor = {0, 0, 1, 1};
+  t->shadowOffset = {0, -40};  // 10 pixels down
+  frame();
+  keepPicture("ui_outline");
+  const int ring = count(260, 330, green);
+  EXPECT_GT(ring, 200) << "no outline round the letters";
+  // The letters still show in their own colours over the outline.
+  EXPECT_GT(count(270, 320, [](const std::uint8_t* p) { return p[0] > 150 && p[1] < 60 && p[2] < 60; }), 30);
+  // The shadow shows below the outline's reach, not above the label.
+  EXPECT_GT(count(300, 345, blue), 50);
+  EXPECT_EQ(count(240, 262, blue), 0);
+}
+
 TEST_F(UiRenderTest, PressAndReleaseOnTheSameButtonClicksIt) {
   Button* b = scene().find("Buy")->getComponent<Button>();
   int clicks = 0;

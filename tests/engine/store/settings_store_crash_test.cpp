@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -77,12 +78,19 @@ class Writer {
     for (auto& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
     std::string arg0 = "store-crash-writer";
-    char* argv[] = {arg0.data(), nullptr};
+    std::vector<char*> argv{arg0.data(), nullptr};
+    // In a cross build this program runs under the emulator, and so must the
+    // writer: qemu-user reports the emulated program as /proc/self/exe.
+    std::string emulator = SF_EMULATOR;
+    std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    if (!emulator.empty()) argv = {emulator.data(), self.data(), nullptr};
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-    const int rc = ::posix_spawn(&pid_, "/proc/self/exe", &actions, nullptr, argv, envp.data());
+    const int rc = emulator.empty()
+                       ? ::posix_spawn(&pid_, "/proc/self/exe", &actions, nullptr, argv.data(), envp.data())
+                       : ::posix_spawnp(&pid_, emulator.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     ::close(fds[1]);
     if (rc != 0) pid_ = -1;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "../screens/game_scene_test.h"
+#include "engine/base/stable_math.h"
 #include "game/scenery/float_on_sea.h"
 #include "game/scenery/sky_background.h"
 #include "game/scenery/star_rotate.h"
@@ -39,7 +40,7 @@ TEST_F(FloatOnSeaTest, AddsOneSineStepOfThePhysicsTimePerFrame) {
     const float y = object("Buoy").position().y;
     const float step = y - lastY;
     // The height is a running sum, so compare the step with the sum's own arithmetic.
-    ASSERT_EQ(y, lastY + std::sin(t * 3.1415927f * 1.0f) * 1000.0f * 0.001f) << "t=" << t;
+    ASSERT_EQ(y, lastY + stable::sin(t * 3.1415927f * 1.0f) * 1000.0f * 0.001f) << "t=" << t;
     if (step > largest) largest = step, atLargest = t;
     if (step < smallest) smallest = step, atSmallest = t;
     lastY = y;

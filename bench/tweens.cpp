@@ -38,14 +38,14 @@ void startTweens(sf::TweenManager& mgr, Values& v) {
         mgr.to([&v, i] { return v.vectors[i]; }, [&v, i](sf::Vec3 x) { v.vectors[i] = x; }, sf::Vec3{1.2f, 1.2f, 1.2f},
                duration)
             .setLoopCount(-1)
-            .setTarget(static_cast<sf::TweenTarget>(i + 1));
+            .setTarget(static_cast<sf::TweenTarget>(i) + 1);
         break;
       default:
         mgr.rotateTo([&v, i] { return v.rotations[i]; }, [&v, i](sf::Quat q) { v.rotations[i] = q; },
                      sf::Vec3{0, 0, -140}, duration)
             .setEasing(sf::Ease::Linear)
             .setLoopCount(-1, sf::LoopType::Yoyo)
-            .setTarget(static_cast<sf::TweenTarget>(i + 1));
+            .setTarget(static_cast<sf::TweenTarget>(i) + 1);
         break;
     }
   }

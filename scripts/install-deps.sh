@@ -13,6 +13,7 @@ packages=(
   openjdk-17-jdk-headless
   libegl-dev libgl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
   glslang-tools
+  clang clang-format-14 clang-tidy-14
   python3 python3-matplotlib librsvg2-bin dpkg-dev file
   sox
 )

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test: the normal build,
-# the AddressSanitizer + UndefinedBehaviorSanitizer build, the clang build, and
-# the arm64 and armhf cross builds with their tests under qemu-user; then the
-# balance report of a small batch, and the Debian package of a release build.
+# Installs what is missing, checks the layout (clang-format), builds, and runs
+# every test: the normal build (then clang-tidy over it), the AddressSanitizer
+# + UndefinedBehaviorSanitizer build, the clang build, and the arm64 and armhf
+# cross builds with their tests under qemu-user; then the balance report of a
+# small batch, and the Debian package of a release build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 total_start=$SECONDS
@@ -42,7 +43,12 @@ package() {
   echo "== package: done in $((SECONDS - start)) s"
 }
 
-for preset in dev asan clang arm64 armhf; do
+# Layout first (seconds), then the builds; clang-tidy reads the dev build's
+# compile database, so it runs after that build.
+bash scripts/lint.sh format
+stage dev
+bash scripts/lint.sh tidy build/dev
+for preset in asan clang arm64 armhf; do
   stage "$preset"
 done
 

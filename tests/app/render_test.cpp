@@ -163,14 +163,15 @@ Silhouette silhouette(const Picture& a, const Picture& b) {
     for (int x = 0; x < kWidth; ++x) {
       Rgb p = a.at(x, y), q = b.at(x, y);
       if (std::fabs(p.r - q.r) + std::fabs(p.g - q.g) + std::fabs(p.b - q.b) > 12) {
-        mask[static_cast<std::size_t>(y * kWidth + x)] = 1;
+        mask[static_cast<std::size_t>(y) * std::size_t{kWidth} + static_cast<std::size_t>(x)] = 1;
         ++s.pixels;
       }
     }
   // The silhouette's ring: changed pixels two steps in from the outside (the
   // outermost ones are the smoothed fringe, half the thing and half what is behind).
   auto at = [&](int u, int v) {
-    return u >= 0 && v >= 0 && u < kWidth && v < kHeight && mask[static_cast<std::size_t>(v * kWidth + u)] != 0;
+    return u >= 0 && v >= 0 && u < kWidth && v < kHeight &&
+           mask[static_cast<std::size_t>(v) * std::size_t{kWidth} + static_cast<std::size_t>(u)] != 0;
   };
   std::vector<double> ratios;
   for (int y = 0; y < kHeight; ++y)

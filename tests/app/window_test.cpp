@@ -191,6 +191,7 @@ TEST(RunWindow, ClickAndPressThroughTheWindowSystemPlayTheLaunch) {
 
   std::vector<LogLine> lines = logLines(readFile(out));
   std::vector<std::string> messages;
+  messages.reserve(lines.size());
   for (const LogLine& l : lines) messages.push_back(l.message);
   auto launch = std::find_if(lines.begin(), lines.end(),
                              [](const LogLine& l) { return l.message.rfind("初始Y轴飞行速度：", 0) == 0; });
@@ -263,6 +264,7 @@ TEST(RunWindow, MinimiseRestoreFullscreenAndEscBehaveAsOnADesktop) {
 
   std::vector<LogLine> lines = logLines(readFile(out));
   std::vector<std::string> messages;
+  messages.reserve(lines.size());
   for (const LogLine& l : lines) messages.push_back(l.message);
   auto at = [&](const std::string& prefix, std::size_t from = 0) {
     for (std::size_t i = from; i < lines.size(); ++i)

@@ -101,7 +101,7 @@ std::optional<DateTime> DateTime::tryFromFields(int year, int month, int day, in
     return std::nullopt;
   if (day > daysInMonth(year, month)) return std::nullopt;
   DateTime t;
-  t.seconds = daysFromCivil(year, month, day) * kSecondsPerDay + hour * 3600 + minute * 60 + second;
+  t.seconds = daysFromCivil(year, month, day) * kSecondsPerDay + std::int64_t{hour} * 3600 + std::int64_t{minute} * 60 + second;
   return t;
 }
 

@@ -82,8 +82,8 @@ void VirtualCamera::updateShot(float aspect, float dt, bool fresh) {
   if (f.top > 0.0f || f.bottom < 1.0f) {
     PitchRange range = pitchRange({pos, rot, fieldOfView, aspect}, b, f.top, f.bottom);
     float rest = range.clamp(0.0f);
-    if (fresh || !std::isfinite(pitch_)) pitch_ = rest;
-    else if (f.damping > 0.0f) pitch_ += (rest - pitch_) * (1.0f - std::exp(-std::max(dt, 0.0f) / f.damping));
+    if (!fresh && std::isfinite(pitch_) && f.damping > 0.0f)
+      pitch_ += (rest - pitch_) * (1.0f - std::exp(-std::max(dt, 0.0f) / f.damping));
     else pitch_ = rest;
     // The lines are hard: the easing never lets the group cross them.
     pitch_ = range.clamp(pitch_);

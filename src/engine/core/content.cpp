@@ -55,7 +55,7 @@ Picture paintPicture(int size, const std::function<PaintColor(float, float)>& fn
   Picture p;
   p.width = p.height = size;
   p.border = border;
-  p.rgba.resize(static_cast<std::size_t>(size * size * 4));
+  p.rgba.resize(static_cast<std::size_t>(size) * static_cast<std::size_t>(size) * 4);
   for (int y = 0; y < size; ++y)
     for (int x = 0; x < size; ++x) {
       float r = 0, g = 0, b = 0, a = 0;
@@ -69,7 +69,7 @@ Picture paintPicture(int size, const std::function<PaintColor(float, float)>& fn
           b += c.b * c.a;
           a += c.a;
         }
-      auto i = static_cast<std::size_t>((y * size + x) * 4);
+      auto i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(size) + static_cast<std::size_t>(x)) * 4;
       auto to8 = [](float f) { return static_cast<std::uint8_t>(std::clamp(f, 0.0f, 1.0f) * 255.0f + 0.5f); };
       if (a > 0) {
         p.rgba[i] = to8(r / a);

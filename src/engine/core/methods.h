@@ -21,8 +21,8 @@ class MethodVisitor {
   template <class F>
   void method(std::string_view name, F&& call) {
     using Fn = std::remove_reference_t<F>;
-    visit(name, [](void* f) { (*static_cast<Fn*>(f))(); },
-          const_cast<void*>(static_cast<const void*>(&call)));
+    void (*invoke)(void*) = [](void* f) { (*static_cast<Fn*>(f))(); };
+    visit(name, invoke, const_cast<void*>(static_cast<const void*>(&call)));
   }
 
  protected:

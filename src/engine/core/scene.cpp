@@ -77,7 +77,7 @@ void GameObject::setParent(GameObject* p, bool keepWorld) {
 
 std::string GameObject::path() const {
   std::string p = name_;
-  for (const GameObject* g = parent_; g; g = g->parent_) p = g->name_ + "/" + p;
+  for (const GameObject* g = parent_; g; g = g->parent_) p.insert(0, g->name_ + "/");
   return p;
 }
 
@@ -456,6 +456,7 @@ void Scene::flushDestroyed() {
     objs.swap(destroyQueue_);
     // Only roots of destroyed subtrees: a destroyed child of a destroyed parent goes with it.
     std::vector<ObjectId> ids;
+    ids.reserve(objs.size());
     for (GameObject* g : objs) ids.push_back(g->objectId());
     for (ObjectId id : ids) {
       auto* g = static_cast<GameObject*>(resolveObject(id));
@@ -473,6 +474,7 @@ void Scene::clearScene(bool keepPersistent) {
   for (auto& o : objects_)
     if (!o->parent_ && !o->dead_ && !(keepPersistent && o->persistent_)) rootsToGo.push_back(o.get());
   std::vector<ObjectId> ids;
+  ids.reserve(rootsToGo.size());
   for (GameObject* g : rootsToGo) ids.push_back(g->objectId());
   for (ObjectId id : ids)
     if (auto* g = static_cast<GameObject*>(resolveObject(id))) destroyNow(*g);

@@ -37,7 +37,7 @@ void Atlas::reset() {
   sprites_.clear();
   shelfX_ = shelfY_ = shelfH_ = 0;
   full_ = false;
-  std::vector<std::uint8_t> white(8 * 8 * 4, 255);
+  std::vector<std::uint8_t> white(std::size_t{8} * 8 * 4, 255);
   place(8, 8, white.data(), white_);
 }
 

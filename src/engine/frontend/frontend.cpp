@@ -105,11 +105,7 @@ bool Frontend::init(const WindowOptions& options, Engine& engine, std::string* e
   std::string why;
   if (!gl::load(&why)) {
     if (error) *error = "window: " + why;
-    SDL_GL_DeleteContext(ctx);
-    SDL_DestroyWindow(window_);
-    window_ = nullptr;
-    context_ = nullptr;
-    SDL_QuitSubSystem(subsystems);
+    closeWindow(subsystems);
     return false;
   }
   const GLubyte* version = gl::glGetString(GL_VERSION);
@@ -122,12 +118,7 @@ bool Frontend::init(const WindowOptions& options, Engine& engine, std::string* e
   renderer_ = std::make_unique<Renderer>(engine);
   if (!renderer_->init(options.fontPath.empty() ? Renderer::kDefaultFont : options.fontPath, &why)) {
     if (error) *error = "renderer: " + why;
-    renderer_.reset();
-    SDL_GL_DeleteContext(ctx);
-    SDL_DestroyWindow(window_);
-    window_ = nullptr;
-    context_ = nullptr;
-    SDL_QuitSubSystem(subsystems);
+    closeWindow(subsystems);
     return false;
   }
   if (!options.iconPath.empty() && !options.offscreen) setIcon(window_, options.iconPath);
@@ -160,14 +151,18 @@ void Frontend::shutdown() {
   }
   if (engine_->screenCapture() == renderer_.get()) engine_->setScreenCapture(nullptr);
   engine_->removeSystem(renderer_.get());
-  renderer_.reset();
-  SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
-  SDL_DestroyWindow(window_);
-  context_ = nullptr;
-  window_ = nullptr;
+  closeWindow(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_AUDIO);
   engine_ = nullptr;
   paused_ = focused_ = away_ = false;
-  SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_AUDIO);
+}
+
+void Frontend::closeWindow(std::uint32_t subsystems) {
+  renderer_.reset();
+  if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
+  if (window_) SDL_DestroyWindow(window_);
+  context_ = nullptr;
+  window_ = nullptr;
+  SDL_QuitSubSystem(subsystems);
 }
 
 void Frontend::updateSize() {

@@ -23,6 +23,7 @@
 // window's size in pixels (kept up to date on resizes). shutdown() removes all
 // of them again. The Frontend must not outlive the Engine.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -116,6 +117,8 @@ class Frontend {
 
  private:
   void updateSize();
+  // Ends the renderer, the context and the window, then the SDL subsystems.
+  void closeWindow(std::uint32_t subsystems);
   void setPaused(bool paused);
   void setFocused(bool focused);
   void goAway();

@@ -13,6 +13,8 @@ bool g_gles = false;
 }
 
 bool load(std::string* error) {
+// The X-macro pastes a type and a name: neither can take parentheses.
+// NOLINTBEGIN(bugprone-macro-parentheses)
 #define SF_GL_LOAD(type, name)                                         \
   name = reinterpret_cast<type>(SDL_GL_GetProcAddress(#name));          \
   if (!name) {                                                          \
@@ -21,6 +23,7 @@ bool load(std::string* error) {
   }
   SF_GL_FUNCTIONS(SF_GL_LOAD)
 #undef SF_GL_LOAD
+  // NOLINTEND(bugprone-macro-parentheses)
   return true;
 }
 

@@ -14,8 +14,14 @@ struct Builder {
     m.vertices.insert(m.vertices.end(), {p.x, p.y, p.z, n.x, n.y, n.z});
     return static_cast<std::uint32_t>(m.vertices.size() / 6 - 1);
   }
-  Vec3 pos(std::uint32_t i) const { return {m.vertices[i * 6], m.vertices[i * 6 + 1], m.vertices[i * 6 + 2]}; }
-  Vec3 nor(std::uint32_t i) const { return {m.vertices[i * 6 + 3], m.vertices[i * 6 + 4], m.vertices[i * 6 + 5]}; }
+  Vec3 pos(std::uint32_t i) const {
+    const std::size_t v = std::size_t{i} * 6;
+    return {m.vertices[v], m.vertices[v + 1], m.vertices[v + 2]};
+  }
+  Vec3 nor(std::uint32_t i) const {
+    const std::size_t v = std::size_t{i} * 6;
+    return {m.vertices[v + 3], m.vertices[v + 4], m.vertices[v + 5]};
+  }
   // Adds a triangle wound so that its face points along its vertex normals.
   void tri(std::uint32_t a, std::uint32_t b, std::uint32_t c) {
     Vec3 face = cross(pos(b) - pos(a), pos(c) - pos(a));
@@ -144,7 +150,7 @@ MeshData buildMesh(MeshKind kind) {
           idx.push_back(b.vertex({static_cast<float>(x) * 5.0f - 5.0f, 0, static_cast<float>(z) * 5.0f - 5.0f}, {0, 1, 0}));
       for (int z = 0; z < n; ++z)
         for (int x = 0; x < n; ++x) {
-          auto i = static_cast<std::size_t>(z * (n + 1) + x);
+          auto i = static_cast<std::size_t>(z) * static_cast<std::size_t>(n + 1) + static_cast<std::size_t>(x);
           b.quad(idx[i], idx[i + 1], idx[i + n + 2], idx[i + n + 1]);
         }
       b.m.twoSided = true;

@@ -56,9 +56,9 @@ const Atlas::Glyph* TextPainter::glyph(Atlas& atlas, char32_t cp, int px, int ou
       std::vector<std::uint8_t> pixels(static_cast<std::size_t>(rgba->w * rgba->h * 4));
       SDL_LockSurface(rgba);
       for (int y = 0; y < rgba->h; ++y) {
-        const auto* row = static_cast<const std::uint8_t*>(rgba->pixels) + y * rgba->pitch;
+        const auto* row = static_cast<const std::uint8_t*>(rgba->pixels) + static_cast<std::ptrdiff_t>(y) * rgba->pitch;
         for (int x = 0; x < rgba->w; ++x) {
-          std::size_t o = static_cast<std::size_t>((y * rgba->w + x) * 4);
+          std::size_t o = (static_cast<std::size_t>(y) * static_cast<std::size_t>(rgba->w) + static_cast<std::size_t>(x)) * 4;
           pixels[o] = pixels[o + 1] = pixels[o + 2] = 255;
           pixels[o + 3] = row[x * 4 + 3];
         }

@@ -26,11 +26,11 @@ Mat identity() { return {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}; }
 
 Mat mul(const Mat& a, const Mat& b) {
   Mat r{};
-  for (int c = 0; c < 4; ++c)
-    for (int row = 0; row < 4; ++row) {
+  for (std::size_t c = 0; c < 4; ++c)
+    for (std::size_t row = 0; row < 4; ++row) {
       double s = 0;
-      for (int k = 0; k < 4; ++k) s += a[static_cast<std::size_t>(k * 4 + row)] * b[static_cast<std::size_t>(c * 4 + k)];
-      r[static_cast<std::size_t>(c * 4 + row)] = s;
+      for (std::size_t k = 0; k < 4; ++k) s += a[k * 4 + row] * b[c * 4 + k];
+      r[c * 4 + row] = s;
     }
   return r;
 }

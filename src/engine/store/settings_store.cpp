@@ -413,7 +413,13 @@ struct SettingsStore::Impl {
 SettingsStore::SettingsStore(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
 SettingsStore::~SettingsStore() {
-  impl_->commitPending();
+  // The last writes go in here. Nothing may leave a destructor, so a failure
+  // that throws (out of memory) is reported on standard error instead.
+  try {
+    impl_->commitPending();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "settings store: the last writes are not saved: %s\n", e.what());
+  }
   impl_->close();
 }
 

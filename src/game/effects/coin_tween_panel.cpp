@@ -86,7 +86,7 @@ Vec3 CoinTweenPanel::GetMidPos(std::int32_t typeIndex) {
 }
 
 void CoinTweenPanel::ShowCoins(Vec3 startPos, Ref<GameObject> targetTrans, std::int32_t coinAmount,
-                               std::int32_t type, std::function<void()> onComplete) {
+                               std::int32_t type, const std::function<void()>& onComplete) {
   std::vector<CoinTween*> coins = GetTweenList(kBurstCoins);
   if (coins.empty()) return;
   const std::int32_t n = static_cast<std::int32_t>(coins.size());
@@ -104,7 +104,7 @@ void CoinTweenPanel::ShowCoins(Vec3 startPos, Ref<GameObject> targetTrans, std::
 }
 
 void CoinTweenPanel::ShowSingleCoin(Vec3 startPos, Ref<GameObject> targetTrans, std::int32_t coinAmount,
-                                    std::int32_t type, std::int32_t acce, std::function<void()> onComplete) {
+                                    std::int32_t type, std::int32_t acce, const std::function<void()>& onComplete) {
   std::vector<CoinTween*> coins = GetTweenList(1);
   if (coins.empty()) return;
   const Vec3 mid = GetMidPos(type);

@@ -28,68 +28,68 @@ class ProgressBar;
 // scene file.
 class PlayerController final : public Component {
  public:
-  Ref<RigidBody> rb;                  // the character's body; set at the first frame
-  std::int32_t flyRatio = 0;          // multiplies firstFlyForce at the launch
-  Vec3 firstFlyForce{};               // launch force before flyRatio, N
-  float firstRiseTime = 0.0f;         // the launch rise, s: sky, camera and backdrop follow it
+  Ref<RigidBody> rb;                       // the character's body; set at the first frame
+  std::int32_t flyRatio = 0;               // multiplies firstFlyForce at the launch
+  Vec3 firstFlyForce{};                    // launch force before flyRatio, N
+  float firstRiseTime = 0.0f;              // the launch rise, s: sky, camera and backdrop follow it
   std::int32_t minDistanceDifference = 0;  // kept for the scene file; unused
-  bool isFirestFlying = true;         // from the launch until the first pad
-  bool canDive = false;               // a tap dives; set by a bounce or a pad
-  bool isDiving = false;              // from a dive until the next contact
-  float diveForce = 0.0f;             // vertical force of a dive, N (negative: down)
-  float groundReboundForece = 0.0f;   // upward force of the next bounce, N; x 0.8 per bounce
-  Ref<VirtualCamera> firstFlyCam;     // the launch camera
-  Ref<VirtualCamera> followCam;       // the flight camera, live from 2 x firstRiseTime
-  Ref<GameObject> camFollowPoint;     // kept at the man's X, camHeight up
-  Ref<GameObject> deadCamFollowPoint;  // kept for the scene file; unused
+  bool isFirestFlying = true;              // from the launch until the first pad
+  bool canDive = false;                    // a tap dives; set by a bounce or a pad
+  bool isDiving = false;                   // from a dive until the next contact
+  float diveForce = 0.0f;                  // vertical force of a dive, N (negative: down)
+  float groundReboundForece = 0.0f;        // upward force of the next bounce, N; x 0.8 per bounce
+  Ref<VirtualCamera> firstFlyCam;          // the launch camera
+  Ref<VirtualCamera> followCam;            // the flight camera, live from 2 x firstRiseTime
+  Ref<GameObject> camFollowPoint;          // kept at the man's X, camHeight up
+  Ref<GameObject> deadCamFollowPoint;      // kept for the scene file; unused
   // The launch camera whose follow-offset stage is animated (its
   // followStage()); a weak handle so that a removed camera is never reached.
   Ref<VirtualCamera> camTransposer;
-  float horizontalSpeed = 0.0f;       // forward speed, m/s: 0.1 s after the launch, at each bounce
-  Vec3 endRotation{};                 // Euler angles at the last contact, degrees
-  Ref<GameObject> fakeBackground;     // the launch backdrop, kept 15 m ahead
-  Ref<Material> nowSkyboxMat;         // the sky in use; set at the first frame and road changes
-  RefList<Material> skyboxMat;        // the sky of road level 1, 2, ...
-  Ref<SpriteRenderer> starSprite;     // faded in and out over the launch rise
-  float camHeight = 0.0f;             // height of camFollowPoint, m
-  Ref<GameObject> particle;           // cloned at a pad, a strike or a break
-  Ref<GameObject> groundParticle;     // cloned at a ground bounce
-  Curve easeCurveIn;                  // kept for the scene file; unused
-  Curve easeCurveOut;                 // kept for the scene file; unused
-  Ref<GameObject> head;               // kept for the scene file; unused
-  Ref<GameObject> trail;              // kept for the scene file; unused
-  Vec3 oldPos{};                      // position at the first frame, m
-  Vec3 nowPos{};                      // kept for the scene file; unused
-  Vec3 direction{};                   // kept for the scene file; unused
-  Ref<GameObject> mainCanvas;         // tagged "MainCanvas"; set at the first frame
-  bool canTouchGround = true;         // false for 0.02 s after a bounce
-  Ref<GameObject> resultPanel;        // shown 3 s after the run ends
-  Ref<Text> resultMoneyText;          // the run's money on the result panel
-  bool isStartFly = false;            // armed after the launch: a stop then ends the run
-  Ref<GameObject> runwayAsset;        // road templates of the current level
-  Ref<GameObject> runwayParent;       // where segments are laid, 100 m apart
-  Ref<GameObject> combo;              // the combo label, from the second pad in a row
-  Ref<Text> comboText;                // its text; set at the first frame
-  std::int32_t comboNum = 0;          // pads in a row without a bounce or a strike
-  Ref<ProgressBar> progressBar;       // the distance bar: run distance, road level
-  Ref<GameObject> whiteBG;            // the white flash cloned at a road change
-  bool canChangeRoad = true;          // the next road end may change the level
-  Ref<GameObject> roadNow;            // the segment whose trigger was met last
-  Ref<GameObject> firstFlySmoke;      // the launch smoke, until 2 x firstRiseTime
-  Ref<GameObject> lineRender;         // the trail, shown once the launch is over
-  Ref<CharacterData> characterData;   // launch height and the run's payout
-  bool isPlayerDead = false;          // the run ended on a prop
-  Ref<Ragdoll> womanPuppet;           // the pair's two rag-dolls
+  float horizontalSpeed = 0.0f;      // forward speed, m/s: 0.1 s after the launch, at each bounce
+  Vec3 endRotation{};                // Euler angles at the last contact, degrees
+  Ref<GameObject> fakeBackground;    // the launch backdrop, kept 15 m ahead
+  Ref<Material> nowSkyboxMat;        // the sky in use; set at the first frame and road changes
+  RefList<Material> skyboxMat;       // the sky of road level 1, 2, ...
+  Ref<SpriteRenderer> starSprite;    // faded in and out over the launch rise
+  float camHeight = 0.0f;            // height of camFollowPoint, m
+  Ref<GameObject> particle;          // cloned at a pad, a strike or a break
+  Ref<GameObject> groundParticle;    // cloned at a ground bounce
+  Curve easeCurveIn;                 // kept for the scene file; unused
+  Curve easeCurveOut;                // kept for the scene file; unused
+  Ref<GameObject> head;              // kept for the scene file; unused
+  Ref<GameObject> trail;             // kept for the scene file; unused
+  Vec3 oldPos{};                     // position at the first frame, m
+  Vec3 nowPos{};                     // kept for the scene file; unused
+  Vec3 direction{};                  // kept for the scene file; unused
+  Ref<GameObject> mainCanvas;        // tagged "MainCanvas"; set at the first frame
+  bool canTouchGround = true;        // false for 0.02 s after a bounce
+  Ref<GameObject> resultPanel;       // shown 3 s after the run ends
+  Ref<Text> resultMoneyText;         // the run's money on the result panel
+  bool isStartFly = false;           // armed after the launch: a stop then ends the run
+  Ref<GameObject> runwayAsset;       // road templates of the current level
+  Ref<GameObject> runwayParent;      // where segments are laid, 100 m apart
+  Ref<GameObject> combo;             // the combo label, from the second pad in a row
+  Ref<Text> comboText;               // its text; set at the first frame
+  std::int32_t comboNum = 0;         // pads in a row without a bounce or a strike
+  Ref<ProgressBar> progressBar;      // the distance bar: run distance, road level
+  Ref<GameObject> whiteBG;           // the white flash cloned at a road change
+  bool canChangeRoad = true;         // the next road end may change the level
+  Ref<GameObject> roadNow;           // the segment whose trigger was met last
+  Ref<GameObject> firstFlySmoke;     // the launch smoke, until 2 x firstRiseTime
+  Ref<GameObject> lineRender;        // the trail, shown once the launch is over
+  Ref<CharacterData> characterData;  // launch height and the run's payout
+  bool isPlayerDead = false;         // the run ended on a prop
+  Ref<Ragdoll> womanPuppet;          // the pair's two rag-dolls
   Ref<Ragdoll> manPuppet;
-  Ref<VirtualCamera> deadGroupCam;    // kept for the scene file; unused
-  Ref<GameObject> manRoot;            // the man's root, followed by camFollowPoint
-  Ref<GameObject> spray;              // cloned where the pair meets the sea
-  Ref<GameObject> pen;                // the spring pen, broken or dropped at the end
-  Vec3 camFollowPos{};                // position at the first frame, m
-  std::int32_t touchTimes = 0;        // pads in the current chain (camera widening)
-  bool canChangeCamField = true;      // the pad chain may widen the camera again
-  bool canRebound = true;             // pads take effect; off for 0.5 s after one
-  bool canStrike = true;              // strike props take effect; off for 0.5 s after one
+  Ref<VirtualCamera> deadGroupCam;  // kept for the scene file; unused
+  Ref<GameObject> manRoot;          // the man's root, followed by camFollowPoint
+  Ref<GameObject> spray;            // cloned where the pair meets the sea
+  Ref<GameObject> pen;              // the spring pen, broken or dropped at the end
+  Vec3 camFollowPos{};              // position at the first frame, m
+  std::int32_t touchTimes = 0;      // pads in the current chain (camera widening)
+  bool canChangeCamField = true;    // the pad chain may widen the camera again
+  bool canRebound = true;           // pads take effect; off for 0.5 s after one
+  bool canStrike = true;            // strike props take effect; off for 0.5 s after one
 
   // --- Engine hooks ---
   void fields(FieldVisitor& v) override;

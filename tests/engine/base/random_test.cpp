@@ -55,7 +55,7 @@ TEST(Random, IntRangeHasExclusiveUpperBoundAndHitsEveryValue) {
     const int v = r.range(-3, 4);
     ASSERT_GE(v, -3);
     ASSERT_LT(v, 4);
-    ++counts[static_cast<std::size_t>(v + 3)];
+    ++counts[static_cast<std::size_t>(v) + 3];
   }
   for (int n : counts) {
     EXPECT_GT(n, 9000);

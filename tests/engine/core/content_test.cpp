@@ -55,7 +55,9 @@ TEST(PaintPicture, CoverageIsSmoothAndColourStraight) {
   Picture p = paintPicture(16, [](float u, float) { return PaintColor{1, 0.5f, 0, u < 0.03f ? 1.0f : 0.0f}; }, 3);
   ASSERT_EQ(p.rgba.size(), 16u * 16u * 4u);
   EXPECT_EQ(p.border, 3);
-  auto px = [&](int x, int k) { return p.rgba[static_cast<std::size_t>((2 * 16 + x) * 4 + k)]; };
+  auto px = [&](int x, int k) {
+    return p.rgba[(std::size_t{2} * 16 + static_cast<std::size_t>(x)) * 4 + static_cast<std::size_t>(k)];
+  };
   EXPECT_EQ(px(0, 3), 255);
   EXPECT_EQ(px(15, 3), 0);
   EXPECT_GT(px(8, 3), 0);  // the edge crosses this pixel

@@ -124,41 +124,45 @@ TEST_F(FrameSequenceTest, EveryPhaseInTheDocumentedOrder) {
   scene().requestReload();
   engine_->runFrame(kFrame);
 
-  const std::vector<std::string> late = {"animators:late", "particles:late", "cameras:late", "other:late"};
-  std::vector<std::string> expected = {
-      // Load: creation hooks; the clocks have not moved.
-      "a:create@0", "b:create",
-      // Frame 1. 1 clocks; 2 physics: one step.
-      "fixed 0.020000",
-      // 3 input, clicks (bound calls, then listeners), app notifications, as queued.
-      "input", "a:Ping", "listener", "a:pause", "a:focus",
-      // 4 first-frame hooks (the routine runs at once up to its first wait).
-      "a:first", "routine:start", "b:first",
-      // 5 per-frame hooks, with the pointer down for the whole frame.
-      "a:frame(down)", "b:frame",
-      // 6 nothing due: what was scheduled in this frame waits. 7 the tween
-      // made in this frame starts with the next. 8 after-update hooks.
-      "a:after", "b:after"};
+  std::vector<std::string> expected;
+  auto then = [&expected](std::initializer_list<const char*> names) {
+    expected.insert(expected.end(), names.begin(), names.end());
+  };
   // 9 late systems in the engine's order, not the install order.
-  expected.insert(expected.end(), late.begin(), late.end());
-  expected.insert(expected.end(), {
-      // 10 rendering, before the store commits.
-      "render, writes pending 1",
-      // Frame 2: B, destroyed in the input phase, still runs its hooks of the frame.
-      "fixed 0.020000", "a:frame", "b:frame",
-      // 6 timed calls, then routines; 7 tweens; 8 after-update hooks.
-      "a:Ping", "routine:next", "tween", "a:after", "b:after"});
-  expected.insert(expected.end(), late.begin(), late.end());
-  expected.insert(expected.end(), {
-      "render, writes pending 1",
-      // 11 end of frame: B goes, destroy hook first.
-      "b:destroy", "deleted B",
-      // Frame 3: the reload before the clocks (frameCount is still 2); the
-      // tween went with the old A.
-      "unloading", "a:destroy", "deleted A", "a:create@2", "b:create",
-      "fixed 0.020000", "a:first", "routine:start", "b:first", "a:frame", "b:frame", "a:after", "b:after"});
-  expected.insert(expected.end(), late.begin(), late.end());
-  expected.push_back("render, writes pending 1");
+  auto late = [&then] { then({"animators:late", "particles:late", "cameras:late", "other:late"}); };
+
+  // Load: creation hooks; the clocks have not moved.
+  then({"a:create@0", "b:create"});
+  // Frame 1. 1 clocks; 2 physics: one step.
+  then({"fixed 0.020000"});
+  // 3 input, clicks (bound calls, then listeners), app notifications, as queued.
+  then({"input", "a:Ping", "listener", "a:pause", "a:focus"});
+  // 4 first-frame hooks (the routine runs at once up to its first wait).
+  then({"a:first", "routine:start", "b:first"});
+  // 5 per-frame hooks, with the pointer down for the whole frame.
+  then({"a:frame(down)", "b:frame"});
+  // 6 nothing due: what was scheduled in this frame waits. 7 the tween made
+  // in this frame starts with the next. 8 after-update hooks.
+  then({"a:after", "b:after"});
+  late();
+  // 10 rendering, before the store commits at 11.
+  then({"render, writes pending 1"});
+
+  // Frame 2: B, destroyed in the input phase, still runs its hooks of the frame.
+  then({"fixed 0.020000", "a:frame", "b:frame"});
+  // 6 timed calls, then routines; 7 tweens; 8 after-update hooks.
+  then({"a:Ping", "routine:next", "tween", "a:after", "b:after"});
+  late();
+  then({"render, writes pending 1"});
+  // 11 end of frame: B goes, destroy hook first.
+  then({"b:destroy", "deleted B"});
+
+  // Frame 3: the reload before the clocks (frameCount is still 2); the tween
+  // went with the old A.
+  then({"unloading", "a:destroy", "deleted A", "a:create@2", "b:create"});
+  then({"fixed 0.020000", "a:first", "routine:start", "b:first", "a:frame", "b:frame", "a:after", "b:after"});
+  late();
+  then({"render, writes pending 1"});
   EXPECT_EQ(hookLog(), expected);
   EXPECT_EQ(store().pendingWrites(), 0u);
 }

@@ -16,7 +16,7 @@ struct Sequence {
   const char* name;
   std::vector<double> deltas;  // real seconds per frame
   double timeScale;
-  std::vector<int> steps;      // expected steps per frame
+  std::vector<int> steps;  // expected steps per frame
 };
 
 class FrameTimingSequences : public ::testing::TestWithParam<Sequence> {};
@@ -91,21 +91,21 @@ TEST_P(FrameTimingCap, LongFramesAreCut) {
   EXPECT_NEAR(next.delta, c.timeScale / 50.0, 1e-12);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cap, FrameTimingCap,
-    ::testing::Values(
-        // An app resumed after 10 s: 10 steps (0.2 s), not 500.
-        LongFrame{"tenSeconds", 10.0, 1.0, FrameTiming::kDefaultMaxSteps, 10, 10 * kStep, 10.0 - 10 * kStep},
-        LongFrame{"tenSecondsCapThree", 10.0, 1.0, 3, 3, 3 * kStep, 10.0 - 3 * kStep},
-        // At the cap exactly nothing is skipped.
-        LongFrame{"atTheCap", 10 * kStep, 1.0, 10, 10, 10 * kStep, 0.0},
-        // Under the cap the frame is played in full.
-        LongFrame{"underTheCap", 0.15, 1.0, 10, 7, 0.15, 0.0},
-        // The cap is real time: at time scale 2 the capped frame runs twice the steps.
-        LongFrame{"tenSecondsScaleTwo", 10.0, 2.0, 10, 20, 20 * kStep, 10.0 - 10 * kStep},
-        // Frozen: the frame is cut, and still no step runs.
-        LongFrame{"tenSecondsFrozen", 10.0, 0.0, 10, 0, 0.0, 10.0 - 10 * kStep}),
-    [](const ::testing::TestParamInfo<LongFrame>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cap, FrameTimingCap,
+                         ::testing::Values(
+                             // An app resumed after 10 s: 10 steps (0.2 s), not 500.
+                             LongFrame{"tenSeconds", 10.0, 1.0, FrameTiming::kDefaultMaxSteps, 10, 10 * kStep,
+                                       10.0 - 10 * kStep},
+                             LongFrame{"tenSecondsCapThree", 10.0, 1.0, 3, 3, 3 * kStep, 10.0 - 3 * kStep},
+                             // At the cap exactly nothing is skipped.
+                             LongFrame{"atTheCap", 10 * kStep, 1.0, 10, 10, 10 * kStep, 0.0},
+                             // Under the cap the frame is played in full.
+                             LongFrame{"underTheCap", 0.15, 1.0, 10, 7, 0.15, 0.0},
+                             // The cap is real time: at time scale 2 the capped frame runs twice the steps.
+                             LongFrame{"tenSecondsScaleTwo", 10.0, 2.0, 10, 20, 20 * kStep, 10.0 - 10 * kStep},
+                             // Frozen: the frame is cut, and still no step runs.
+                             LongFrame{"tenSecondsFrozen", 10.0, 0.0, 10, 0, 0.0, 10.0 - 10 * kStep}),
+                         [](const ::testing::TestParamInfo<LongFrame>& i) { return std::string(i.param.name); });
 
 TEST(FrameTiming, BadInputPlaysNothingAndKeepsTheSettings) {
   FrameTiming timing;

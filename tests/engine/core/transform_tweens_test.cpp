@@ -39,10 +39,11 @@ TEST_P(TransformTweens, EndsOnTheTargetAndKeepsTheOtherAxes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Moves, TransformTweens,
-    ::testing::Values(MoveCase{"moveX", [](GameObject& o) -> Tween& { return tweenMoveX(o, 15, 1); }, {5, 2, 7}},
-                      MoveCase{"moveY", [](GameObject& o) -> Tween& { return tweenMoveY(o, 25, 1); }, {1, 5, 7}},
-                      MoveCase{"localMoveX", [](GameObject& o) -> Tween& { return tweenLocalMoveX(o, 4, 1); }, {4, 2, 7}},
-                      MoveCase{"localMoveY", [](GameObject& o) -> Tween& { return tweenLocalMoveY(o, 6, 1); }, {1, 6, 7}}),
+    ::testing::Values(
+        MoveCase{"moveX", [](GameObject& o) -> Tween& { return tweenMoveX(o, 15, 1); }, {5, 2, 7}},
+        MoveCase{"moveY", [](GameObject& o) -> Tween& { return tweenMoveY(o, 25, 1); }, {1, 5, 7}},
+        MoveCase{"localMoveX", [](GameObject& o) -> Tween& { return tweenLocalMoveX(o, 4, 1); }, {4, 2, 7}},
+        MoveCase{"localMoveY", [](GameObject& o) -> Tween& { return tweenLocalMoveY(o, 6, 1); }, {1, 6, 7}}),
     [](const ::testing::TestParamInfo<MoveCase>& i) { return std::string(i.param.name); });
 
 using TransformTweenTest = EngineTest;

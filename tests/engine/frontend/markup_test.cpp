@@ -55,7 +55,7 @@ TEST(NextCodePoint, DecodesAndNeverOverreads) {
   EXPECT_EQ(nextCodePoint(s, i), U'\U0001F600');
   EXPECT_EQ(i, s.size());
   // Cut, stray continuation, overlong and surrogate forms all give U+FFFD and move on.
-  for (std::string bad : {std::string("\xe6\x88"), std::string("\x80"), std::string("\xc0\xaf"),
+  for (const std::string& bad : {std::string("\xe6\x88"), std::string("\x80"), std::string("\xc0\xaf"),
                           std::string("\xed\xa0\x80"), std::string("\xff")}) {
     std::size_t k = 0;
     EXPECT_EQ(nextCodePoint(bad, k), U'\uFFFD') << bad.size();

@@ -49,7 +49,7 @@ TEST_F(PictureLookupTest, RegisteredPicturesThenTheRenderersOwn) {
 TEST_F(PictureLookupTest, PicturesFromFilesAndPicturesThatCannotBeMade) {
   const std::filesystem::path dir = std::filesystem::path(SF_BINARY_DIR) / "picture_files";
   std::filesystem::create_directories(dir / "icons");
-  std::vector<std::uint8_t> rgba(3 * 2 * 4, 0);
+  std::vector<std::uint8_t> rgba(std::size_t{3} * 2 * 4, 0);
   rgba[0] = 255;   // top-left red
   rgba[3] = 255;
   rgba[23] = 128;  // bottom-right half clear black

@@ -140,7 +140,7 @@ TEST_F(GltfFiles, ABrokenFileFailsWithOneLineNamingTheFile) {
     std::string file, text, node, message;
   };
   const std::vector<Case> cases = {
-      {"cut.glb", "glTF\x02\x00\x00\x00", "", "cut.glb: not a readable glTF file"},
+      {"cut.glb", std::string("glTF\x02\x00\x00\x00", 8), "", "cut.glb: not a readable glTF file"},
       {"junk.gltf", "{\"asset\": ", "", "junk.gltf: not a readable glTF file"},
       {"past.gltf", past.dump(), "Hand", "past.gltf#Hand: POSITION: the accessor reaches past its buffer view"},
       {"index.gltf", index.dump(), "Hand", "index.gltf#Hand: indices: index 9 past the 3 vertices"},

@@ -75,6 +75,7 @@ class Writer {
       if (std::strncmp(*e, kWriterEnv, std::strlen(kWriterEnv)) != 0) env.emplace_back(*e);
     env.push_back(std::string(kWriterEnv) + "=" + dbPath);
     std::vector<char*> envp;
+    envp.reserve(env.size() + 1);
     for (auto& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
     std::string arg0 = "store-crash-writer";

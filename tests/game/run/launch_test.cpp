@@ -37,9 +37,9 @@ struct StepTimes {
 };
 
 StepTimes watchLaunch(LaunchTest& t, PlayerController& pc, SpriteRenderer& stars, GameObject& smoke,
-                      VirtualCamera& followCam, double until, std::function<double()> since,
-                      std::function<void()> frame, std::function<float()> exposure,
-                      std::function<bool()> riseLogged) {
+                      VirtualCamera& followCam, double until, const std::function<double()>& since,
+                      const std::function<void()>& frame, const std::function<float()>& exposure,
+                      const std::function<bool()>& riseLogged) {
   StepTimes s;
   float lastExposure = exposure();
   bool starsFull = false;

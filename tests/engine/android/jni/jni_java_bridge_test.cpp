@@ -115,6 +115,7 @@ TEST_F(JniJavaBridgeTest, ObjectResultsAreHandlesAndNullIsEmpty) {
 
 TEST_F(JniJavaBridgeTest, HandlesStayValidAcrossCallsAndCollections) {
   std::vector<JavaHandle> kept;
+  kept.reserve(200);
   for (int i = 0; i < 200; ++i) kept.push_back(make("kept" + std::to_string(i)));
   const JavaHandle control = jniBridge().findClass("org.springfling.test.TestControl");
   for (int round = 0; round < 3; ++round) {

@@ -133,6 +133,50 @@ void BM_PhysicsStepDeadRagdolls(benchmark::State& s) { stepBench(s, true); }
 void BM_PhysicsGameSecondAliveRagdolls(benchmark::State& s) { secondBench(s, false); }
 void BM_PhysicsGameSecondDeadRagdolls(benchmark::State& s) { secondBench(s, true); }
 
+// What one static collider that never moves costs a physics step, beside
+// what it costs Bullet's own step: the world above with 0 and 2000 extra
+// static boxes beside the course, the time of Bullet's step and of the rest
+// of ours measured apart; per collider and step, from the difference.
+// Counters: bullet_ns_per_collider (inside Bullet's step),
+// own_ns_per_collider (our sync, write-back and events), total_ns and
+// total_over_bullet (the whole step's cost of a collider over Bullet's).
+std::string staticBoxes(int n) {
+  std::string objects;
+  for (int i = 0; i < n; ++i)
+    objects += std::string(i ? "," : "") + R"({"name": "Prop", "position": )" +
+               vec(static_cast<float>(i / 2) * 2.0f, 1.0f, (i % 2 ? 1.0f : -1.0f) * 60.0f) +
+               R"(, "components": [{"type": "BoxCollider"}]})";
+  return R"({"name": "Props", "children": [)" + objects + "]}";
+}
+
+void BM_StaticColliderCost(benchmark::State& state) {
+  constexpr int kProps = 2000;
+  constexpr int kSteps = 400;
+  double bullet[2] = {0, 0}, own[2] = {0, 0};
+  for (auto _ : state) {
+    for (int withProps = 0; withProps < 2; ++withProps) {
+      World w(false);
+      w.text.insert(w.text.size() - 2, "," + staticBoxes(withProps ? kProps : 0));
+      w.load();
+      for (int i = 0; i < 50; ++i) w.physics->fixedStep(0.02f);
+      w.physics->setProfiling(true);
+      for (int i = 0; i < kSteps; ++i) w.physics->fixedStep(0.02f);
+      sf::PhysicsWorld::StepProfile p = w.physics->profile();
+      w.physics->setProfiling(false);
+      bullet[withProps] += p.bulletSeconds / static_cast<double>(p.steps);
+      own[withProps] += p.ownSeconds / static_cast<double>(p.steps);
+    }
+  }
+  const double per = 1e9 / static_cast<double>(state.iterations()) / kProps;
+  const double bulletNs = (bullet[1] - bullet[0]) * per;
+  const double ownNs = (own[1] - own[0]) * per;
+  state.counters["bullet_ns_per_collider"] = bulletNs;
+  state.counters["own_ns_per_collider"] = ownNs;
+  state.counters["total_ns"] = bulletNs + ownNs;
+  state.counters["total_over_bullet"] = bulletNs > 0 ? (bulletNs + ownNs) / bulletNs : 0.0;
+}
+BENCHMARK(BM_StaticColliderCost)->Unit(benchmark::kMillisecond)->Iterations(5);
+
 BENCHMARK(BM_PhysicsStepAliveRagdolls)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PhysicsStepDeadRagdolls)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PhysicsGameSecondAliveRagdolls)->Unit(benchmark::kMillisecond);

@@ -1,11 +1,15 @@
 // Cost of drawing one frame on Mesa's software renderer (offscreen, EGL):
 // a run-like scene (sky, road blocks, props, figures, sprites) with a UI
 // canvas (panels, buttons, labels in Chinese and Latin) at 540x960 and
-// 1080x1920. Counters: draw calls and triangles per frame. The main scene
-// can be measured instead by passing its path as SF_RENDER_SCENE;
-// SF_RENDER_CAPTURE=folder keeps a PNG of each size.
+// 1080x1920, beside the shipped main scene (at load and in flight) in the
+// same run, on two rasteriser threads (LP_NUM_THREADS=2 unless set).
+// Counters: draw calls and triangles per frame, and ms_<pass> for each pass
+// of the frame timed on its own. SF_RENDER_SCENE=path draws that file in
+// place of the main scene; SF_RENDER_CAPTURE=folder keeps a PNG of each.
 
 #include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -13,6 +17,7 @@
 #include <sstream>
 #include <string>
 
+#include "app/options.h"
 #include "engine/core/engine.h"
 #include "engine/core/ui.h"
 #include "engine/frontend/frontend.h"
@@ -21,6 +26,26 @@
 #include "game/runtime/runtime.h"
 
 namespace {
+
+// Plays the main scene to a moment in flight: the upgrade panel closed, the
+// meter tapped, four seconds of the launch and the flight.
+void flyMainScene(sf::Engine& e) {
+  auto clickNamed = [&e](const char* name) {
+    e.queueInput([&e, name] {
+      sf::GameObject* g = e.scene().find(name);
+      if (auto* b = g ? g->getComponent<sf::Button>() : nullptr) b->click();
+    });
+  };
+  for (int i = 0; i < 60; ++i) e.runFrame(1.0 / 60.0);
+  clickNamed("UpgradeCloseButton");
+  for (int i = 0; i < 60; ++i) e.runFrame(1.0 / 60.0);
+  sf::Vec2 at{static_cast<float>(e.app().screenWidth) / 2, static_cast<float>(e.app().screenHeight) / 2};
+  e.queueInput([&e, at] {
+    e.input().pressPointer(at);
+    e.input().releasePointer(at);
+  });
+  for (int i = 0; i < 240 + 120; ++i) e.runFrame(1.0 / 60.0);
+}
 
 std::string testScene() {
   std::ostringstream o;
@@ -67,6 +92,10 @@ std::string testScene() {
   return o.str();
 }
 
+// One frame of a scene at a size: args width, height and the scene (0: the
+// test scene above, 1: the shipped main scene as it loads, with the upgrade
+// panel up; 2: the main scene in flight, a few seconds after the launch).
+// SF_RENDER_SCENE=path draws that file instead of the main scene.
 void BM_RenderFrame(benchmark::State& state) {
   auto store = sf::SettingsStore::inMemory();
   sf::setStore(store.get());
@@ -79,6 +108,7 @@ void BM_RenderFrame(benchmark::State& state) {
     w.audio = false;
     w.width = static_cast<int>(state.range(0));
     w.height = static_cast<int>(state.range(1));
+    const int which = static_cast<int>(state.range(2));
     std::string error;
     if (!fe.init(w, engine, &error)) {
       state.SkipWithError(error.c_str());
@@ -86,30 +116,68 @@ void BM_RenderFrame(benchmark::State& state) {
       return;
     }
     const char* scenePath = std::getenv("SF_RENDER_SCENE");
-    if (scenePath) engine.scene().loadFile(scenePath);
-    else engine.scene().loadText(testScene(), "bench.json");
+    if (which == 0) engine.scene().loadText(testScene(), "bench.json");
+    else engine.scene().loadFile(scenePath ? scenePath : sf::cli::defaultScenePath());
     engine.runFrame(1.0f / 60.0f);  // glyphs and sprites go into the atlas once
+    if (which == 2) flyMainScene(engine);
     sf::frontend::Renderer& r = fe.renderer();
+    // -1: the renderer's own choice; -2: no smoothing at all.
+    if (state.range(3) >= 0) r.setSamples(static_cast<int>(state.range(3)));
+    if (state.range(3) == -2) r.setSamples(0);
+    // The process's processor time (every rasteriser thread included), which
+    // a busy machine disturbs far less than the wall clock.
+    auto cpu = [] {
+      rusage u{};
+      getrusage(RUSAGE_SELF, &u);
+      return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+             static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+    };
+    const double cpu0 = cpu();
     for (auto _ : state) {
       r.drawFrame();
       std::vector<std::uint8_t> px = r.readPixels();  // waits for the frame to finish
       benchmark::DoNotOptimize(px.data());
     }
+    state.counters["cpu_ms"] = (cpu() - cpu0) / static_cast<double>(state.iterations()) * 1e3;
+    // Each pass on its own (waited for one by one), over a few more frames.
+    r.setPassTiming(true);
+    constexpr int kTimed = 10;
+    for (int i = 0; i < kTimed; ++i) r.drawFrame();
+    for (const auto& t : r.passTimes()) state.counters[std::string("ms_") + t.pass] = t.seconds / kTimed * 1e3;
+    r.setPassTiming(false);
     // SF_RENDER_CAPTURE=folder keeps a picture of each size there.
     if (const char* dir = std::getenv("SF_RENDER_CAPTURE"))
-      r.capture(std::string(dir) + "/render_" + std::to_string(w.width) + "x" + std::to_string(w.height) + ".png",
+      r.capture(std::string(dir) + "/render_" + std::to_string(which) + "_" + std::to_string(w.width) + "x" +
+                    std::to_string(w.height) + "_s" + std::to_string(r.samples()) + ".png",
                 &error);
+    state.counters["samples"] = r.samples();
+    state.counters["post_smoothing"] = r.postSmoothing() ? 1 : 0;
     state.counters["draw_calls"] = r.lastFrameStats().drawCalls;
     state.counters["triangles"] = static_cast<double>(r.lastFrameStats().triangles);
   }
   sf::setStore(nullptr);
 }
-BENCHMARK(BM_RenderFrame)->Args({540, 960})->Args({1080, 1920})->Unit(benchmark::kMillisecond)->UseRealTime();
+// The fourth argument: samples a pixel (MSAA), -1 the renderer's own choice
+// (smoothing after the fact on software rasterisers), -2 no smoothing.
+BENCHMARK(BM_RenderFrame)
+    ->ArgNames({"w", "h", "scene", "samples"})
+    ->Args({540, 960, 0, -1})
+    ->Args({540, 960, 1, -1})
+    ->Args({540, 960, 2, -1})
+    ->Args({540, 960, 1, 4})
+    ->Args({540, 960, 1, 2})
+    ->Args({540, 960, 1, -2})
+    ->Args({1080, 1920, 0, -1})
+    ->Args({1080, 1920, 1, -1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 
 int main(int argc, char** argv) {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  // The budget is set for Mesa's software renderer on two threads.
+  setenv("LP_NUM_THREADS", "2", 0);
   setenv("SDL_AUDIODRIVER", "dummy", 0);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

@@ -80,7 +80,9 @@ Session::~Session() {
 
 void Session::frame() {
   ++frames_;
+  if (observer_) observer_->frameStarting();
   engine_->runFrameAt(static_cast<double>(frames_) / static_cast<double>(options_.fps));
+  if (observer_) observer_->frameEnded();
 }
 
 void Session::quit() {

@@ -36,6 +36,14 @@ class SessionClock final : public Clock {
   std::int64_t offsetSeconds_ = 0;
 };
 
+// Told about every frame a session runs (the benchmarks time them).
+class FrameObserver {
+ public:
+  virtual ~FrameObserver() = default;
+  virtual void frameStarting() {}
+  virtual void frameEnded() {}
+};
+
 class Session {
  public:
   // Opens the store and loads the scene. Throws SessionError with a one-line
@@ -48,6 +56,7 @@ class Session {
   const Options& options() const { return options_; }
   // Runs one frame of the fixed frame time and moves the clock along.
   void frame();
+  void setFrameObserver(FrameObserver* observer) { observer_ = observer; }
   std::uint64_t framesRun() const { return frames_; }
   double frameTime() const { return 1.0 / static_cast<double>(options_.fps); }
   // Delivers the quit notification outside a frame and saves the store.
@@ -63,6 +72,7 @@ class Session {
   HeadlessCapture headlessCapture_;
   Log::Token logToken_ = 0;
   std::uint64_t frames_ = 0;
+  FrameObserver* observer_ = nullptr;
 };
 
 struct SessionError {

@@ -152,6 +152,15 @@ std::string formatMdy(const DateTime& t) {
   return fmt::format("{}/{}/{:04} {}:{}:{}", f.month, f.day, f.year, f.hour, f.minute, f.second);
 }
 
+StampText formatMdyText(const DateTime& t) {
+  const Fields f = fieldsOf(t.seconds);
+  StampText out{};
+  auto r = fmt::format_to_n(out.text, sizeof(out.text), "{}/{}/{:04} {}:{}:{}", f.month, f.day, f.year, f.hour,
+                            f.minute, f.second);
+  out.size = std::min(r.size, sizeof(out.text));
+  return out;
+}
+
 std::string formatYmd(const DateTime& t) {
   const Fields f = fieldsOf(t.seconds);
   return fmt::format("{:04}/{}/{} {}:{}:{}", f.year, f.month, f.day, f.hour, f.minute, f.second);

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <string_view>
 
 namespace sf {
 
@@ -45,6 +46,13 @@ double totalMinutesBetween(const DateTime& from, const DateTime& to);
 
 // "M/d/yyyy H:m:s": 3/3/2024 14:5:9 (no leading zeros, four-digit year).
 std::string formatMdy(const DateTime& t);
+// The same text into a caller's buffer (no allocation); returns it.
+struct StampText {
+  char text[48];
+  std::size_t size;
+  std::string_view view() const { return {text, size}; }
+};
+StampText formatMdyText(const DateTime& t);
 // "yyyy/M/d H:m:s": 2024/3/3 14:5:9.
 std::string formatYmd(const DateTime& t);
 // The default text form used in log lines: "yyyy-MM-dd HH:mm:ss" with zeros.

@@ -23,7 +23,19 @@ Log::Token g_next = 1;
 }
 
 void Log::write(LogKind kind, std::string_view message) {
-  std::string text(message);
+  // The text goes to the listeners from a buffer that keeps its room, so a
+  // log line allocates nothing once one as long has been written; a line
+  // written by a listener while it is told gets its own copy.
+  static std::string buffer;
+  static int depth = 0;
+  std::string nested;
+  std::string& text = depth == 0 ? buffer : nested;
+  text.assign(message);
+  ++depth;
+  struct Leave {
+    int& d;
+    ~Leave() { --d; }
+  } leave{depth};
   auto& list = entries();
   // Index loop: a listener may subscribe or unsubscribe while we deliver.
   std::size_t n = list.size();

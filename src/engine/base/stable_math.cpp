@@ -66,7 +66,7 @@ double sinKernel(double r) {
 double cosKernel(double r) {
   const double z = r * r;
   double p = 0.0;
-  for (int n = 9; n >= 2; --n) p = ((n & 1) ? -1.0 : 1.0) * kInverseFactorial[2 * n] + z * p;
+  for (int n = 9; n >= 2; --n) p = ((n & 1) ? -1.0 : 1.0) * kInverseFactorial[static_cast<std::size_t>(n) * 2] + z * p;
   return 1.0 + z * (-0.5 + z * p);
 }
 

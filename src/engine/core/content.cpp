@@ -44,8 +44,12 @@ void addContentFolder(std::string f) {
 
 std::string contentPath(const std::string& file) {
   if (file.empty() || file.front() == '/' || folders().empty()) return file;
-  for (const std::string& f : folders())
-    if (isFile(f + "/" + file)) return f + "/" + file;
+  for (const std::string& f : folders()) {
+    std::string path = f;
+    path += '/';
+    path += file;
+    if (isFile(path)) return path;
+  }
   return folders().front() + "/" + file;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // Routines: C++20 coroutines run by the scheduler on the main thread.
 //
-//   Routine WaitForSeconds(float duration, std::function<void()> action) {
+//   Routine WaitForSeconds(float duration, RoutineAction action) {
 //     co_await Wait(duration);
 //     if (action) action();
 //   }
@@ -14,8 +14,12 @@
 // whose object is deactivated, is ended without resuming.
 
 #include <coroutine>
+#include <cstddef>
 #include <exception>
 #include <utility>
+
+#include "engine/base/block_pool.h"
+#include "engine/base/inline_function.h"
 
 namespace sf {
 
@@ -32,6 +36,13 @@ class Routine {
     std::suspend_always final_suspend() noexcept { return {}; }
     void return_void() {}
     void unhandled_exception() { error = std::current_exception(); }
+    // Routine frames come from the engine's block pools: starting one in
+    // a frame allocates nothing.
+    static void* operator new(std::size_t size) {
+      reservePoolBlocks();
+      return poolAllocate(size);
+    }
+    static void operator delete(void* frame) noexcept { poolRelease(frame); }
   };
   using Handle = std::coroutine_handle<promise_type>;
 
@@ -57,6 +68,10 @@ class Routine {
   }
   Handle h_;
 };
+
+// What a routine runs when its wait is over: kept inside the routine's frame
+// (up to 64 bytes of captures), so that scheduling one allocates nothing.
+using RoutineAction = InlineFunction<void()>;
 
 // Suspends for `seconds` of scaled game time.
 struct Wait {

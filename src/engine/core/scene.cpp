@@ -26,10 +26,21 @@ bool GameObject::activeInHierarchy() const {
   return true;
 }
 
+void GameObject::setName(std::string n) {
+  name_ = std::move(n);
+  scene_->noteStructureChange();
+}
+
+void GameObject::setTag(std::string t) {
+  tag_ = std::move(t);
+  scene_->noteStructureChange();
+}
+
 void GameObject::setActive(bool active) {
   if (activeSelf_ == active) return;
   bool was = activeInHierarchy();
   activeSelf_ = active;
+  scene_->noteStructureChange();
   if (was != activeInHierarchy()) scene_->notifyActiveChanged(*this);
 }
 
@@ -64,6 +75,7 @@ void GameObject::setParent(GameObject* p, bool keepWorld) {
   if (parent_) std::erase(parent_->children_, this);
   parent_ = p;
   if (p) p->children_.push_back(this);
+  scene_->noteStructureChange();
   if (keepWorld) {
     setPosition(wp);
     setRotation(wr);
@@ -127,6 +139,7 @@ Component& GameObject::addComponentPtr(std::unique_ptr<Component> c) {
   c->gameObject_ = this;
   if (!c->typeName_) c->typeName_ = &ComponentTypes::nameOf(*c);
   components_.push_back(std::move(c));
+  scene_->noteStructureChange();
   if (!template_) scene_->registerComponent(ref);
   return ref;
 }
@@ -145,6 +158,12 @@ void GameObject::collectInChildren(const std::function<bool(Component*)>& fn, bo
 }
 
 // ----------------------------------------------------------------- Component
+
+void Component::setEnabled(bool e) {
+  if (enabled_ == e) return;
+  enabled_ = e;
+  if (gameObject_) gameObject_->scene().noteStructureChange();
+}
 
 bool Component::isActiveAndEnabled() const { return enabled_ && gameObject_->activeInHierarchy(); }
 
@@ -274,7 +293,11 @@ void Material::setColor(std::string_view p, Color value) {
 
 // --------------------------------------------------------------------- Scene
 
-Scene::Scene() = default;
+Scene::Scene() {
+  objectLists_.free.reserve(32);
+  componentLists_.free.reserve(32);
+  idLists_.free.reserve(32);
+}
 
 Scene::~Scene() {
   // Delete children before parents; no hooks run at teardown.
@@ -287,6 +310,7 @@ Scene::~Scene() {
 }
 
 GameObject& Scene::createObject(std::string name, GameObject* parent) {
+  noteStructureChange();
   objects_.push_back(std::make_unique<GameObject>(*this, std::move(name)));
   GameObject& g = *objects_.back();
   if (parent) {
@@ -310,8 +334,11 @@ void Scene::createHooksFor(GameObject& object) {
   if (object.template_) return;
   // Depth first, components in order: the creation hooks of a subtree that
   // just became active.
-  std::vector<GameObject*> order;
-  std::vector<GameObject*> stack{&object};
+  Borrowed<GameObject*> orderList(objectLists_);
+  Borrowed<GameObject*> stackList(objectLists_);
+  std::vector<GameObject*>& order = orderList.list;
+  std::vector<GameObject*>& stack = stackList.list;
+  stack.push_back(&object);
   while (!stack.empty()) {
     GameObject* g = stack.back();
     stack.pop_back();
@@ -335,7 +362,9 @@ void Scene::notifyActiveChanged(GameObject& object) {
     createHooksFor(object);
   } else {
     // Routines stop on every component of the subtree.
-    std::vector<GameObject*> stack{&object};
+    Borrowed<GameObject*> stackList(objectLists_);
+    std::vector<GameObject*>& stack = stackList.list;
+    stack.push_back(&object);
     while (!stack.empty()) {
       GameObject* g = stack.back();
       stack.pop_back();
@@ -349,9 +378,11 @@ void Scene::runCreateHooks() {}
 
 void Scene::runFirstFrameHooks() {
   // Components created during these hooks wait for the next frame.
-  std::vector<Component*> batch;
+  Borrowed<Component*> batchList(componentLists_);
+  Borrowed<Component*> laterList(componentLists_);
+  std::vector<Component*>& batch = batchList.list;
+  std::vector<Component*>& later = laterList.list;
   batch.swap(pendingStart_);
-  std::vector<Component*> later;
   for (Component* c : batch) {
     if (c->destroyRequested() || c->started_) continue;
     if (!c->gameObject().activeInHierarchy()) {
@@ -368,7 +399,7 @@ void Scene::runFrameHooks() {
   // Index loop: components added during the loop are not started yet and skip.
   for (std::size_t i = 0; i < live_.size(); ++i) {
     Component* c = live_[i];
-    if (!c || !c->started_ || !c->enabled_ || c->destroyRequested()) continue;
+    if (!c || !c->hasFrameHook_ || !c->started_ || !c->enabled_ || c->destroyRequested()) continue;
     if (!c->gameObject_->activeInHierarchy()) continue;
     c->onFrame();
   }
@@ -377,7 +408,7 @@ void Scene::runFrameHooks() {
 void Scene::runAfterUpdateHooks() {
   for (std::size_t i = 0; i < live_.size(); ++i) {
     Component* c = live_[i];
-    if (!c || !c->started_ || !c->enabled_ || c->destroyRequested()) continue;
+    if (!c || !c->hasAfterUpdateHook_ || !c->started_ || !c->enabled_ || c->destroyRequested()) continue;
     if (!c->gameObject_->activeInHierarchy()) continue;
     c->onAfterUpdate();
   }
@@ -394,21 +425,25 @@ void Scene::forEachLiveComponent(const std::function<void(Component&)>& fn) {
 void Scene::destroy(GameObject& object) {
   if (object.destroyRequested_) return;
   object.destroyRequested_ = true;
+  noteStructureChange();
   destroyQueue_.push_back(&object);
 }
 
 void Scene::destroy(Component& component) {
   if (component.destroyRequested_) return;
   component.destroyRequested_ = true;
+  noteStructureChange();
   destroyComponentQueue_.push_back(&component);
 }
 
 void Scene::markPersistent(GameObject& object) {
   if (object.parent_) object.setParent(nullptr, true);
   object.persistent_ = true;
+  noteStructureChange();
 }
 
 void Scene::destroyNow(GameObject& object) {
+  noteStructureChange();
   // Children first, so hooks see a whole parent.
   while (!object.children_.empty()) destroyNow(*object.children_.back());
   for (auto it = object.components_.rbegin(); it != object.components_.rend(); ++it) {
@@ -431,6 +466,7 @@ void Scene::destroyNow(GameObject& object) {
 }
 
 void Scene::reap() {
+  noteStructureChange();
   // The live list lets go first: it must never hold a deleted component.
   std::erase_if(live_, [](Component* c) { return c == nullptr || c->detached_; });
   std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return o->dead_; });
@@ -439,7 +475,8 @@ void Scene::reap() {
 void Scene::flushDestroyed() {
   // Destroy hooks may destroy more; loop until the queues stay empty.
   while (!destroyQueue_.empty() || !destroyComponentQueue_.empty()) {
-    std::vector<Component*> comps;
+    Borrowed<Component*> compList(componentLists_);
+    std::vector<Component*>& comps = compList.list;
     comps.swap(destroyComponentQueue_);
     for (Component* c : comps) {
       GameObject& g = c->gameObject();
@@ -452,11 +489,12 @@ void Scene::flushDestroyed() {
       std::erase_if(g.components_, [&](auto& p) { return p.get() == c; });
       dirtyLive_ = true;
     }
-    std::vector<GameObject*> objs;
+    Borrowed<GameObject*> objList(objectLists_);
+    std::vector<GameObject*>& objs = objList.list;
     objs.swap(destroyQueue_);
     // Only roots of destroyed subtrees: a destroyed child of a destroyed parent goes with it.
-    std::vector<ObjectId> ids;
-    ids.reserve(objs.size());
+    Borrowed<ObjectId> idList(idLists_);
+    std::vector<ObjectId>& ids = idList.list;
     for (GameObject* g : objs) ids.push_back(g->objectId());
     for (ObjectId id : ids) {
       auto* g = static_cast<GameObject*>(resolveObject(id));
@@ -469,10 +507,11 @@ void Scene::flushDestroyed() {
   }
 }
 
-void Scene::clearScene(bool keepPersistent) {
+void Scene::clearScene(bool keepPersistent, bool keepFile) {
   std::vector<GameObject*> rootsToGo;
   for (auto& o : objects_)
-    if (!o->parent_ && !o->dead_ && !(keepPersistent && o->persistent_)) rootsToGo.push_back(o.get());
+    if (!o->parent_ && !o->dead_ && !(keepPersistent && o->persistent_) && !(keepFile && o->template_))
+      rootsToGo.push_back(o.get());
   std::vector<ObjectId> ids;
   ids.reserve(rootsToGo.size());
   for (GameObject* g : rootsToGo) ids.push_back(g->objectId());
@@ -487,6 +526,13 @@ void Scene::clearScene(bool keepPersistent) {
   ids_.clear();
   skybox_ = nullptr;
   settings_ = {};
+  if (!keepFile) dropPrototype();
+}
+
+void Scene::dropPrototype() {
+  if (onObjectDeleted)
+    for (auto& m : prototype_.materials) onObjectDeleted(*m);
+  prototype_ = Prototype{};
 }
 
 void Scene::loadFile(const std::string& path) {
@@ -502,6 +548,7 @@ void Scene::loadText(const std::string& text, const std::string& origin) {
   sourceText_ = text;
   if (sourcePath_ != origin) sourcePath_ = origin;
   reloadRequested_ = false;
+  noteStructureChange();
   clearScene(true);
   ++loadCount_;
   SceneLoader loader(*this, origin);
@@ -509,9 +556,17 @@ void Scene::loadText(const std::string& text, const std::string& origin) {
 }
 
 void Scene::reload() {
-  std::string text = sourceText_;
-  std::string origin = sourcePath_;
-  loadText(text, origin);
+  if (!prototype_.ready) {
+    std::string text = sourceText_;
+    std::string origin = sourcePath_;
+    loadText(text, origin);
+    return;
+  }
+  reloadRequested_ = false;
+  noteStructureChange();
+  clearScene(true, true);
+  ++loadCount_;
+  buildFromPrototype();
 }
 
 std::vector<GameObject*> Scene::roots() const {
@@ -558,9 +613,24 @@ GameObject* Scene::findFirst(const std::function<bool(const GameObject&)>& match
   return nullptr;
 }
 
-GameObject* Scene::find(std::string_view name) const {
-  return findFirst([&](const GameObject& g) { return g.name() == name; });
+GameObject* Scene::rememberedFind(std::string_view key, bool byTag) const {
+  for (const Remembered& r : remembered_)
+    if (r.structure == structure_ && r.byTag == byTag && std::string_view(r.key, r.length) == key)
+      return static_cast<GameObject*>(resolveObject(r.id));
+  GameObject* found = byTag ? findFirst([&](const GameObject& g) { return g.tag() == key; })
+                            : findFirst([&](const GameObject& g) { return g.name() == key; });
+  if (key.size() <= sizeof(Remembered::key)) {
+    Remembered& r = remembered_[rememberNext_++ % std::size(remembered_)];
+    r.structure = structure_;
+    r.byTag = byTag;
+    r.length = static_cast<std::uint8_t>(key.size());
+    std::copy(key.begin(), key.end(), r.key);
+    r.id = found ? found->objectId() : ObjectId{};
+  }
+  return found;
 }
+
+GameObject* Scene::find(std::string_view name) const { return rememberedFind(name, false); }
 
 GameObject* Scene::findByPath(std::string_view path, bool includeTemplates) const {
   auto slash = path.find('/');
@@ -580,9 +650,7 @@ GameObject* Scene::findByPath(std::string_view path, bool includeTemplates) cons
   return nullptr;
 }
 
-GameObject* Scene::findWithTag(std::string_view tag) const {
-  return findFirst([&](const GameObject& g) { return g.tag() == tag; });
-}
+GameObject* Scene::findWithTag(std::string_view tag) const { return rememberedFind(tag, true); }
 
 std::vector<GameObject*> Scene::findAllWithTag(std::string_view tag) const {
   std::vector<GameObject*> out;

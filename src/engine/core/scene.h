@@ -43,9 +43,9 @@ class GameObject final : public Object {
 
   Scene& scene() const { return *scene_; }
   const std::string& name() const { return name_; }
-  void setName(std::string n) { name_ = std::move(n); }
+  void setName(std::string n);
   const std::string& tag() const { return tag_; }
-  void setTag(std::string t) { tag_ = std::move(t); }
+  void setTag(std::string t);
   bool compareTag(std::string_view t) const { return tag_ == t; }
 
   bool activeSelf() const { return activeSelf_; }
@@ -148,7 +148,7 @@ class Component : public Object {
   // Shorthand: the transform is the object's.
   GameObject& transform() const { return *gameObject_; }
   bool enabled() const { return enabled_; }
-  void setEnabled(bool e) { enabled_ = e; }
+  void setEnabled(bool e);
   bool isActiveAndEnabled() const;
   // The registered type name (the scene file's "type").
   const std::string& typeName() const;
@@ -156,8 +156,10 @@ class Component : public Object {
   // --- Hooks called by the engine ---
   virtual void onCreate() {}
   virtual void onFirstFrame() {}
-  virtual void onFrame() {}
-  virtual void onAfterUpdate() {}
+  // The defaults note that the component has no such hook, so that the
+  // frame loop passes it by from then on (an override never calls them).
+  virtual void onFrame() { hasFrameHook_ = false; }
+  virtual void onAfterUpdate() { hasAfterUpdateHook_ = false; }
   virtual void onDestroy() {}
   // A solid contact began with `other`'s collider.
   virtual void onContact(GameObject& /*other*/) {}
@@ -207,6 +209,8 @@ class Component : public Object {
   bool created_ = false;
   bool started_ = false;
   bool detached_ = false;  // leaves the live list at the next reap
+  bool hasFrameHook_ = true;
+  bool hasAfterUpdateHook_ = true;
 };
 
 template <class T, class... Args>
@@ -332,11 +336,30 @@ class Scene {
   // Asks for a reload of the active scene's file between frames.
   void requestReload() { reloadRequested_ = true; }
   bool reloadRequested() const { return reloadRequested_; }
-  // Destroys everything not persistent and builds the scene again from its file.
+  // Destroys everything not persistent and builds the scene again as its
+  // file describes it. The file is not read again: the first load keeps what
+  // it built as a prototype (never live) and a reload copies that, with the
+  // same objects, the same creation and first-frame order and the same
+  // survivors as a load of the file. The file's templates are kept as they
+  // are.
   void reload();
   // Deletes every object, persistent ones included, with their destroy hooks.
   void destroyEverything() { clearScene(false); }
   std::uint64_t loadCount() const { return loadCount_; }
+  // Changes whenever the scene's make-up changes: an object is created,
+  // destroyed (or asked to be), activated, deactivated, re-parented, tagged
+  // or marked persistent, a component is added, enabled, disabled or
+  // destroyed, or a file is loaded. What is looked up by structure (the
+  // physics' owners, the main camera) is kept until it changes.
+  std::uint64_t structureVersion() const { return structure_; }
+  void noteStructureChange() { ++structure_; }
+  // One lookup's answer, good while the structure version is the one it was
+  // taken at (the main camera keeps its search here).
+  struct CachedLookup {
+    std::uint64_t structure = 0;
+    ObjectId id;
+  };
+  CachedLookup& mainCameraLookup() const { return mainCamera_; }
 
   GameObject& createObject(std::string name, GameObject* parent = nullptr);
   // Deep copy of `original` and its subtree with its components' current
@@ -344,6 +367,8 @@ class Scene {
   // placed under `parent` (nullptr: a root) at a world position and rotation.
   GameObject& instantiate(const GameObject& original, GameObject* parent, Vec3 position, Quat rotation);
   GameObject& instantiate(const GameObject& original, GameObject* parent = nullptr);
+  // How many copies instantiate() has made so far.
+  std::uint64_t instantiateCount() const { return instantiateCount_; }
   // Takes effect at the end of the frame; the subtree goes with it.
   void destroy(GameObject& object);
   void destroy(Component& component);
@@ -354,7 +379,10 @@ class Scene {
   std::vector<GameObject*> roots() const;
   // Every non-template object, depth first in root order.
   std::vector<GameObject*> allObjects(bool includeInactive = true) const;
-  GameObject* find(std::string_view name) const;  // first active object with that name
+  // First active object with that name. Searches by name and by tag are
+  // remembered until the scene's structure changes, so that asking every
+  // frame costs a look-up, not a walk.
+  GameObject* find(std::string_view name) const;
   // Names from a root joined by "/"; templates only when asked.
   GameObject* findByPath(std::string_view path, bool includeTemplates = false) const;
   GameObject* findWithTag(std::string_view tag) const;  // first active with the tag
@@ -395,10 +423,63 @@ class Scene {
   friend class SceneLoader;
   void registerComponent(Component& c);
   void destroyNow(GameObject& object);
-  void clearScene(bool keepPersistent);
+  // keepFile: the loaded file's templates and prototype stay (a reload).
+  void clearScene(bool keepPersistent, bool keepFile = false);
+
+  // The loaded file as built once: its objects as template copies, its
+  // materials, settings and ids, and the reference fields of its templates
+  // that point into them (re-pointed at every build).
+  struct Prototype {
+    bool ready = false;
+    std::vector<GameObject*> roots;
+    std::vector<std::unique_ptr<Material>> materials;
+    SceneSettings settings;
+    ObjectId skybox;
+    std::vector<std::pair<std::string, ObjectId>> ids;
+    std::vector<std::pair<ObjectId*, ObjectId>> templateRefs;
+    std::size_t objects = 0, components = 0;
+  };
+  Prototype prototype_;
+  // Takes what the loader built as the prototype (scene_loader.cpp).
+  void adoptPrototype(std::vector<GameObject*> roots);
+  // Makes the live scene from the prototype: materials, settings, objects
+  // with their fields, ids, then the creation hooks (scene_loader.cpp).
+  void buildFromPrototype();
+  void dropPrototype();
   void createHooksFor(GameObject& object);
   // Deletes the objects destroyNow finished with, in one pass.
   void reap();
+
+  // Lists lent out for one walk and taken back with their room, so that the
+  // walks of a frame (creation hooks, first frames, destruction) allocate
+  // nothing once warm. Walks nest (a creation hook activates more objects):
+  // every borrower gets a list of its own.
+  template <class T>
+  struct ListPool {
+    std::vector<std::vector<T>> free;
+    std::vector<T> take() {
+      if (free.empty()) return {};
+      std::vector<T> v = std::move(free.back());
+      free.pop_back();
+      return v;
+    }
+    void give(std::vector<T>& v) {
+      v.clear();
+      free.push_back(std::move(v));
+    }
+  };
+  template <class T>
+  struct Borrowed {
+    ListPool<T>& pool;
+    std::vector<T> list;
+    explicit Borrowed(ListPool<T>& p) : pool(p), list(p.take()) {}
+    ~Borrowed() { pool.give(list); }
+    Borrowed(const Borrowed&) = delete;
+    Borrowed& operator=(const Borrowed&) = delete;
+  };
+  ListPool<GameObject*> objectLists_;
+  ListPool<Component*> componentLists_;
+  ListPool<ObjectId> idLists_;
 
   std::vector<std::unique_ptr<GameObject>> objects_;  // owns every object
   std::vector<Component*> live_;                      // creation order
@@ -414,6 +495,19 @@ class Scene {
   bool reloadRequested_ = false;
   bool dirtyLive_ = false;
   std::uint64_t loadCount_ = 0;
+  std::uint64_t instantiateCount_ = 0;
+  std::uint64_t structure_ = 1;
+  mutable CachedLookup mainCamera_;
+  struct Remembered {
+    std::uint64_t structure = 0;
+    bool byTag = false;
+    std::uint8_t length = 0;
+    char key[46] = {};
+    ObjectId id;
+  };
+  mutable Remembered remembered_[16];
+  mutable unsigned rememberNext_ = 0;
+  GameObject* rememberedFind(std::string_view key, bool byTag) const;
 };
 
 template <class T>

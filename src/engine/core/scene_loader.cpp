@@ -1,5 +1,6 @@
 #include "engine/core/scene_loader.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <limits>
@@ -300,15 +301,34 @@ class FieldCollector final : public FieldVisitor {
   void visit(const char*, RefListField r) override { ptrs.push_back(r.ids); }
 };
 
-using IdMap = std::unordered_map<std::uint64_t, ObjectId>;
+// From an original's id to its copy's: filled while copying, sorted once
+// when first read (one flat list instead of a node per entry).
+struct IdMap {
+  mutable std::vector<std::pair<std::uint64_t, ObjectId>> pairs;
+  mutable bool sorted = true;
+  void reserve(std::size_t n) { pairs.reserve(n); }
+  void add(std::uint64_t key, ObjectId id) {
+    pairs.push_back({key, id});
+    sorted = false;
+  }
+};
 
 ObjectId remap(const IdMap& map, ObjectId id) {
-  auto it = map.find(id.key());
-  return it == map.end() ? id : it->second;
+  if (!map.sorted) {
+    std::sort(map.pairs.begin(), map.pairs.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+    map.sorted = true;
+  }
+  const std::uint64_t key = id.key();
+  auto it = std::lower_bound(map.pairs.begin(), map.pairs.end(), key,
+                             [](const std::pair<std::uint64_t, ObjectId>& x, std::uint64_t k) { return x.first < k; });
+  return it == map.pairs.end() || it->first != key ? id : it->second;
 }
 
 void copyFields(Component& from, Component& to, const IdMap& map) {
-  FieldCollector src, dst;
+  // Kept between copies: a clone of many components collects into the same lists.
+  static FieldCollector src, dst;
+  src.ptrs.clear();
+  dst.ptrs.clear();
   from.fields(src);
   to.fields(dst);
   for (std::size_t i = 0; i < src.ptrs.size() && i < dst.ptrs.size(); ++i) {
@@ -345,6 +365,8 @@ GameObject& Scene::instantiate(const GameObject& original, GameObject* parent) {
 }
 
 GameObject& Scene::instantiate(const GameObject& original, GameObject* parent, Vec3 position, Quat rotation) {
+  ++instantiateCount_;
+  noteStructureChange();
   // 1. Mirror the subtree's objects, not yet live.
   IdMap map;
   std::vector<std::pair<const GameObject*, GameObject*>> pairs;
@@ -362,7 +384,7 @@ GameObject& Scene::instantiate(const GameObject& original, GameObject* parent, V
       g.parent_ = dstParent;
       dstParent->children_.push_back(&g);
     }
-    map[src.objectId().key()] = g.objectId();
+    map.add(src.objectId().key(), g.objectId());
     pairs.push_back({&src, &g});
     for (GameObject* c : src.children_) copy(*c, &g);
     return g;
@@ -377,7 +399,7 @@ GameObject& Scene::instantiate(const GameObject& original, GameObject* parent, V
       if (!n) continue;  // unregistered types are not cloned
       n->enabled_ = c->enabled_;
       n->gameObject_ = dst;
-      map[c->objectId().key()] = n->objectId();
+      map.add(c->objectId().key(), n->objectId());
       comps.push_back({c.get(), n.get()});
       dst->components_.push_back(std::move(n));
     }
@@ -391,6 +413,7 @@ GameObject& Scene::instantiate(const GameObject& original, GameObject* parent, V
   root.setPosition(position);
   root.setRotation(rotation);
   for (auto& [s, d] : comps) live_.push_back(d);
+  noteStructureChange();
   createHooksFor(root);
   return root;
 }
@@ -621,23 +644,134 @@ void SceneLoader::load(const std::string& text) {
       if (!models::ModelLibrary::shared().load(r->mesh, modelFolder, &why)) fail(pc.jsonPath + "/mesh", why);
     }
   }
-  // Make the scene's objects live: register components in file order, then
-  // run the creation hooks of everything active.
-  std::vector<GameObject*> order;
-  for (GameObject* r : roots) {
-    std::vector<GameObject*> stack{r};
-    while (!stack.empty()) {
-      GameObject* g = stack.back();
-      stack.pop_back();
-      g->template_ = false;
-      order.push_back(g);
-      for (auto it = g->children_.rbegin(); it != g->children_.rend(); ++it) stack.push_back(*it);
+  // What was built stays as the prototype; the live scene is a copy of it,
+  // made as every reload makes it.
+  scene_.adoptPrototype(std::move(roots));
+  scene_.buildFromPrototype();
+}
+
+// ------------------------------------------------------------------ prototype
+
+void Scene::adoptPrototype(std::vector<GameObject*> roots) {
+  Prototype& p = prototype_;
+  p.roots = std::move(roots);
+  p.materials = std::move(materials_);
+  materials_.clear();
+  p.settings = settings_;
+  p.skybox = skybox_.rawId();
+  p.ids = ids_;
+  p.templateRefs.clear();
+  // Everything of the prototype, so that the templates' references into it
+  // can be found.
+  std::unordered_map<std::uint64_t, bool> mine;
+  for (auto& m : p.materials) mine[m->objectId().key()] = true;
+  p.objects = p.components = 0;
+  std::vector<const GameObject*> stack(p.roots.begin(), p.roots.end());
+  while (!stack.empty()) {
+    const GameObject* g = stack.back();
+    stack.pop_back();
+    mine[g->objectId().key()] = true;
+    ++p.objects;
+    for (auto& c : g->components_) {
+      mine[c->objectId().key()] = true;
+      ++p.components;
+    }
+    for (GameObject* c : g->children_) stack.push_back(c);
+  }
+  for (auto& o : objects_) {
+    if (!o->template_ || o->dead_ || mine.count(o->objectId().key())) continue;
+    for (auto& c : o->components_) {
+      FieldCollector refs;
+      c->fields(refs);
+      for (FieldPtr& f : refs.ptrs) {
+        if (auto** id = std::get_if<ObjectId*>(&f)) {
+          if (mine.count((*id)->key())) p.templateRefs.push_back({*id, **id});
+        } else if (auto** list = std::get_if<std::vector<ObjectId>*>(&f)) {
+          for (ObjectId& x : **list)
+            if (mine.count(x.key())) p.templateRefs.push_back({&x, x});
+        }
+      }
     }
   }
-  for (GameObject* g : order)
-    for (auto& c : g->components_) scene_.live_.push_back(c.get());
-  for (GameObject* r : roots)
-    if (r->activeSelf_) scene_.createHooksFor(*r);
+  p.ready = true;
+}
+
+void Scene::buildFromPrototype() {
+  const Prototype& p = prototype_;
+  IdMap map;
+  map.reserve(p.materials.size() + p.objects + p.components);
+  // 1. Materials and settings, fresh from the file's values.
+  for (const auto& m : p.materials) {
+    Material& c = createMaterial(m->name);
+    c.shader = m->shader;
+    c.color = m->color;
+    c.texture = m->texture;
+    c.floats = m->floats;
+    c.colors = m->colors;
+    map.add(m->objectId().key(), c.objectId());
+  }
+  settings_ = p.settings;
+  skybox_ = static_cast<Material*>(resolveObject(remap(map, p.skybox)));
+  // 2. The objects, roots in file order, each subtree depth first.
+  std::vector<std::pair<const GameObject*, GameObject*>> pairs;
+  pairs.reserve(p.objects);
+  std::vector<GameObject*> liveRoots;
+  liveRoots.reserve(p.roots.size());
+  std::vector<std::pair<const GameObject*, GameObject*>> stack;
+  for (const GameObject* protoRoot : p.roots) {
+    stack.push_back({protoRoot, nullptr});
+    while (!stack.empty()) {
+      auto [src, dstParent] = stack.back();
+      stack.pop_back();
+      objects_.push_back(std::make_unique<GameObject>(*this, src->name_));
+      GameObject& g = *objects_.back();
+      g.tag_ = src->tag_;
+      g.activeSelf_ = src->activeSelf_;
+      g.persistent_ = src->persistent_;
+      g.localPosition_ = src->localPosition_;
+      g.localRotation_ = src->localRotation_;
+      g.localScale_ = src->localScale_;
+      g.template_ = true;  // no hooks until everything is wired
+      if (dstParent) {
+        g.parent_ = dstParent;
+        dstParent->children_.push_back(&g);
+      } else {
+        liveRoots.push_back(&g);
+      }
+      g.children_.reserve(src->children_.size());
+      map.add(src->objectId().key(), g.objectId());
+      pairs.push_back({src, &g});
+      for (auto it = src->children_.rbegin(); it != src->children_.rend(); ++it) stack.push_back({*it, &g});
+    }
+  }
+  // 3. Components by type, then their fields with references remapped.
+  std::vector<std::pair<Component*, Component*>> comps;
+  comps.reserve(p.components);
+  for (auto& [src, dst] : pairs) {
+    dst->components_.reserve(src->components_.size());
+    for (auto& c : src->components_) {
+      std::unique_ptr<Component> n = ComponentTypes::create(c->typeName());
+      if (!n) continue;
+      n->enabled_ = c->enabled_;
+      n->gameObject_ = dst;
+      map.add(c->objectId().key(), n->objectId());
+      comps.push_back({c.get(), n.get()});
+      dst->components_.push_back(std::move(n));
+    }
+  }
+  for (auto& [s, d] : comps) copyFields(*s, *d, map);
+  // 4. Ids and the templates' references now name the live copies.
+  ids_.clear();
+  ids_.reserve(p.ids.size());
+  for (const auto& [name, id] : p.ids) ids_.push_back({name, remap(map, id)});
+  for (const auto& [field, target] : p.templateRefs) *field = remap(map, target);
+  // 5. Live: components registered in file order, then the creation hooks of
+  // every active root.
+  for (auto& [src, dst] : pairs) dst->template_ = false;
+  for (auto& [s, d] : comps) live_.push_back(d);
+  noteStructureChange();
+  for (GameObject* r : liveRoots)
+    if (r->activeSelf_) createHooksFor(*r);
 }
 
 }  // namespace sf

@@ -1,12 +1,26 @@
 #include "engine/core/scheduler.h"
 
 #include <algorithm>
+#include <memory>
+#include <string>
 
 #include "engine/base/assert.h"
 #include "engine/base/log.h"
 #include "engine/core/engine.h"
 
 namespace sf {
+
+namespace {
+// The one copy of a call or routine name.
+std::string_view intern(std::string_view name) {
+  if (name.empty()) return {};
+  static std::vector<std::unique_ptr<std::string>> names;
+  for (const auto& n : names)
+    if (*n == name) return *n;
+  names.push_back(std::make_unique<std::string>(name));
+  return *names.back();
+}
+}  // namespace
 
 void Wait::await_suspend(Routine::Handle h) const noexcept {
   h.promise().kind = Routine::promise_type::WakeKind::Seconds;
@@ -16,7 +30,7 @@ void Wait::await_suspend(Routine::Handle h) const noexcept {
 Scheduler::~Scheduler() { clear(); }
 
 void Scheduler::schedule(Component& owner, std::string_view method, double delay, double interval) {
-  invokes_.push_back({owner.objectId(), std::string(method), time().time + delay, interval, time().frameCount});
+  invokes_.push_back({owner.objectId(), intern(method), time().time + delay, interval, time().frameCount});
 }
 
 void Scheduler::cancelCall(const Component& owner, std::string_view method) {
@@ -35,7 +49,7 @@ void Scheduler::start(Component& owner, std::string_view name, Routine routine) 
   Routine::Handle h = routine.release();
   SF_ASSERT(h, "starting an empty routine (one already started or moved from)");
   if (!h) return;
-  routines_.push_back({owner.objectId(), owner.gameObject().objectId(), std::string(name), h, time().frameCount});
+  routines_.push_back({owner.objectId(), owner.gameObject().objectId(), intern(name), h, time().frameCount});
   // Run at once up to the first wait. The entry may move while it runs (the
   // routine can start others), so address it by index.
   std::size_t index = routines_.size() - 1;
@@ -108,7 +122,7 @@ void Scheduler::update() {
       invokes_[i].dead = true;
       continue;
     }
-    std::string method = invokes_[i].method;
+    const std::string_view method = invokes_[i].method;
     if (invokes_[i].interval < 0) {
       invokes_[i].dead = true;
     } else {
@@ -116,7 +130,8 @@ void Scheduler::update() {
       invokes_[i].scheduledFrame = frame;
     }
     if (!owner->invokeMethod(method))
-      Log::warning("Timed call " + owner->typeName() + "." + method + ": the component has no such operation");
+      Log::warning("Timed call " + owner->typeName() + "." + std::string(method) +
+                   ": the component has no such operation");
   }
   n = routines_.size();
   for (std::size_t i = 0; i < n; ++i) {

@@ -52,9 +52,11 @@ class Scheduler {
   std::size_t callCount() const { return invokes_.size(); }
 
  private:
+  // Names are kept once for the process (a game has a handful), so that
+  // scheduling a call or a named routine allocates nothing.
   struct Invoke {
     ObjectId owner;
-    std::string method;
+    std::string_view method;
     double at;
     double interval;  // < 0: once
     std::uint64_t scheduledFrame;
@@ -63,7 +65,7 @@ class Scheduler {
   struct Running {
     ObjectId owner;
     ObjectId ownerObject;
-    std::string name;
+    std::string_view name;
     Routine::Handle handle;
     std::uint64_t suspendedFrame;
     bool dead = false;

@@ -49,13 +49,13 @@ Tween& Tween::setIgnoreTimeScale(bool ignore) {
   return *this;
 }
 
-Tween& Tween::onUpdate(std::function<void()> fn) {
+Tween& Tween::onUpdate(Callback fn) {
   onUpdate_ = std::move(fn);
   ++onUpdateSerial_;
   return *this;
 }
 
-Tween& Tween::onComplete(std::function<void()> fn) {
+Tween& Tween::onComplete(Callback fn) {
   onComplete_ = std::move(fn);
   ++onCompleteSerial_;
   return *this;
@@ -70,17 +70,6 @@ float Tween::finalProgress() const {
 // ---------------------------------------------------------------- writers
 
 namespace {
-
-template <class T>
-T valueOr(const std::function<T()>& get, T fallback) {
-  return get ? get() : fallback;
-}
-
-float mix(float a, float b, float e) {
-  if (e == 0.0f) return a;
-  if (e == 1.0f) return b;
-  return a + (b - a) * e;
-}
 
 // Treats zero, negative and non-finite deltas as no time at all.
 double usableDelta(float dt) { return std::isfinite(dt) && dt > 0.0f ? static_cast<double>(dt) : 0.0; }
@@ -115,7 +104,34 @@ class FlagScope {
 TweenManager::TweenManager() = default;
 TweenManager::~TweenManager() = default;
 
-Tween& TweenManager::create(std::function<void(float)> write, float duration) {
+namespace tween_detail {
+
+int lerp(int start, int end, float e) {
+  if (e == 0.0f) return start;
+  if (e == 1.0f) return end;
+  double a = start, b = end;
+  double v = std::round(a + (b - a) * static_cast<double>(e));
+  v = std::clamp(v, static_cast<double>(std::numeric_limits<int>::min()),
+                 static_cast<double>(std::numeric_limits<int>::max()));
+  return static_cast<int>(v);
+}
+
+Turn turnTo(Quat start, Vec3 endEuler) {
+  Vec3 startEuler = start.euler();
+  Vec3 delta{wrap180(endEuler.x - startEuler.x), wrap180(endEuler.y - startEuler.y),
+             wrap180(endEuler.z - startEuler.z)};
+  return {start, startEuler, delta, Quat::fromEuler(endEuler)};
+}
+
+Quat turnAt(const Turn& t, float e) {
+  if (e == 0.0f) return t.start;
+  if (e == 1.0f) return t.end;
+  return Quat::fromEuler(t.startEuler + t.delta * e);
+}
+
+}  // namespace tween_detail
+
+Tween& TweenManager::create(Tween::Writer write, float duration) {
   Tween* t = nullptr;
   if (!free_.empty()) {
     t = free_.back();
@@ -137,63 +153,27 @@ Tween& TweenManager::create(std::function<void(float)> write, float duration) {
 }
 
 Tween& TweenManager::to(std::function<float()> get, std::function<void(float)> set, float end, float duration) {
-  float start = valueOr(get, 0.0f);
-  return create(
-      [set = std::move(set), start, end](float e) {
-        if (set) set(mix(start, end, e));
-      },
-      duration);
+  return to<std::function<float()>, std::function<void(float)>, float>(std::move(get), std::move(set), end, duration);
 }
 
 Tween& TweenManager::to(std::function<int()> get, std::function<void(int)> set, int end, float duration) {
-  int start = valueOr(get, 0);
-  return create(
-      [set = std::move(set), start, end](float e) {
-        if (!set) return;
-        if (e == 0.0f) return set(start);
-        if (e == 1.0f) return set(end);
-        double a = start, b = end;
-        double v = std::round(a + (b - a) * static_cast<double>(e));
-        v = std::clamp(v, static_cast<double>(std::numeric_limits<int>::min()),
-                       static_cast<double>(std::numeric_limits<int>::max()));
-        set(static_cast<int>(v));
-      },
-      duration);
+  return to<std::function<int()>, std::function<void(int)>, int>(std::move(get), std::move(set), end, duration);
 }
 
 Tween& TweenManager::to(std::function<Vec3()> get, std::function<void(Vec3)> set, Vec3 end, float duration) {
-  Vec3 start = valueOr(get, Vec3{});
-  return create(
-      [set = std::move(set), start, end](float e) {
-        if (set) set(Vec3{mix(start.x, end.x, e), mix(start.y, end.y, e), mix(start.z, end.z, e)});
-      },
-      duration);
+  return to<std::function<Vec3()>, std::function<void(Vec3)>, Vec3>(std::move(get), std::move(set), end, duration);
 }
 
 Tween& TweenManager::to(std::function<Color()> get, std::function<void(Color)> set, Color end, float duration) {
-  Color start = valueOr(get, Color{});
-  return create(
-      [set = std::move(set), start, end](float e) {
-        if (set) {
-          set(Color{mix(start.r, end.r, e), mix(start.g, end.g, e), mix(start.b, end.b, e), mix(start.a, end.a, e)});
-        }
-      },
-      duration);
+  return to<std::function<Color()>, std::function<void(Color)>, Color>(std::move(get), std::move(set), end, duration);
 }
 
 Tween& TweenManager::rotateTo(std::function<Quat()> get, std::function<void(Quat)> set, Vec3 endEuler,
                               float duration) {
-  Quat startQ = valueOr(get, Quat{});
-  Vec3 startEuler = startQ.euler();
-  Vec3 delta{wrap180(endEuler.x - startEuler.x), wrap180(endEuler.y - startEuler.y),
-             wrap180(endEuler.z - startEuler.z)};
-  Quat endQ = Quat::fromEuler(endEuler);
+  const tween_detail::Turn turn = tween_detail::turnTo(tween_detail::read(get, Quat{}), endEuler);
   return create(
-      [set = std::move(set), startQ, startEuler, delta, endQ](float e) {
-        if (!set) return;
-        if (e == 0.0f) return set(startQ);
-        if (e == 1.0f) return set(endQ);
-        set(Quat::fromEuler(startEuler + delta * e));
+      [set = std::move(set), turn](float e) {
+        if (set) set(tween_detail::turnAt(turn, e));
       },
       duration);
 }
@@ -203,7 +183,7 @@ void TweenManager::runUpdate(Tween* t) {
   // The callback runs from a local so that it may replace its own tween's
   // callback (or complete the tween) while it runs.
   std::uint32_t serial = t->onUpdateSerial_;
-  std::function<void()> fn = std::move(t->onUpdate_);
+  Tween::Callback fn = std::move(t->onUpdate_);
   t->onUpdate_ = nullptr;
   fn();
   if (t->onUpdateSerial_ == serial && !t->ended_) t->onUpdate_ = std::move(fn);
@@ -211,7 +191,7 @@ void TweenManager::runUpdate(Tween* t) {
 
 void TweenManager::runComplete(Tween* t) {
   if (!t->onComplete_) return;
-  std::function<void()> fn = std::move(t->onComplete_);
+  Tween::Callback fn = std::move(t->onComplete_);
   t->onComplete_ = nullptr;
   fn();
 }

@@ -78,9 +78,11 @@
 //   a tween later. (The storage behind an old reference is never freed while
 //   the manager lives, but it may by then hold another tween.)
 //
-// Memory: tweens live in storage that the manager reuses; after the first
-// frames an update allocates nothing. Only creating a tween may allocate (for
-// its callbacks).
+// Memory: tweens live in storage that the manager reuses, and their value
+// writers and callbacks are kept inside the tween (InlineFunction), so that
+// neither an update nor starting a tween allocates once the storage has
+// grown to the busiest moment's count; only a callback bigger than its room
+// (64 bytes of captures) goes to the heap.
 
 #include <concepts>
 #include <cstddef>
@@ -91,6 +93,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/base/inline_function.h"
 #include "engine/base/math.h"
 
 namespace sf {
@@ -118,6 +121,41 @@ enum class TweenId : std::uint64_t { None = 0 };
 
 class TweenManager;
 
+namespace tween_detail {
+// Whether a callable can be called (an empty std::function cannot).
+template <class F>
+bool callable(const F& f) {
+  if constexpr (requires { static_cast<bool>(f); }) return static_cast<bool>(f);
+  else return true;
+}
+// The value a getter gives, or `fallback` for an empty std::function.
+template <class G, class V>
+V read(G& get, V fallback) {
+  if (!callable(get)) return fallback;
+  return get();
+}
+inline float lerp(float a, float b, float e) {
+  if (e == 0.0f) return a;
+  if (e == 1.0f) return b;
+  return a + (b - a) * e;
+}
+// Integers go in double precision, rounded, halves away from zero.
+int lerp(int a, int b, float e);
+inline Vec3 lerp(Vec3 a, Vec3 b, float e) { return {lerp(a.x, b.x, e), lerp(a.y, b.y, e), lerp(a.z, b.z, e)}; }
+inline Color lerp(Color a, Color b, float e) {
+  return {lerp(a.r, b.r, e), lerp(a.g, b.g, e), lerp(a.b, b.b, e), lerp(a.a, b.a, e)};
+}
+// A rotation to absolute Euler angles the shorter way per axis.
+struct Turn {
+  Quat start;
+  Vec3 startEuler;
+  Vec3 delta;
+  Quat end;
+};
+Turn turnTo(Quat start, Vec3 endEuler);
+Quat turnAt(const Turn& t, float e);
+}  // namespace tween_detail
+
 // A getter whose value a tween can animate: float, int, Vec3 or Color.
 template <class Get>
 concept TweenValueGetter =
@@ -135,8 +173,10 @@ class Tween {
   // Advance by the unscaled delta, so that the tween keeps running at time
   // scale 0.
   Tween& setIgnoreTimeScale(bool ignore = true);
-  Tween& onUpdate(std::function<void()> fn);
-  Tween& onComplete(std::function<void()> fn);
+  using Callback = InlineFunction<void()>;
+  using Writer = InlineFunction<void(float)>;
+  Tween& onUpdate(Callback fn);
+  Tween& onComplete(Callback fn);
 
   TweenId id() const { return id_; }
   TweenTarget target() const { return target_; }
@@ -152,9 +192,9 @@ class Tween {
 
   // Writes the value for eased progress e of the way from start to end; e == 0
   // writes the start value and e == 1 the end value exactly.
-  std::function<void(float)> write_;
-  std::function<void()> onUpdate_;
-  std::function<void()> onComplete_;
+  Writer write_;
+  Callback onUpdate_;
+  Callback onComplete_;
   TweenId id_ = TweenId::None;
   TweenTarget target_ = 0;
   float duration_ = 0.0f;
@@ -196,6 +236,9 @@ class TweenManager {
   Tween& to(std::function<Color()> get, std::function<void(Color)> set, Color end, float duration);
   // Rotation to absolute Euler angles in degrees, the shorter way per axis.
   Tween& rotateTo(std::function<Quat()> get, std::function<void(Quat)> set, Vec3 endEuler, float duration);
+  template <class Get, class Set>
+    requires std::same_as<std::remove_cvref_t<std::invoke_result_t<Get&>>, Quat>
+  Tween& rotateTo(Get&& get, Set&& set, Vec3 endEuler, float duration);
 
   // Called once per frame by the frame loop, after the per-frame hooks.
   // Calling it again from inside one of its own callbacks does nothing.
@@ -217,7 +260,7 @@ class TweenManager {
   int countForTarget(TweenTarget target) const;
 
  private:
-  Tween& create(std::function<void(float)> write, float duration);
+  Tween& create(Tween::Writer write, float duration);
   Tween* find(TweenId id) const;
   // Marks a tween dead and, when completing, writes its final value and runs
   // its callbacks.
@@ -245,7 +288,8 @@ template <class Get, class Set, class End>
   requires TweenValueGetter<Get>
 Tween& TweenManager::to(Get&& get, Set&& set, End end, float duration) {
   using V = std::remove_cvref_t<std::invoke_result_t<Get&>>;
-  static_assert(std::is_invocable_v<Set&, V> || std::is_null_pointer_v<std::remove_cvref_t<Set>>,
+  using S = std::remove_cvref_t<Set>;
+  static_assert(std::is_invocable_v<Set&, V> || std::is_null_pointer_v<S>,
                 "the setter must take the getter's value type");
   V endValue;
   if constexpr (std::is_same_v<V, int>) {
@@ -254,8 +298,28 @@ Tween& TweenManager::to(Get&& get, Set&& set, End end, float duration) {
   } else {
     endValue = static_cast<V>(end);
   }
-  return to(std::function<V()>(std::forward<Get>(get)), std::function<void(V)>(std::forward<Set>(set)), endValue,
-            duration);
+  const V start = tween_detail::read(get, V{});
+  // The setter itself goes into the tween's writer: no std::function, no heap.
+  if constexpr (std::is_null_pointer_v<S>) {
+    return create(Tween::Writer(), duration);
+  } else {
+    return create(
+        [set = S(std::forward<Set>(set)), start, endValue](float e) mutable {
+          if (tween_detail::callable(set)) set(tween_detail::lerp(start, endValue, e));
+        },
+        duration);
+  }
+}
+
+template <class Get, class Set>
+  requires std::same_as<std::remove_cvref_t<std::invoke_result_t<Get&>>, Quat>
+Tween& TweenManager::rotateTo(Get&& get, Set&& set, Vec3 endEuler, float duration) {
+  const tween_detail::Turn turn = tween_detail::turnTo(tween_detail::read(get, Quat{}), endEuler);
+  return create(
+      [set = std::remove_cvref_t<Set>(std::forward<Set>(set)), turn](float e) mutable {
+        if (tween_detail::callable(set)) set(tween_detail::turnAt(turn, e));
+      },
+      duration);
 }
 
 // The manager the game's tweens use. setTweens installs another one (tests);

@@ -152,13 +152,20 @@ void Camera::dumpState(nlohmann::json& out) const { out["fieldOfView"] = fieldOf
 Camera* Camera::main() {
   Engine* e = Engine::current();
   if (!e) return nullptr;
+  // The search runs again only once the scene's structure has changed (an
+  // object activated, tagged, destroyed, a component enabled...).
+  Scene& scene = e->scene();
+  Scene::CachedLookup& cached = scene.mainCameraLookup();
+  if (cached.structure == scene.structureVersion()) return static_cast<Camera*>(resolveObject(cached.id));
   Camera* found = nullptr;
-  e->scene().findFirst([&](const GameObject& g) {
+  scene.findFirst([&](const GameObject& g) {
     if (!g.compareTag("MainCamera")) return false;
     auto* c = g.getComponent<Camera>();
     if (c && c->enabled()) found = c;
     return found != nullptr;
   });
+  cached.structure = scene.structureVersion();
+  cached.id = found ? found->objectId() : ObjectId{};
   return found;
 }
 

@@ -14,8 +14,28 @@ void FrameTarget::init() {
   // Smooth edges: 4 samples a pixel where the driver has them.
   GLint maxSamples = 0;
   glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
-  samples_ = std::min(4, static_cast<int>(maxSamples));
+  maxSamples_ = static_cast<int>(maxSamples);
+  samples_ = std::min(4, maxSamples_);
   if (samples_ < 2) samples_ = 0;
+}
+
+void FrameTarget::setSamples(int samples) {
+  destroy();
+  samples_ = std::min(samples, maxSamples_);
+  if (samples_ < 2) samples_ = 0;
+  post_ = false;
+}
+
+void FrameTarget::setPostSmoothing(bool on) {
+  destroy();
+  post_ = on;
+  if (on) samples_ = 0;
+}
+
+void FrameTarget::beginOverlay() {
+  if (!post_) return;
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+  glViewport(0, 0, width_, height_);
 }
 
 void FrameTarget::destroy() {
@@ -29,13 +49,19 @@ void FrameTarget::destroy() {
     glDeleteRenderbuffers(1, &msColorRb_);
     glDeleteRenderbuffers(1, &msDepthRb_);
   }
+  if (sceneFbo_) {
+    glDeleteFramebuffers(1, &sceneFbo_);
+    glDeleteTextures(1, &sceneTex_);
+    glDeleteRenderbuffers(1, &sceneDepthRb_);
+  }
   fbo_ = colorRb_ = depthRb_ = msFbo_ = msColorRb_ = msDepthRb_ = 0;
+  sceneFbo_ = sceneTex_ = sceneDepthRb_ = 0;
   width_ = height_ = 0;
 }
 
 void FrameTarget::begin(int width, int height) {
   if (!fbo_ || width_ != width || height_ != height) make(width, height);
-  glBindFramebuffer(GL_FRAMEBUFFER, msFbo_ ? msFbo_ : fbo_);
+  glBindFramebuffer(GL_FRAMEBUFFER, msFbo_ ? msFbo_ : sceneFbo_ ? sceneFbo_ : fbo_);
   glViewport(0, 0, width, height);
   glDisable(GL_SCISSOR_TEST);
 }
@@ -51,6 +77,36 @@ void FrameTarget::make(int width, int height) {
     }
   }
   glClearColor(0, 0, 0, 1);
+  if (post_) {
+    // The scene's picture as a texture, with its own depth.
+    if (!sceneFbo_) {
+      glGenFramebuffers(1, &sceneFbo_);
+      glGenTextures(1, &sceneTex_);
+      glGenRenderbuffers(1, &sceneDepthRb_);
+    }
+    glBindTexture(GL_TEXTURE_2D, sceneTex_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glBindRenderbuffer(GL_RENDERBUFFER, sceneDepthRb_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
+    glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, sceneTex_, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, sceneDepthRb_);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+      // No texture target here: draw straight into fbo_, unsmoothed.
+      glBindFramebuffer(GL_FRAMEBUFFER, 0);
+      glDeleteFramebuffers(1, &sceneFbo_);
+      glDeleteTextures(1, &sceneTex_);
+      glDeleteRenderbuffers(1, &sceneDepthRb_);
+      sceneFbo_ = sceneTex_ = sceneDepthRb_ = 0;
+      post_ = false;
+    } else {
+      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+  }
   if (msFbo_) {
     // The frame is drawn multisampled (smooth edges) and resolved into fbo_.
     glBindRenderbuffer(GL_RENDERBUFFER, msColorRb_);
@@ -79,14 +135,14 @@ void FrameTarget::make(int width, int height) {
   glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
   glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colorRb_);
-  if (!msFbo_) {
+  if (!msFbo_ && !sceneFbo_) {
     if (!depthRb_) glGenRenderbuffers(1, &depthRb_);
     glBindRenderbuffer(GL_RENDERBUFFER, depthRb_);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depthRb_);
   }
   // A new buffer starts black rather than undefined.
-  glClear(msFbo_ ? GL_COLOR_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glClear(msFbo_ || sceneFbo_ ? GL_COLOR_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   width_ = width;
   height_ = height;
 }

@@ -15,6 +15,17 @@ class FrameTarget {
   // Reads how many samples the driver offers (needs the context).
   void init();
   void destroy();
+  // Samples a pixel from the next frame on: 0 (or 1) none, else at most what
+  // the driver offers; the buffers are made again.
+  void setSamples(int samples);
+  int samples() const { return samples_; }
+  // Smoothing after the fact instead of samples (software rasterisers): the
+  // scene is drawn into a texture, smoothed into the plain buffer by the
+  // renderer (sceneTexture), and the UI drawn over it (beginOverlay).
+  void setPostSmoothing(bool on);
+  bool postSmoothing() const { return post_; }
+  unsigned sceneTexture() const { return sceneTex_; }
+  void beginOverlay();
   // (Re)makes the buffers at this size when needed and binds the one to draw into.
   void begin(int width, int height);
   // Resolves the samples into the plain buffer (and leaves it bound).
@@ -37,6 +48,9 @@ class FrameTarget {
   unsigned fbo_ = 0, colorRb_ = 0, depthRb_ = 0;
   unsigned msFbo_ = 0, msColorRb_ = 0, msDepthRb_ = 0;  // multisampled, resolved into fbo_
   int samples_ = 0;
+  int maxSamples_ = 0;
+  bool post_ = false;
+  unsigned sceneFbo_ = 0, sceneTex_ = 0, sceneDepthRb_ = 0;  // post smoothing
 };
 
 }  // namespace sf::frontend

@@ -1,5 +1,7 @@
 // Clear and sky: the picture starts as the camera's background; the sky is a
-// full-screen gradient seen along the camera's view, drawn behind everything.
+// full-screen gradient seen along the camera's view, behind everything: it
+// is drawn after the opaque meshes at the far plane, so only what they leave
+// open is shaded.
 
 #include <algorithm>
 #include <cmath>
@@ -23,7 +25,9 @@ void clearPass(RenderContext&, const FrameView& view) {
 void skyPass(RenderContext& ctx, const FrameView& view) {
   Material* sky = view.scene->skybox();
   if (!sky) return;
-  glDisable(GL_DEPTH_TEST);
+  // At the far plane: drawn where nothing opaque is (depth still cleared).
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_FALSE);
   glDisable(GL_BLEND);
   glDisable(GL_CULL_FACE);

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "engine/frontend/frame_target.h"
 #include "engine/frontend/render_context.h"
 
 namespace sf {
@@ -52,6 +53,9 @@ void outlinePass(RenderContext& ctx, const FrameView& view, const FrameMeshes& m
 void worldCanvasPass(RenderContext& ctx, const FrameView& view);
 // 8. Overlay and camera canvases over the whole screen, bottom first.
 void uiPass(RenderContext& ctx, const FrameView& view);
+// Between 6 and 7 where the frame is smoothed after the fact (software
+// rasterisers): the scene's picture into the frame buffer, edges blended.
+void smoothPass(RenderContext& ctx, FrameTarget& target);
 
 // Shared by the mesh passes: the lit program with the frame's light, fog and
 // camera; and one mesh drawn with it (the program must be in use).

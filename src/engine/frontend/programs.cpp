@@ -73,6 +73,8 @@ bool Programs::build(std::string* error) {
   if (!lit.id) return false;
   sky.id = link(shaders::kSkyVertex, shaders::kSkyFragment, error);
   if (!sky.id) return false;
+  smooth.id = link(shaders::kSkyVertex, shaders::kSmoothFragment, error);
+  if (!smooth.id) return false;
   flat.id = link(shaders::kFlatVertex, shaders::kFlatFragment, error);
   if (!flat.id) return false;
   outline.id = link(shaders::kOutlineVertex, shaders::kOutlineFragment, error);
@@ -80,7 +82,7 @@ bool Programs::build(std::string* error) {
 }
 
 void Programs::destroy() {
-  for (Program* p : {&lit, &sky, &flat, &outline}) {
+  for (Program* p : {&lit, &sky, &flat, &outline, &smooth}) {
     if (p->id) glDeleteProgram(p->id);
     *p = {};
   }

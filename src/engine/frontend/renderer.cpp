@@ -1,7 +1,11 @@
 #include "engine/frontend/renderer.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstring>
+
+#include "engine/frontend/gl.h"
 
 #include "engine/frontend/passes.h"
 
@@ -18,6 +22,14 @@ Renderer::~Renderer() {
 bool Renderer::init(const std::string& fontPath, std::string* error) {
   if (!ctx_.create(error)) return false;
   target_.init();
+  // On a software rasteriser four samples a pixel cost as much again as the
+  // frame; the edges are smoothed after the fact there instead.
+  if (const auto* name = reinterpret_cast<const char*>(gl::glGetString(GL_RENDERER))) {
+    const std::string renderer(name);
+    if (renderer.find("llvmpipe") != std::string::npos || renderer.find("softpipe") != std::string::npos ||
+        renderer.find("swrast") != std::string::npos)
+      target_.setPostSmoothing(true);
+  }
   ready_ = true;
   ctx_.text.open(fontPath);
   return true;
@@ -30,27 +42,70 @@ void Renderer::setTargetSize(int width, int height) {
 
 void Renderer::render() { drawFrame(); }
 
+void Renderer::setPassTiming(bool on) {
+  timing_ = on;
+  passTimes_.clear();
+}
+
+namespace {
+double nowSeconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+}  // namespace
+
+// With timing on: waits for the pass and adds its time to its entry.
+void Renderer::timed(const char* pass, double& since) {
+  if (!timing_) return;
+  gl::glFinish();
+  const double now = nowSeconds();
+  auto it = std::find_if(passTimes_.begin(), passTimes_.end(),
+                         [&](const PassTime& t) { return std::strcmp(t.pass, pass) == 0; });
+  if (it == passTimes_.end()) passTimes_.push_back({pass, now - since});
+  else it->seconds += now - since;
+  since = now;
+}
+
 // The frame, pass by pass. Without a main camera only the background and the
 // screen's canvases are drawn.
 void Renderer::drawFrame() {
   if (!ready_) return;
   ctx_.stats = {};
+  double t = 0.0;
+  if (timing_) {
+    gl::glFinish();
+    t = nowSeconds();
+  }
   if (ctx_.atlas.full()) ctx_.atlas.startOver();
   target_.begin(width_, height_);
   FrameView view = makeFrameView(engine_.scene(), width_, height_);
   view.time = static_cast<float>(std::fmod(engine_.time().unscaledTime, 3600.0));
   clearPass(ctx_, view);
+  timed("clear", t);
   if (view.camera) {
-    skyPass(ctx_, view);
+    // The sky goes in after the opaque meshes, at the far plane behind them:
+    // the same picture, but only the pixels they leave open are shaded.
     const FrameMeshes meshes = gatherMeshes(ctx_, view);
     opaquePass(ctx_, view, meshes);
+    timed("opaque", t);
+    skyPass(ctx_, view);
+    timed("sky", t);
     shadowPass(ctx_, view, meshes);
+    timed("shadows", t);
     seeThroughPass(ctx_, view, meshes);
+    timed("see-through", t);
     if (!outlinedHidden_) outlinePass(ctx_, view, meshes);
+    timed("outlines", t);
     worldCanvasPass(ctx_, view);
+    timed("world canvases", t);
+  }
+  if (target_.postSmoothing()) {
+    smoothPass(ctx_, target_);
+    timed("smooth", t);
   }
   if (!uiHidden_) uiPass(ctx_, view);
+  timed("ui", t);
   target_.resolve();
+  timed("resolve", t);
 }
 
 std::vector<std::uint8_t> Renderer::readPixels() {

@@ -57,6 +57,21 @@ class Renderer final : public EngineSystem, public ScreenCapture {
   std::vector<std::uint8_t> readPixels();
 
   const FrameStats& lastFrameStats() const { return ctx_.stats; }
+  // What each pass costs (the benchmark): with timing on, every pass is
+  // waited for (glFinish) and its time added up here, in drawing order.
+  struct PassTime {
+    const char* pass;
+    double seconds;
+  };
+  void setPassTiming(bool on);
+  // Smooth edges: samples a pixel (0: none; the default is 4 where the
+  // driver has them).
+  void setSamples(int samples) { target_.setSamples(samples); }
+  int samples() const { return target_.samples(); }
+  // Smoothing after the fact instead (the default on software rasterisers).
+  void setPostSmoothing(bool on) { target_.setPostSmoothing(on); }
+  bool postSmoothing() const { return target_.postSmoothing(); }
+  const std::vector<PassTime>& passTimes() const { return passTimes_; }
   // Glyphs rasterised into the atlas so far (since the last atlas reset).
   std::size_t glyphCount() const { return ctx_.atlas.glyphCount(); }
   // The atlas' side in pixels (Atlas::kStartSize, grown once when filled).
@@ -69,6 +84,9 @@ class Renderer final : public EngineSystem, public ScreenCapture {
   RenderContext ctx_;
   FrameTarget target_;
   bool ready_ = false;
+  bool timing_ = false;
+  std::vector<PassTime> passTimes_;
+  void timed(const char* pass, double& since);
   bool outlinedHidden_ = false;
   bool uiHidden_ = false;
 };

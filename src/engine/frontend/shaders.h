@@ -159,6 +159,36 @@ void main() {
 }
 )";
 
+// Smooth edges after the fact, for software rasterisers, where drawing four
+// samples a pixel costs as much again as the frame: a pixel on the darker
+// side of a contrasty edge is blended with its four neighbours, the more the
+// higher the contrast; flat areas stay as they are. The scene's picture is read from
+// a texture; the UI is drawn afterwards, crisp.
+inline constexpr const char* kSmoothFragment = R"(
+in vec2 vNdc;
+uniform sampler2D uFrame;
+uniform vec2 uTexel;
+out vec4 fragColor;
+float luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
+void main() {
+  ivec2 p = ivec2(gl_FragCoord.xy);
+  ivec2 last = ivec2(1.0 / uTexel) - 1;
+  vec3 c = texelFetch(uFrame, p, 0).rgb;
+  vec3 n = texelFetch(uFrame, ivec2(p.x, min(p.y + 1, last.y)), 0).rgb;
+  vec3 s = texelFetch(uFrame, ivec2(p.x, max(p.y - 1, 0)), 0).rgb;
+  vec3 e = texelFetch(uFrame, ivec2(min(p.x + 1, last.x), p.y), 0).rgb;
+  vec3 w = texelFetch(uFrame, ivec2(max(p.x - 1, 0), p.y), 0).rgb;
+  float lc = luma(c), ln = luma(n), ls = luma(s), le = luma(e), lw = luma(w);
+  float lo = min(lc, min(min(ln, ls), min(le, lw)));
+  float hi = max(lc, max(max(ln, ls), max(le, lw)));
+  vec3 around = (n + s + e + w) * 0.25;
+  // Only the darker side of an edge takes the blend, so an edge blends one
+  // pixel wide, as with samples, and colours meeting inside a shape keep.
+  float k = lc < luma(around) ? clamp((hi - lo - 0.08) * 4.0, 0.0, 0.5) : 0.0;
+  fragColor = vec4(mix(c, around, k), 1.0);
+}
+)";
+
 // Textured, vertex-coloured quads: UI, sprites, blob shadows.
 inline constexpr const char* kFlatVertex = R"(
 layout(location = 0) in vec3 aPos;

@@ -1,14 +1,14 @@
 #include "engine/physics/physics_world.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
-#include <map>
-#include <set>
 #include <string>
 
 #include "engine/base/log.h"
 #include "engine/base/stable_math.h"
 #include "engine/physics/bullet.h"
+#include "engine/physics/bullet_memory.h"
 #include "engine/physics/physics_internal.h"
 
 namespace sf {
@@ -87,6 +87,7 @@ struct Signature {
 struct ColliderRec : RecordHead {
   Collider* comp = nullptr;
   std::uint64_t seq = 0;
+  ShapeType shapeType = ShapeType::Box;  // of the component, found once
   Kind kind = Kind::None;
   BodyRec* owner = nullptr;
   Signature sig;
@@ -96,6 +97,14 @@ struct ColliderRec : RecordHead {
   std::uint64_t version = 0;
   const GameObject* parent = nullptr;
   bool warnedMesh = false;
+  // The signature is known to hold while the scene's structure and the
+  // object's transform stay as they were when it was taken (and the shape
+  // fields compare equal): a collider that nothing touched is not looked at
+  // again.
+  bool checked = false;
+  std::uint64_t checkedStructure = 0;
+  std::uint64_t checkedVersion = 0;
+  std::uint64_t seenVersion = 0;  // the object's transform version at this step
 };
 
 struct BodyRec : RecordHead {
@@ -230,12 +239,13 @@ struct PhysicsWorld::Impl {
       const BodyRec* b1 = ownerBody(o1->getUserPointer());
       if (!b0 || !b1) return true;
       if (b0 == b1) return false;
-      auto key = std::minmax(b0->seq, b1->seq);
-      if (impl->related.count(key)) return false;
+      const std::pair<std::uint64_t, std::uint64_t> key = std::minmax(b0->seq, b1->seq);
+      auto at = std::lower_bound(impl->related.begin(), impl->related.end(), key);
+      if (at != impl->related.end() && *at == key) return false;
       const GameObject* g0 = &b0->comp->gameObject();
       const GameObject* g1 = &b1->comp->gameObject();
       if (isAncestor(g0, g1) || isAncestor(g1, g0)) {
-        impl->related.insert(key);
+        impl->related.insert(at, key);
         return false;
       }
       return true;
@@ -250,20 +260,30 @@ struct PhysicsWorld::Impl {
   std::vector<std::unique_ptr<ColliderRec>> colliders;  // creation order
   std::vector<std::unique_ptr<JointRec>> joints;
   std::vector<std::unique_ptr<btCollisionShape>> graveyard;
-  mutable std::set<std::pair<std::uint64_t, std::uint64_t>> related;
-  std::map<std::pair<std::uint64_t, std::uint64_t>, bool> touching;  // pair -> is a trigger pair
+  // Pairs of bodies seen related (one inside the other), sorted.
+  mutable std::vector<std::pair<std::uint64_t, std::uint64_t>> related;
+  // Collider pairs touching after the last step, sorted by their creation
+  // numbers; flat arrays reused by every step, so that contacts allocate nothing.
+  struct Touch {
+    std::pair<std::uint64_t, std::uint64_t> key;
+    bool trigger = false;
+  };
+  std::vector<Touch> touching, touchingNext;
   std::uint64_t nextSeq = 1;
   std::uint64_t nextJoint = 1;
   std::uint64_t steps = 0;
   std::uint64_t loadCount = ~std::uint64_t{0};
   bool resetPending = false;
   bool refusedPose = false;
+  bool profiling = false;
+  PhysicsWorld::StepProfile stepProfile;
   Vec3 gravity{0, -9.81f, 0};
   float step = 0.02f;
 
   Scene& scene() { return engine ? engine->scene() : sf::scene(); }
 
   void newWorld() {
+    physics_detail::installBulletPools();
     bullet = std::make_unique<Bullet>();
     filter.impl = this;
     bullet->world.getPairCache()->setOverlapFilterCallback(&filter);
@@ -416,12 +436,20 @@ struct PhysicsWorld::Impl {
   // The pose of `obj` relative to the object of `owner`, from local
   // transforms only, so that it stays the same while neither moves.
   static void relativePose(const GameObject& obj, const GameObject& ownerObj, Vec3& pos, Quat& rot) {
-    std::vector<const GameObject*> chain;
-    for (const GameObject* g = &obj; g && g != &ownerObj; g = g->parent()) chain.push_back(g);
+    // The chain from the owner down, on the stack (deeper ones take the heap).
+    constexpr int kDeep = 64;
+    const GameObject* shallow[kDeep];
+    std::vector<const GameObject*> deep;
+    int n = 0;
+    for (const GameObject* g = &obj; g && g != &ownerObj; g = g->parent()) {
+      if (n < kDeep) shallow[n] = g;
+      else deep.push_back(g);
+      ++n;
+    }
     pos = {};
     rot = {};
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-      const GameObject* g = *it;
+    for (int i = n - 1; i >= 0; --i) {
+      const GameObject* g = i < kDeep ? shallow[i] : deep[static_cast<std::size_t>(i - kDeep)];
       const GameObject* p = g->parent();
       Vec3 ps = p ? p->lossyScale() : Vec3{1, 1, 1};
       pos = pos + rot.rotate(g->localPosition() * ps);
@@ -429,23 +457,44 @@ struct PhysicsWorld::Impl {
     }
   }
 
+  static ShapeType shapeTypeOf(Collider& c) {
+    if (dynamic_cast<SphereCollider*>(&c)) return ShapeType::Sphere;
+    if (dynamic_cast<CapsuleCollider*>(&c)) return ShapeType::Capsule;
+    if (dynamic_cast<MeshCollider*>(&c)) return ShapeType::Mesh;
+    return ShapeType::Box;
+  }
+
+  // The shape's own size figures, as the signature holds them.
+  static Vec3 shapeFigures(const ColliderRec& rec) {
+    Collider& c = *rec.comp;
+    switch (rec.shapeType) {
+      case ShapeType::Box: return static_cast<BoxCollider&>(c).size;
+      case ShapeType::Sphere: return {static_cast<SphereCollider&>(c).radius, 0, 0};
+      case ShapeType::Capsule: {
+        auto& cap = static_cast<CapsuleCollider&>(c);
+        int dir = cap.direction >= 0 && cap.direction <= 2 ? cap.direction : 1;
+        return {cap.radius, cap.height, static_cast<float>(dir)};
+      }
+      case ShapeType::Mesh: break;
+    }
+    return {};
+  }
+
+  // Whether the designer fields behind the signature are as it has them.
+  static bool sameFields(const ColliderRec& rec) {
+    const Collider& c = *rec.comp;
+    const Signature& s = rec.sig;
+    if (!(c.center == s.center) || c.isTrigger != s.trigger) return false;
+    if (rec.shapeType == ShapeType::Mesh) return static_cast<const MeshCollider&>(c).mesh == s.mesh;
+    return shapeFigures(rec) == s.a;
+  }
+
   Signature signatureOf(const ColliderRec& rec, Kind kind, const BodyRec* owner) {
     Collider& c = *rec.comp;
     Signature s;
-    if (auto* b = dynamic_cast<BoxCollider*>(&c)) {
-      s.type = ShapeType::Box;
-      s.a = b->size;
-    } else if (auto* sp = dynamic_cast<SphereCollider*>(&c)) {
-      s.type = ShapeType::Sphere;
-      s.a = {sp->radius, 0, 0};
-    } else if (auto* cap = dynamic_cast<CapsuleCollider*>(&c)) {
-      s.type = ShapeType::Capsule;
-      int dir = cap->direction >= 0 && cap->direction <= 2 ? cap->direction : 1;
-      s.a = {cap->radius, cap->height, static_cast<float>(dir)};
-    } else if (auto* mc = dynamic_cast<MeshCollider*>(&c)) {
-      s.type = ShapeType::Mesh;
-      s.mesh = mc->mesh;
-    }
+    s.type = rec.shapeType;
+    if (s.type == ShapeType::Mesh) s.mesh = static_cast<MeshCollider&>(c).mesh;
+    else s.a = shapeFigures(rec);
     s.scale = scaleOf(c.gameObject());
     s.center = c.center;
     s.trigger = c.isTrigger;
@@ -476,6 +525,7 @@ struct PhysicsWorld::Impl {
   }
 
   void detach(ColliderRec& c) {
+    c.checked = false;
     if (c.kind == Kind::Child && c.owner) {
       BodyRec& b = *c.owner;
       removeFromWorld(b);
@@ -690,10 +740,18 @@ struct PhysicsWorld::Impl {
       b->wanted = obj.activeInHierarchy() && !b->comp->destroyRequested() && !obj.destroyRequested();
       if (!b->wanted) removeFromWorld(*b);
     }
-    // 2. Colliders: owner, kind and shape.
+    // 2. Colliders: owner, kind and shape. One untouched since its last look
+    // (same scene structure, same transform, same fields) is as it was.
+    const std::uint64_t structure = sc.structureVersion();
     for (auto& cp : colliders) {
       ColliderRec& c = *cp;
       Collider& comp = *c.comp;
+      const std::uint64_t v = comp.gameObject().transformVersion();
+      c.seenVersion = v;
+      if (c.checked && c.checkedStructure == structure && c.checkedVersion == v && sameFields(c)) continue;
+      c.checked = true;
+      c.checkedStructure = structure;
+      c.checkedVersion = v;
       bool want = comp.isActiveAndEnabled() && !comp.destroyRequested() && !comp.gameObject().destroyRequested();
       BodyRec* owner = want ? findOwner(comp) : nullptr;
       Kind kind = !want ? Kind::None
@@ -701,12 +759,14 @@ struct PhysicsWorld::Impl {
                                 : (comp.isTrigger ? Kind::StaticTrigger : Kind::Static);
       if (kind == Kind::None) {
         if (c.kind != Kind::None) detach(c);
+        c.checked = true;
         continue;
       }
       Signature s = signatureOf(c, kind, owner);
       if (kind != c.kind || !(s == c.sig) || (kind != Kind::None && !c.shape)) {
         detach(c);
         attach(c, kind, owner, s);
+        c.checked = true;
       }
     }
     // 3. Bodies: settings, shapes, membership, pose.
@@ -771,7 +831,7 @@ struct PhysicsWorld::Impl {
         }
       } else if (c.kind == Kind::Static || c.kind == Kind::StaticTrigger) {
         const GameObject& obj = c.comp->gameObject();
-        std::uint64_t v = obj.transformVersion();
+        const std::uint64_t v = c.seenVersion;  // nothing above moves objects
         if (v != c.version || obj.parent() != c.parent) {
           if (c.inWorld && c.kind == Kind::Static) wakeTouching(c.object.get());
           placeCollider(c);
@@ -871,8 +931,24 @@ struct PhysicsWorld::Impl {
     bool trigger = false;
   };
 
-  std::vector<Begin> scan() {
-    std::map<std::pair<std::uint64_t, std::uint64_t>, std::pair<float, std::pair<ColliderRec*, ColliderRec*>>> seen;
+  // Contact points of this step, one entry per point, then merged per pair.
+  struct Seen {
+    std::pair<std::uint64_t, std::uint64_t> key;
+    float dist = 0.0f;
+    ColliderRec* c0 = nullptr;
+    ColliderRec* c1 = nullptr;
+  };
+  std::vector<Seen> seen;
+  std::vector<Begin> begins;
+
+  bool wasTouching(const std::pair<std::uint64_t, std::uint64_t>& key) const {
+    auto it = std::lower_bound(touching.begin(), touching.end(), key,
+                               [](const Touch& t, const std::pair<std::uint64_t, std::uint64_t>& k) { return t.key < k; });
+    return it != touching.end() && it->key == key;
+  }
+
+  const std::vector<Begin>& scan() {
+    seen.clear();
     btDispatcher& d = bullet->dispatcher;
     int n = d.getNumManifolds();
     for (int i = 0; i < n; ++i) {
@@ -885,48 +961,60 @@ struct PhysicsWorld::Impl {
         ColliderRec* c1 = colliderAt(o1, p.m_index1);
         if (!c0 || !c1 || c0 == c1 || !c0->comp || !c1->comp) continue;
         if (c0->seq > c1->seq) std::swap(c0, c1);
-        auto key = std::make_pair(c0->seq, c1->seq);
-        float dist = p.getDistance();
-        auto it = seen.find(key);
-        if (it == seen.end()) seen.emplace(key, std::make_pair(dist, std::make_pair(c0, c1)));
-        else it->second.first = std::min(it->second.first, dist);
+        seen.push_back({std::make_pair(c0->seq, c1->seq), p.getDistance(), c0, c1});
       }
     }
-    std::map<std::pair<std::uint64_t, std::uint64_t>, bool> now;
-    std::vector<Begin> begins;
-    for (auto& [key, v] : seen) {
-      auto [dist, pair] = v;
-      bool was = touching.count(key) != 0;
+    // Pair by pair in the order of their creation numbers, each with its
+    // closest point (a pair's two records are the same for all its points).
+    std::sort(seen.begin(), seen.end(), [](const Seen& x, const Seen& y) { return x.key < y.key; });
+    touchingNext.clear();
+    begins.clear();
+    for (std::size_t i = 0; i < seen.size();) {
+      const Seen& first = seen[i];
+      float dist = first.dist;
+      std::size_t j = i + 1;
+      for (; j < seen.size() && seen[j].key == first.key; ++j) dist = std::min(dist, seen[j].dist);
+      i = j;
+      bool was = wasTouching(first.key);
       if (!(dist <= 0.0f || (was && dist <= kStaySlack))) continue;
-      bool trigger = pair.first->kind == Kind::StaticTrigger || pair.first->kind == Kind::MovingTrigger ||
-                     pair.second->kind == Kind::StaticTrigger || pair.second->kind == Kind::MovingTrigger;
-      now.emplace(key, trigger);
-      if (!was) begins.push_back({key, Ref<Collider>(pair.first->comp), Ref<Collider>(pair.second->comp), trigger});
+      bool trigger = first.c0->kind == Kind::StaticTrigger || first.c0->kind == Kind::MovingTrigger ||
+                     first.c1->kind == Kind::StaticTrigger || first.c1->kind == Kind::MovingTrigger;
+      touchingNext.push_back({first.key, trigger});
+      if (!was) begins.push_back({first.key, Ref<Collider>(first.c0->comp), Ref<Collider>(first.c1->comp), trigger});
     }
-    touching.swap(now);
+    touching.swap(touchingNext);
     return begins;
   }
 
   // The objects told about a collider's event: its own object, then the
   // object of the body it belongs to.
-  static std::vector<GameObject*> receivers(Collider& c) {
-    std::vector<GameObject*> out{&c.gameObject()};
+  struct Receivers {
+    GameObject* objects[2] = {};
+    int count = 0;
+  };
+  static Receivers receivers(Collider& c) {
+    Receivers out;
+    out.objects[out.count++] = &c.gameObject();
+    if (c.gameObject().getComponent<RigidBody>()) return out;
     for (GameObject* g = c.gameObject().parent(); g; g = g->parent()) {
       if (g->getComponent<RigidBody>()) {
-        out.push_back(g);
+        out.objects[out.count++] = g;
         break;
       }
     }
-    if (c.gameObject().getComponent<RigidBody>()) out.resize(1);
     return out;
   }
 
+  // The components told about one event, taken before any is told; reused.
+  std::vector<Ref<Component>> targets;
+
   template <class Fn>
-  static void tell(const std::vector<GameObject*>& objects, Fn&& fn) {
-    std::vector<Ref<Component>> targets;
-    for (GameObject* g : objects)
-      for (auto& c : g->components()) targets.emplace_back(c.get());
-    for (auto& r : targets) {
+  void tell(const Receivers& to, Fn&& fn) {
+    targets.clear();
+    for (int i = 0; i < to.count; ++i)
+      for (auto& c : to.objects[i]->components()) targets.emplace_back(c.get());
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+      const Ref<Component>& r = targets[i];
       Component* c = r.get();
       if (!c || !c->created() || c->destroyRequested() || !c->enabled()) continue;
       if (!c->gameObject().activeInHierarchy() || c->gameObject().destroyRequested()) continue;
@@ -934,8 +1022,8 @@ struct PhysicsWorld::Impl {
     }
   }
 
-  void deliver(const std::vector<Begin>& begins) {
-    for (const Begin& e : begins) {
+  void deliver(const std::vector<Begin>& events) {
+    for (const Begin& e : events) {
       Collider* a = e.a.get();
       Collider* b = e.b.get();
       if (!a || !b) continue;
@@ -974,6 +1062,14 @@ struct PhysicsWorld::Impl {
 PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {
   impl_->self = this;
   impl_->newWorld();
+  // Room for a busy step's contacts and events, so that steps allocate nothing.
+  impl_->related.reserve(1024);
+  impl_->touching.reserve(512);
+  impl_->touchingNext.reserve(512);
+  impl_->seen.reserve(2048);
+  impl_->begins.reserve(256);
+  impl_->targets.reserve(64);
+  impl_->moving.reserve(256);
   gContactAddedCallback = &combineMaterials;
 }
 
@@ -1007,6 +1103,23 @@ PhysicsWorld* PhysicsWorld::current() {
 void PhysicsWorld::fixedStep(float step) {
   Impl& w = *impl_;
   if (!(step > 0.0f) || !std::isfinite(step)) return;
+  if (w.profiling) {
+    using Clock = std::chrono::steady_clock;
+    const auto t0 = Clock::now();
+    w.sync(step);
+    w.applyForces(step);
+    const auto t1 = Clock::now();
+    w.bullet->world.stepSimulation(step, 1, step);
+    const auto t2 = Clock::now();
+    ++w.steps;
+    w.writeBack();
+    w.deliver(w.scan());
+    const auto t3 = Clock::now();
+    w.stepProfile.bulletSeconds += std::chrono::duration<double>(t2 - t1).count();
+    w.stepProfile.ownSeconds += std::chrono::duration<double>((t1 - t0) + (t3 - t2)).count();
+    ++w.stepProfile.steps;
+    return;
+  }
   w.sync(step);
   w.applyForces(step);
   w.bullet->world.stepSimulation(step, 1, step);
@@ -1015,6 +1128,13 @@ void PhysicsWorld::fixedStep(float step) {
   w.writeBack();
   w.deliver(w.scan());
 }
+
+void PhysicsWorld::setProfiling(bool on) {
+  impl_->profiling = on;
+  impl_->stepProfile = {};
+}
+
+PhysicsWorld::StepProfile PhysicsWorld::profile() const { return impl_->stepProfile; }
 
 void PhysicsWorld::sceneUnloading() { impl_->resetPending = true; }
 
@@ -1027,6 +1147,7 @@ void PhysicsWorld::addBody(RigidBody& rb) {
   rec->comp = &rb;
   rec->seq = w.nextSeq++;
   rec->compound = std::make_unique<btCompoundShape>(true, 0);
+  rec->children.reserve(8);
   btRigidBody::btRigidBodyConstructionInfo info(1.0f, nullptr, rec->compound.get(), btVector3(1, 1, 1));
   rec->body = std::make_unique<btRigidBody>(info);
   rec->body->setUserPointer(rec.get());
@@ -1076,6 +1197,7 @@ void PhysicsWorld::addCollider(Collider& c) {
   rec->isBody = false;
   rec->comp = &c;
   rec->seq = w.nextSeq++;
+  rec->shapeType = Impl::shapeTypeOf(c);
   c.record_ = rec.get();
   w.colliders.push_back(std::move(rec));
 }

@@ -61,6 +61,17 @@ class PhysicsWorld final : public EngineSystem {
   void removeJoint(std::uint64_t handle);
   std::size_t jointCount() const;
 
+  // Where the steps' time goes, once switched on (the benchmarks): inside
+  // Bullet's own step, and in the rest of ours (sync, forces, write-back,
+  // contact events).
+  struct StepProfile {
+    double bulletSeconds = 0.0;
+    double ownSeconds = 0.0;
+    std::uint64_t steps = 0;
+  };
+  void setProfiling(bool on);
+  StepProfile profile() const;
+
   // Counters for tests and the benchmark.
   std::uint64_t stepCount() const;
   std::size_t bodyCount() const;      // bodies in the world

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/base/block_pool.h"
 #include "engine/base/log.h"
 
 namespace sf {
@@ -166,6 +167,51 @@ bool codeMeansUnusableFile(int rc) {
 
 }  // namespace
 
+namespace {
+
+// SQLite's memory comes from the engine's block pools, so that a commit in
+// the middle of play (the money, the time stamp every ten seconds)
+// allocates nothing once the pools are warm. Each block starts with its
+// size, which SQLite asks for.
+constexpr std::size_t kSizeHeader = 16;
+void* sqliteMalloc(int n) {
+  if (n <= 0) return nullptr;
+  auto* p = static_cast<unsigned char*>(poolAllocate(static_cast<std::size_t>(n) + kSizeHeader));
+  *reinterpret_cast<std::size_t*>(p) = static_cast<std::size_t>(n);
+  return p + kSizeHeader;
+}
+void sqliteFree(void* p) {
+  if (p) poolRelease(static_cast<unsigned char*>(p) - kSizeHeader);
+}
+int sqliteSize(void* p) {
+  return p ? static_cast<int>(*reinterpret_cast<std::size_t*>(static_cast<unsigned char*>(p) - kSizeHeader)) : 0;
+}
+void* sqliteRealloc(void* p, int n) {
+  if (!p) return sqliteMalloc(n);
+  void* q = sqliteMalloc(n);
+  if (!q) return nullptr;
+  std::memcpy(q, p, static_cast<std::size_t>(std::min(sqliteSize(p), n)));
+  sqliteFree(p);
+  return q;
+}
+int sqliteRoundup(int n) { return (n + 7) & ~7; }
+int sqliteInit(void*) { return SQLITE_OK; }
+void sqliteShutdown(void*) {}
+
+// Before SQLite's first use in the process; once it has started (another
+// library opened a database first) it keeps its own allocator.
+void useBlockPoolsForSqlite() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  static const sqlite3_mem_methods methods = {&sqliteMalloc, &sqliteFree,  &sqliteRealloc, &sqliteSize,
+                                              &sqliteRoundup, &sqliteInit, &sqliteShutdown, nullptr};
+  reservePoolBlocks();
+  sqlite3_config(SQLITE_CONFIG_MALLOC, &methods);
+}
+
+}  // namespace
+
 struct SettingsStore::Impl {
   std::string path;
   sqlite3* db = nullptr;
@@ -174,8 +220,46 @@ struct SettingsStore::Impl {
   std::map<std::string, StoreValue, std::less<>> cache;
   // Writes not yet committed: the value, or nullopt for a deletion, applied
   // after a full clear when `pendingClear` is set.
-  std::map<std::string, std::optional<StoreValue>, std::less<>> pending;
+  // Kept sorted by key in the first `pendingCount` slots; the slots past it
+  // keep their room for the next frame's writes, so that a frame writing
+  // the same keys again allocates nothing.
+  struct Pending {
+    std::string key;
+    std::optional<StoreValue> value;
+  };
+  std::vector<Pending> pendingSlots;
+  std::size_t pendingCount = 0;
   bool pendingClear = false;
+
+  bool pendingEmpty() const { return pendingCount == 0; }
+  void clearPending() { pendingCount = 0; }
+  // The slot of `key` among the pending writes, made when missing.
+  Pending& pendingSlot(std::string_view key) {
+    auto end = pendingSlots.begin() + static_cast<std::ptrdiff_t>(pendingCount);
+    auto at = std::lower_bound(pendingSlots.begin(), end, key,
+                               [](const Pending& p, std::string_view k) { return p.key < k; });
+    if (at != end && at->key == key) return *at;
+    const auto index = at - pendingSlots.begin();
+    if (pendingCount == pendingSlots.size()) pendingSlots.emplace_back();
+    // The spare slot past the live ones moves into place with its room.
+    std::rotate(pendingSlots.begin() + index, pendingSlots.begin() + static_cast<std::ptrdiff_t>(pendingCount),
+                pendingSlots.begin() + static_cast<std::ptrdiff_t>(pendingCount) + 1);
+    ++pendingCount;
+    Pending& p = pendingSlots[static_cast<std::size_t>(index)];
+    p.key.assign(key);
+    return p;
+  }
+  // Sets a stored value in place, keeping a text's room.
+  static void assignValue(StoreValue& into, std::int32_t v) { into = v; }
+  static void assignValue(StoreValue& into, std::string_view v) {
+    if (auto* s = std::get_if<std::string>(&into)) s->assign(v);
+    else into = std::string(v);
+  }
+  template <typename T>
+  static void assignValue(std::optional<StoreValue>& into, const T& v) {
+    if (into) assignValue(*into, v);
+    else into = StoreValue(std::in_place_type<std::conditional_t<std::is_same_v<T, std::int32_t>, std::int32_t, std::string>>, v);
+  }
   // The cause of the last failed commit, so that a commit failing frame after
   // frame for the same reason fills the log with one line, not sixty a second.
   std::string lastCommitError;
@@ -240,6 +324,7 @@ struct SettingsStore::Impl {
       reason = "not an SQLite database";
       return Verdict::Unusable;
     }
+    useBlockPoolsForSqlite();
     int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) {
       reason = dbError("cannot open");
@@ -351,7 +436,9 @@ struct SettingsStore::Impl {
   int writePending() {
     int rc = SQLITE_OK;
     if (pendingClear && (rc = stepOnce(removeAll)) != SQLITE_OK) return rc;
-    for (const auto& [key, value] : pending) {
+    for (std::size_t n = 0; n < pendingCount; ++n) {
+      const std::string& key = pendingSlots[n].key;
+      const std::optional<StoreValue>& value = pendingSlots[n].value;
       if (!value) {
         sqlite3_bind_text64(remove.get(), 1, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
         rc = stepOnce(remove);
@@ -373,9 +460,9 @@ struct SettingsStore::Impl {
   }
 
   bool commitPending() {
-    if (!pendingClear && pending.empty()) return true;
+    if (!pendingClear && pendingEmpty()) return true;
     if (db == nullptr) {
-      pending.clear();
+      clearPending();
       pendingClear = false;
       return true;
     }
@@ -387,26 +474,34 @@ struct SettingsStore::Impl {
       if (sqlite3_get_autocommit(db) == 0) stepOnce(rollback);
       if (cause != lastCommitError)
         Log::error(fmt::format("settings store: cannot commit {} write(s) to {}: {}",
-                               pending.size() + (pendingClear ? 1 : 0), path, cause));
+                               pendingCount + (pendingClear ? 1 : 0), path, cause));
       lastCommitError = cause;
       return false;
     }
-    pending.clear();
+    clearPending();
     pendingClear = false;
     lastCommitError.clear();
     return true;
   }
 
+  // `value` is an int32 or a text.
   template <typename T>
-  void write(std::string_view key, T&& value) {
+  void write(std::string_view key, const T& value) {
     auto it = cache.find(key);
-    if (it != cache.end() && it->second == StoreValue(value)) return;  // nothing changes
-    StoreValue v(std::forward<T>(value));
-    pending.insert_or_assign(std::string(key), v);
-    if (it != cache.end())
-      it->second = std::move(v);
-    else
-      cache.emplace(std::string(key), std::move(v));
+    if (it != cache.end()) {
+      bool same = false;
+      if constexpr (std::is_same_v<T, std::int32_t>) {
+        const auto* held = std::get_if<std::int32_t>(&it->second);
+        same = held && *held == value;
+      } else {
+        const auto* held = std::get_if<std::string>(&it->second);
+        same = held && std::string_view(*held) == value;
+      }
+      if (same) return;  // nothing changes
+    }
+    assignValue(pendingSlot(key).value, value);
+    if (it != cache.end()) assignValue(it->second, value);
+    else cache.emplace(std::string(key), StoreValue(std::in_place_type<std::conditional_t<std::is_same_v<T, std::int32_t>, std::int32_t, std::string>>, value));
   }
 };
 
@@ -490,20 +585,18 @@ bool SettingsStore::hasKey(std::string_view key) const { return impl_->cache.con
 
 void SettingsStore::setInt(std::string_view key, std::int32_t value) { impl_->write(key, value); }
 
-void SettingsStore::setString(std::string_view key, std::string_view value) {
-  impl_->write(key, std::string(value));
-}
+void SettingsStore::setString(std::string_view key, std::string_view value) { impl_->write(key, value); }
 
 void SettingsStore::deleteKey(std::string_view key) {
   auto it = impl_->cache.find(key);
   if (it == impl_->cache.end()) return;
   impl_->cache.erase(it);
-  impl_->pending.insert_or_assign(std::string(key), std::nullopt);
+  impl_->pendingSlot(key).value = std::nullopt;
 }
 
 void SettingsStore::deleteAll() {
   impl_->cache.clear();
-  impl_->pending.clear();
+  impl_->clearPending();
   impl_->pendingClear = true;
 }
 
@@ -531,7 +624,7 @@ void SettingsStore::setBusyTimeout(int milliseconds) {
 }
 
 std::size_t SettingsStore::pendingWrites() const {
-  return impl_->pending.size() + (impl_->pendingClear ? 1 : 0);
+  return impl_->pendingCount + (impl_->pendingClear ? 1 : 0);
 }
 
 const std::string& SettingsStore::path() const { return impl_->path; }

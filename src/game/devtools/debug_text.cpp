@@ -37,7 +37,15 @@ void DebugText::HandleLog(const std::string& message, const std::string& /*stack
   }
   Text* label = logText.get();
   if (!label) return;
-  label->text = prefix ? std::string(prefix) + message + "</color>" : message;
+  // Written in place: the label keeps its room, so a new line allocates nothing.
+  std::string& text = label->text;
+  if (prefix) {
+    text.assign(prefix);
+    text += message;
+    text += "</color>";
+  } else {
+    text.assign(message);
+  }
 }
 
 }  // namespace sf::game

@@ -29,10 +29,15 @@ void StandbyTimer::methods(MethodVisitor& m) {
 
 void StandbyTimer::SaveStandbyTimer() {
   theLastRunTime = clock().now();
-  const std::string stamp = formatMdy(theLastRunTime);
-  writeKey(keys::TheLastRunTime, stamp);
+  // Every ten seconds in play: the stamp and the log line are made in
+  // buffers that keep their room, so the save allocates nothing.
+  const StampText stamp = formatMdyText(theLastRunTime);
+  writeKey(keys::TheLastRunTime, stamp.view());
   testNum = 1;
-  Log::info("最新一次程序运行的时间为:" + stamp);
+  static std::string line;
+  line.assign("最新一次程序运行的时间为:");
+  line += stamp.view();
+  Log::info(line);
 }
 
 void StandbyTimer::Judge() {

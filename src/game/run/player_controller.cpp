@@ -124,12 +124,12 @@ void PlayerController::dumpState(nlohmann::json& out) const {
 
 // ------------------------------------------------------------------ helpers
 
-Routine PlayerController::WaitForSeconds(float duration, std::function<void()> action) {
+Routine PlayerController::WaitForSeconds(float duration, RoutineAction action) {
   co_await Wait{duration};
   if (action) action();
 }
 
-void PlayerController::Schedule(float duration, std::function<void()> action) {
+void PlayerController::Schedule(float duration, RoutineAction action) {
   startRoutine(WaitForSeconds(duration, std::move(action)));
 }
 

@@ -108,7 +108,7 @@ class PlayerController final : public Component {
   // Schedules the in-flight pitch sequence 0.02 s from now.
   void FlyRoatate();
   // Waits `duration` seconds of scaled time, then runs `action` once if set.
-  Routine WaitForSeconds(float duration, std::function<void()> action);
+  Routine WaitForSeconds(float duration, RoutineAction action);
   void ChangeSkyboxRotation();
   void ChangeRoad(std::int32_t level);
   void ChangeCamFollowOffset(float value, float time);
@@ -129,7 +129,7 @@ class PlayerController final : public Component {
 
  private:
   // Starts WaitForSeconds on this component.
-  void Schedule(float duration, std::function<void()> action);
+  void Schedule(float duration, RoutineAction action);
   // The laying of the next road segment, removing child `removeIndex` of
   // runwayParent afterwards.
   void LayNextSegment(std::size_t removeIndex);

@@ -160,7 +160,7 @@ void Spin::Launch() {
   gameObject().setActive(false);
 }
 
-Routine Spin::WaitForSeconds(float seconds, std::function<void()> action) {
+Routine Spin::WaitForSeconds(float seconds, RoutineAction action) {
   co_await Wait{seconds};
   if (action) action();
 }

@@ -58,7 +58,7 @@ class Spin final : public Component {
   void Zoom(GameObject& text);
   // Resumes the giant's and the pen's animators and starts the wind-up.
   void Jump();
-  Routine WaitForSeconds(float seconds, std::function<void()> action);
+  Routine WaitForSeconds(float seconds, RoutineAction action);
 
   // The grading value of a pointer rotation: the z component of the unit
   // quaternion taken with w >= 0, that is sin(angle / 2) for a turn about Z

@@ -1,0 +1,124 @@
+#include "engine/base/block_pool.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <new>
+
+namespace sf {
+
+namespace {
+
+// Every block starts with a header of one alignment unit; the caller's memory
+// follows it, aligned to 16 bytes (what Bullet asks for).
+constexpr std::size_t kHeader = 16;
+constexpr int kClasses = 8;  // 32, 64, ... 4096 bytes
+constexpr std::size_t kSmallest = 32;
+constexpr std::uint32_t kLarge = 0xFFFFFFFFu;
+// Blocks made per class by the first reservation (about 340 KB), and per
+// refill when a class runs dry.
+constexpr int kInitial[kClasses] = {256, 256, 256, 256, 64, 64, 16, 16};
+constexpr int kRefill[kClasses] = {64, 64, 64, 32, 16, 16, 8, 8};
+
+struct Header {
+  std::uint32_t sizeClass;  // kLarge: straight from the heap
+  std::uint32_t offset;     // large blocks: from the heap's pointer to this header
+  std::uint64_t unused;
+};
+static_assert(sizeof(Header) == kHeader);
+
+struct FreeBlock {
+  FreeBlock* next;
+};
+
+struct Pools {
+  FreeBlock* free[kClasses] = {};
+  std::size_t inUse = 0;
+  std::size_t blocks = 0;
+};
+
+Pools& pools() {
+  static Pools p;
+  return p;
+}
+
+std::size_t classSize(int c) { return kSmallest << c; }
+
+int classOf(std::size_t size) {
+  for (int c = 0; c < kClasses; ++c)
+    if (size <= classSize(c)) return c;
+  return -1;
+}
+
+// One slab of `count` blocks of class c, straight onto its free list. Slabs
+// are never given back: the pools keep what the busiest moment needed.
+void refill(int c, int count) {
+  const std::size_t stride = kHeader + classSize(c);
+  auto* slab = static_cast<unsigned char*>(std::aligned_alloc(16, stride * static_cast<std::size_t>(count)));
+  if (!slab) throw std::bad_alloc();
+  Pools& p = pools();
+  for (int i = count - 1; i >= 0; --i) {
+    unsigned char* at = slab + stride * static_cast<std::size_t>(i);
+    auto* h = reinterpret_cast<Header*>(at);
+    h->sizeClass = static_cast<std::uint32_t>(c);
+    h->offset = 0;
+    auto* f = reinterpret_cast<FreeBlock*>(at + kHeader);
+    f->next = p.free[c];
+    p.free[c] = f;
+  }
+  p.blocks += static_cast<std::size_t>(count);
+}
+
+void* allocate(std::size_t size, std::size_t alignment) {
+  const std::size_t align = alignment > 16 ? alignment : 16;
+  const int c = align == 16 ? classOf(size) : -1;
+  Pools& p = pools();
+  if (c >= 0) {
+    if (!p.free[c]) refill(c, kRefill[c]);
+    FreeBlock* f = p.free[c];
+    p.free[c] = f->next;
+    ++p.inUse;
+    return f;
+  }
+  // Large or unusually aligned: from the heap, with room to align and a header.
+  auto* raw = static_cast<unsigned char*>(std::malloc(size + align + kHeader));
+  if (!raw) throw std::bad_alloc();
+  auto start = reinterpret_cast<std::uintptr_t>(raw) + kHeader;
+  start = (start + align - 1) & ~(static_cast<std::uintptr_t>(align) - 1);
+  auto* user = reinterpret_cast<unsigned char*>(start);
+  auto* h = reinterpret_cast<Header*>(user - kHeader);
+  h->sizeClass = kLarge;
+  h->offset = static_cast<std::uint32_t>(reinterpret_cast<unsigned char*>(h) - raw);
+  return user;
+}
+
+void release(void* ptr) {
+  if (!ptr) return;
+  auto* user = static_cast<unsigned char*>(ptr);
+  auto* h = reinterpret_cast<Header*>(user - kHeader);
+  if (h->sizeClass == kLarge) {
+    std::free(reinterpret_cast<unsigned char*>(h) - h->offset);
+    return;
+  }
+  Pools& p = pools();
+  auto* f = reinterpret_cast<FreeBlock*>(user);
+  f->next = p.free[h->sizeClass];
+  p.free[h->sizeClass] = f;
+  --p.inUse;
+}
+
+}  // namespace
+
+void* poolAllocate(std::size_t size, std::size_t alignment) { return allocate(size, alignment); }
+void poolRelease(void* block) { release(block); }
+
+void reservePoolBlocks() {
+  static bool reserved = false;
+  if (reserved) return;
+  reserved = true;
+  for (int c = 0; c < kClasses; ++c) refill(c, kInitial[c]);
+}
+
+std::size_t poolBlocksInUse() { return pools().inUse; }
+std::size_t poolBlocks() { return pools().blocks; }
+
+}  // namespace sf

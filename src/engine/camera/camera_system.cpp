@@ -57,10 +57,11 @@ void VirtualCamera::updateShot(float aspect, float dt, bool fresh) {
   Quat rot = cameraRotation();
   const CameraFramingStage& f = framing;
   if (f.tilt != 0.0f) rot = pitchedUp(rot, f.tilt);
-  std::vector<GameObject*> group;
+  // The list is kept from frame to frame: a steady frame allocates nothing.
+  group_.clear();
   for (std::size_t i = 0; i < f.targets.size(); ++i)
-    if (GameObject* g = f.targets[i]) group.push_back(g);
-  Bounds3 b = colliderBounds(group);
+    if (GameObject* g = f.targets[i]) group_.push_back(g);
+  Bounds3 b = colliderBounds(group_);
   if (b.empty) {
     pitch_ = 0.0f;
     shotPosition_ = pos;

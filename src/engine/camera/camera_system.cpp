@@ -117,6 +117,7 @@ void VirtualCamera::dumpState(nlohmann::json& out) const {
 }
 
 void VirtualCamera::onCreate() {
+  group_.reserve(framing.targets.size());
   if (CameraSystem* s = CameraSystem::current()) s->add(*this);
 }
 

@@ -52,8 +52,7 @@ void BM_CoinBurstToRest(benchmark::State& state) {
   w.burst();
   const std::size_t objectsAfterFirst = sf::liveObjectCount();
   for (auto _ : state) w.burst();
-  state.counters["objects_created_after_first_burst"] =
-      static_cast<double>(sf::liveObjectCount() - objectsAfterFirst);
+  state.counters["objects_created_after_first_burst"] = static_cast<double>(sf::liveObjectCount() - objectsAfterFirst);
   state.counters["frames_per_burst"] = 80;
 }
 BENCHMARK(BM_CoinBurstToRest)->Unit(benchmark::kMicrosecond);

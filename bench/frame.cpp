@@ -51,7 +51,8 @@ struct World {
           ++spinners;
         }
         if (tweened < 300 && c % 3 == 1) {
-          sf::tweenScale(g, {1.5f, 1.5f, 1.5f}, 0.5f + 0.01f * static_cast<float>(c)).setLoopCount(-1, sf::LoopType::Yoyo);
+          sf::tweenScale(g, {1.5f, 1.5f, 1.5f}, 0.5f + 0.01f * static_cast<float>(c))
+              .setLoopCount(-1, sf::LoopType::Yoyo);
           ++tweened;
         }
       }

@@ -84,9 +84,9 @@ class FrameStats final : public sf::cli::FrameObserver {
     if (recordSites_) sf::alloc::recordStacks(false);
     const std::uint64_t allocs = sf::alloc::count() - allocs_;
     const double s = std::chrono::duration<double>(end - start_).count();
-    FrameClass& c = engine_.scene().loadCount() != load_              ? reload
+    FrameClass& c = engine_.scene().loadCount() != load_            ? reload
                     : engine_.scene().instantiateCount() != clones_ ? segment
-                                                                     : steady;
+                                                                    : steady;
     // Only steady frames' call sites are kept.
     if (recordSites_) sf::alloc::keepRecorded(&c == &steady);
     ++c.frames;
@@ -130,7 +130,10 @@ std::string sceneWithProps(int props) {
   auto doc = nlohmann::ordered_json::parse(text);
   nlohmann::ordered_json root = {{"name", "ExtraProps"}, {"children", nlohmann::ordered_json::array()}};
   for (int i = 0; i < props; ++i) {
-    float x = -50.0f + 4000.0f * static_cast<float>(i / 2) / static_cast<float>(props / 2 + 1);
+    // Pairs of props, one each side, spread evenly along the course.
+    const int pair = i / 2;
+    const int pairs = props / 2 + 1;
+    float x = -50.0f + 4000.0f * static_cast<float>(pair) / static_cast<float>(pairs);
     float z = (i % 2 ? 1.0f : -1.0f) * (60.0f + static_cast<float>(i % 7) * 3.0f);
     root["children"].push_back(
         {{"name", "Prop"},
@@ -157,8 +160,7 @@ struct TempDir {
   std::filesystem::path path;
   TempDir() {
     static int counter = 0;
-    path = dataRoot() /
-           ("sf-bench-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+    path = dataRoot() / ("sf-bench-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
     std::filesystem::remove_all(path);
     std::filesystem::create_directories(path);
   }
@@ -201,7 +203,8 @@ void botRuns(benchmark::State& state, int props, int runs) {
     wall += std::chrono::duration<double>(Clock::now() - start).count();
     game += static_cast<double>(session->framesRun() - frames0) * session->frameTime();
     session->setFrameObserver(nullptr);
-    for (auto [into, from] : {std::pair{&steady, &stats.steady}, {&segment, &stats.segment}, {&reload, &stats.reload}}) {
+    for (auto [into, from] :
+         {std::pair{&steady, &stats.steady}, {&segment, &stats.segment}, {&reload, &stats.reload}}) {
       into->frames += from->frames;
       into->allocs += from->allocs;
       into->allocating += from->allocating;

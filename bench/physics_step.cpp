@@ -23,7 +23,8 @@ std::string vec(float x, float y, float z) {
   return "[" + std::to_string(x) + ", " + std::to_string(y) + ", " + std::to_string(z) + "]";
 }
 
-std::string capsule(const std::string& name, sf::Vec3 at, float radius, float height, const std::string& children = "") {
+std::string capsule(const std::string& name, sf::Vec3 at, float radius, float height,
+                    const std::string& children = "") {
   return R"({"name": ")" + name + R"(", "position": )" + vec(at.x, at.y, at.z) +
          R"(, "components": [{"type": "CapsuleCollider", "fields": {"radius": )" + std::to_string(radius) +
          R"(, "height": )" + std::to_string(height) + R"(}}], "children": [)" + children + "]}";
@@ -31,11 +32,13 @@ std::string capsule(const std::string& name, sf::Vec3 at, float radius, float he
 
 // Pelvis, spine, head, two arms of two parts, two legs of two parts.
 std::string ragdoll(const std::string& name, float z) {
-  std::string arms = capsule("UpperArmL", {0.25f, 0.3f, 0}, 0.06f, 0.3f, capsule("LowerArmL", {0, -0.3f, 0}, 0.05f, 0.3f)) +
+  std::string arms =
+      capsule("UpperArmL", {0.25f, 0.3f, 0}, 0.06f, 0.3f, capsule("LowerArmL", {0, -0.3f, 0}, 0.05f, 0.3f)) + "," +
+      capsule("UpperArmR", {-0.25f, 0.3f, 0}, 0.06f, 0.3f, capsule("LowerArmR", {0, -0.3f, 0}, 0.05f, 0.3f));
+  std::string spine =
+      capsule("Spine", {0, 0.35f, 0}, 0.12f, 0.4f, capsule("Head", {0, 0.45f, 0}, 0.1f, 0.25f) + "," + arms);
+  std::string legs = capsule("ThighL", {0.1f, -0.35f, 0}, 0.08f, 0.4f, capsule("ShinL", {0, -0.4f, 0}, 0.06f, 0.4f)) +
                      "," +
-                     capsule("UpperArmR", {-0.25f, 0.3f, 0}, 0.06f, 0.3f, capsule("LowerArmR", {0, -0.3f, 0}, 0.05f, 0.3f));
-  std::string spine = capsule("Spine", {0, 0.35f, 0}, 0.12f, 0.4f, capsule("Head", {0, 0.45f, 0}, 0.1f, 0.25f) + "," + arms);
-  std::string legs = capsule("ThighL", {0.1f, -0.35f, 0}, 0.08f, 0.4f, capsule("ShinL", {0, -0.4f, 0}, 0.06f, 0.4f)) + "," +
                      capsule("ThighR", {-0.1f, -0.35f, 0}, 0.08f, 0.4f, capsule("ShinR", {0, -0.4f, 0}, 0.06f, 0.4f));
   return R"({"name": ")" + name + R"(Rig", "position": )" + vec(0, 0, z) + R"(, "children": [{"name": ")" + name +
          R"(", "components": [{"type": "Ragdoll", "fields": {"mass": 60}}], "children": [)" +
@@ -142,10 +145,12 @@ void BM_PhysicsGameSecondDeadRagdolls(benchmark::State& s) { secondBench(s, true
 // total_over_bullet (the whole step's cost of a collider over Bullet's).
 std::string staticBoxes(int n) {
   std::string objects;
-  for (int i = 0; i < n; ++i)
+  for (int i = 0; i < n; ++i) {
+    const int pair = i / 2;  // one each side of the course
     objects += std::string(i ? "," : "") + R"({"name": "Prop", "position": )" +
-               vec(static_cast<float>(i / 2) * 2.0f, 1.0f, (i % 2 ? 1.0f : -1.0f) * 60.0f) +
+               vec(static_cast<float>(pair) * 2.0f, 1.0f, (i % 2 ? 1.0f : -1.0f) * 60.0f) +
                R"(, "components": [{"type": "BoxCollider"}]})";
+  }
   return R"({"name": "Props", "children": [)" + objects + "]}";
 }
 

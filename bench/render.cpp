@@ -64,13 +64,14 @@ std::string testScene() {
   for (int i = 0; i < 12; ++i)
     o << R"(,{"name": "Road", "position": [)" << i * 20 - 40 << R"(, -0.5, 0], "scale": [20, 1, 8],
        "components": [{"type": "MeshRenderer", "fields": {"mesh": "box", "material": "@Road"}}]},
-      {"name": "Grass", "position": [)" << i * 20 - 40 << R"(, -0.6, 0], "scale": [2, 1, 6],
+      {"name": "Grass", "position": [)"
+      << i * 20 - 40 << R"(, -0.6, 0], "scale": [2, 1, 6],
        "components": [{"type": "MeshRenderer", "fields": {"mesh": "plane", "material": "@Grass", "castShadow": false}}]})";
   const char* meshes[] = {"box", "sphere", "capsule", "cylinder", "cone"};
   for (int i = 0; i < 40; ++i)
     o << R"(,{"name": "Prop", "position": [)" << (i % 20) * 6 - 30 << ", " << 0.5 + (i % 3) << ", " << (i / 20) * 4 - 2
-      << R"(], "components": [{"type": "MeshRenderer", "fields": {"mesh": ")" << meshes[i % 5]
-      << R"(", "material": ")" << (i % 7 == 0 ? "@Glass" : (i % 2 ? "@Prop" : "@Skin")) << R"("}}]})";
+      << R"(], "components": [{"type": "MeshRenderer", "fields": {"mesh": ")" << meshes[i % 5] << R"(", "material": ")"
+      << (i % 7 == 0 ? "@Glass" : (i % 2 ? "@Prop" : "@Skin")) << R"("}}]})";
   for (int i = 0; i < 30; ++i)
     o << R"(,{"name": "Star", "position": [)" << i * 3 - 45 << ", " << 18 + (i % 4) * 2 << R"(, 30],
        "components": [{"type": "SpriteRenderer", "fields": {"sprite": "star", "color": [1, 1, 1, 0.8]}}]})";

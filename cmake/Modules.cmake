@@ -20,6 +20,14 @@ add_compile_options(${SF_FLOAT_FLAGS})
 # RelWithDebInfo builds.
 add_compile_definitions($<$<CONFIG:Debug,RelWithDebInfo>:SF_ASSERTS=1>)
 
+# The fuzz preset: every library carries the fuzzer's coverage hooks and the
+# sanitizers; only the fuzz targets link the fuzzer itself (tests/fuzz).
+if(SF_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined
+    -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
 if(SF_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)

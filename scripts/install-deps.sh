@@ -5,6 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config git
+  clang libclang-rt-14-dev
   libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev
   libsqlite3-dev nlohmann-json3-dev libfmt-dev libcli11-dev
   libstb-dev libhowardhinnant-date-dev fonts-wqy-microhei

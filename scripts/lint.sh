@@ -18,9 +18,7 @@ sources() {
 case "${1:-}" in
   format)
     start=$SECONDS
-    # Until the whole tree is formatted once, the files listed in
-    # scripts/format-clean.txt are held to .clang-format.
-    files=$(grep -v '^#' scripts/format-clean.txt)
+    files=$(sources)
     # shellcheck disable=SC2086
     clang-format-14 --dry-run --Werror $files
     echo "== format: $(echo "$files" | wc -l) files clean in $((SECONDS - start)) s"

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks the layout (clang-format), builds, and runs
 # every test: the normal build (then clang-tidy over it), the AddressSanitizer
-# + UndefinedBehaviorSanitizer build, the clang build, and the arm64 and armhf
-# cross builds with their tests under qemu-user; then the balance report of a
-# small batch, and the Debian package of a release build.
+# + UndefinedBehaviorSanitizer build, the clang build, the arm64 and armhf
+# cross builds with their tests under qemu-user, and the fuzz build, whose
+# tests run each fuzz target for 20 s from its seed corpus (docs/testing.md);
+# then the balance report of a small batch, and the Debian package of a
+# release build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 total_start=$SECONDS
@@ -48,7 +50,7 @@ package() {
 bash scripts/lint.sh format
 stage dev
 bash scripts/lint.sh tidy build/dev
-for preset in asan clang arm64 armhf; do
+for preset in asan clang arm64 armhf fuzz; do
   stage "$preset"
 done
 

@@ -314,7 +314,10 @@ std::string runTableRow(const AutoplayRun& r) {
   if (!r.ended)
     return fmt::format("{:>4} {:<8} did not end within {:.0f} s of game time (levels {}/{}/{})", r.number,
                        r.grade.empty() ? "-" : r.grade, r.seconds, r.springPen, r.elasticForce, r.standbyReward);
-  std::string road = r.roadChange3 && r.roadChange2 ? "1000+3000" : r.roadChange3 ? "3000" : r.roadChange2 ? "1000" : "-";
+  std::string road = r.roadChange3 && r.roadChange2 ? "1000+3000"
+                     : r.roadChange3                ? "3000"
+                     : r.roadChange2                ? "1000"
+                                                    : "-";
   return fmt::format("{:>4} {:<8} {:>10.1f} {:>7} {:>8} {:>6} {:>7} {:>7} {:>8.2f} {:<5} {}", r.number, r.grade,
                      r.distance, r.money, r.total, r.springPen, r.elasticForce, r.standbyReward, r.seconds,
                      r.died ? "prop" : "rest", road);
@@ -332,16 +335,18 @@ std::string runCsvHeader() {
 std::string runCsvRow(const AutoplayRun& r) {
   // Times of events that did not happen are left empty.
   auto at = [](double s) { return s < 0.0 ? std::string() : fmt::format("{:.2f}", s); };
-  return fmt::format("{},{},{:.1f},{},{},{},{},{},{:.2f},{},{},{},{},{},{},"
-                     "{},{:.2f},{:.2f},{:.2f},{:.2f},{:.1f},{},{},{:.2f},{:.2f},"
-                     "{},{},{:.3f},{},{},{},{:.4f},{:.4f}",
-                     r.number, r.grade.empty() ? "-" : r.grade, r.distance, r.money, r.total, r.springPen,
-                     r.elasticForce, r.standbyReward, r.seconds, r.ended ? 1 : 0, r.roadChange2 ? 1 : 0,
-                     r.roadChange3 ? 1 : 0, r.purchases, r.claimed, !r.ended ? "none" : r.died ? "prop" : "rest",
-                     at(r.stopSeconds), r.slowSeconds, r.creepSeconds, r.slowFlightSeconds, r.flightSeconds, r.maxX,
-                     at(r.roadChange2At), at(r.roadChange3At), r.clockMinutes, r.cycleSeconds, r.riseFrames,
-                     r.riseOutOfView, r.riseMaxSea, r.flightFrames, r.flightUnderHud, r.flightOutOfView,
-                     r.flightMinWidth, r.flightMedianWidth);
+  return fmt::format(
+      "{},{},{:.1f},{},{},{},{},{},{:.2f},{},{},{},{},{},{},"
+      "{},{:.2f},{:.2f},{:.2f},{:.2f},{:.1f},{},{},{:.2f},{:.2f},"
+      "{},{},{:.3f},{},{},{},{:.4f},{:.4f}",
+      r.number, r.grade.empty() ? "-" : r.grade, r.distance, r.money, r.total, r.springPen, r.elasticForce,
+      r.standbyReward, r.seconds, r.ended ? 1 : 0, r.roadChange2 ? 1 : 0, r.roadChange3 ? 1 : 0, r.purchases, r.claimed,
+      !r.ended ? "none"
+      : r.died ? "prop"
+               : "rest",
+      at(r.stopSeconds), r.slowSeconds, r.creepSeconds, r.slowFlightSeconds, r.flightSeconds, r.maxX,
+      at(r.roadChange2At), at(r.roadChange3At), r.clockMinutes, r.cycleSeconds, r.riseFrames, r.riseOutOfView,
+      r.riseMaxSea, r.flightFrames, r.flightUnderHud, r.flightOutOfView, r.flightMinWidth, r.flightMedianWidth);
 }
 
 std::string runSummary(const std::vector<AutoplayRun>& runs) {
@@ -366,8 +371,8 @@ std::string runSummary(const std::vector<AutoplayRun>& runs) {
   auto line = [](const char* what, const std::vector<double>& v, const char* unit, int decimals) {
     if (v.empty()) return fmt::format("{:<10} -\n", what);
     auto [lo, hi] = std::minmax_element(v.begin(), v.end());
-    return fmt::format("{:<10} median {:.{}f}{}, min {:.{}f}{}, max {:.{}f}{}\n", what, median(v), decimals, unit,
-                       *lo, decimals, unit, *hi, decimals, unit);
+    return fmt::format("{:<10} median {:.{}f}{}, min {:.{}f}{}, max {:.{}f}{}\n", what, median(v), decimals, unit, *lo,
+                       decimals, unit, *hi, decimals, unit);
   };
   std::string out;
   out += fmt::format("runs       {} played, {} ended, {} did not end\n", runs.size(), runs.size() - failed, failed);
@@ -380,8 +385,8 @@ std::string runSummary(const std::vector<AutoplayRun>& runs) {
                      firstText(first2), road3, firstText(first3));
   if (longest)
     out += fmt::format("longest    run {}: {:.1f} s, {:.1f} m, {} coins, levels {}/{}/{}\n", longest->number,
-                       longest->seconds, longest->distance, longest->money, longest->springPen,
-                       longest->elasticForce, longest->standbyReward);
+                       longest->seconds, longest->distance, longest->money, longest->springPen, longest->elasticForce,
+                       longest->standbyReward);
   return out;
 }
 
@@ -419,10 +424,16 @@ int runAutoplay(const Options& options) {
     if (csv) std::fprintf(csv, "%s\n", runCsvRow(runs.back()).c_str());
   }
   std::printf("\n%s", runSummary(runs).c_str());
-  session->quit();
-  if (csv) std::fclose(csv);
+  const int saved = session->quit();
+  // A report that did not reach the disk whole (a full disk) is a failure.
+  bool reportWritten = true;
+  if (csv) {
+    reportWritten = std::ferror(csv) == 0;
+    reportWritten = std::fclose(csv) == 0 && reportWritten;
+    if (!reportWritten) std::fprintf(stderr, "springfling: --report: could not write all of %s\n", o.report.c_str());
+  }
   bool allEnded = std::all_of(runs.begin(), runs.end(), [](const AutoplayRun& r) { return r.ended; });
-  return allEnded ? 0 : 1;
+  return allEnded && saved == 0 && reportWritten ? 0 : 1;
 }
 
 }  // namespace sf::cli

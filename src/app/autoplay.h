@@ -19,34 +19,34 @@ class Session;
 // One run as the bot saw it.
 struct AutoplayRun {
   int number = 0;
-  std::string grade;        // "Perfect", "Amazing", "Good", "Bad" or "None"
-  double distance = 0.0;    // metres, from the result panel's record label
-  std::int64_t money = 0;   // coins of the run, from the result panel
-  std::int64_t total = 0;   // the stored money total after the payout
+  std::string grade;                                       // "Perfect", "Amazing", "Good", "Bad" or "None"
+  double distance = 0.0;                                   // metres, from the result panel's record label
+  std::int64_t money = 0;                                  // coins of the run, from the result panel
+  std::int64_t total = 0;                                  // the stored money total after the payout
   int springPen = 0, elasticForce = 0, standbyReward = 0;  // levels at the launch
-  double seconds = 0.0;     // game time from the launch tap to the result panel
-  bool ended = false;       // false: the run did not end within the cap
-  bool died = false;        // ended on a breakable or soft prop rather than at rest
-  bool roadChange2 = false;  // the road changed to level 2 (about 1000 m)
-  bool roadChange3 = false;  // the road changed to level 3 (about 3000 m)
-  int purchases = 0;        // upgrades bought before the launch
-  std::int64_t claimed = 0;  // offline reward claimed before the launch
+  double seconds = 0.0;                                    // game time from the launch tap to the result panel
+  bool ended = false;                                      // false: the run did not end within the cap
+  bool died = false;                                       // ended on a breakable or soft prop rather than at rest
+  bool roadChange2 = false;                                // the road changed to level 2 (about 1000 m)
+  bool roadChange3 = false;                                // the road changed to level 3 (about 3000 m)
+  int purchases = 0;                                       // upgrades bought before the launch
+  std::int64_t claimed = 0;                                // offline reward claimed before the launch
   // How the run moved, from the pair's body, frame by frame.
-  double stopSeconds = -1.0;     // from the tap to the stop (rest, or the death); -1: none seen
-  double slowSeconds = 0.0;      // from the last moment at 5 m/s or more (speed) to the stop
-  double creepSeconds = 0.0;     // the same with the forward speed alone
+  double stopSeconds = -1.0;       // from the tap to the stop (rest, or the death); -1: none seen
+  double slowSeconds = 0.0;        // from the last moment at 5 m/s or more (speed) to the stop
+  double creepSeconds = 0.0;       // the same with the forward speed alone
   double slowFlightSeconds = 0.0;  // seconds of flight (launch to stop) below 5 m/s
-  double flightSeconds = 0.0;    // seconds from the launch to the stop
-  double maxX = 0.0;             // furthest physical X of the pair's body
-  double roadChange2At = -1.0;   // seconds from the tap to the new sky of each change; -1: not met
+  double flightSeconds = 0.0;      // seconds from the launch to the stop
+  double maxX = 0.0;               // furthest physical X of the pair's body
+  double roadChange2At = -1.0;     // seconds from the tap to the new sky of each change; -1: not met
   double roadChange3At = -1.0;
-  double clockMinutes = 0.0;     // game-clock minutes since the batch began, at the reload
-  double cycleSeconds = 0.0;     // game seconds from the upgrade panel to the reload
+  double clockMinutes = 0.0;  // game-clock minutes since the batch began, at the reload
+  double cycleSeconds = 0.0;  // game seconds from the upgrade panel to the reload
   // The pair on screen: shares of the screen, over the frames of each phase.
-  int riseFrames = 0, riseOutOfView = 0;  // launch camera live, pair not wholly on screen
-  double riseMaxSea = 0.0;       // most of the screen's height below the sea's horizon
+  int riseFrames = 0, riseOutOfView = 0;                          // launch camera live, pair not wholly on screen
+  double riseMaxSea = 0.0;                                        // most of the screen's height below the sea's horizon
   int flightFrames = 0, flightUnderHud = 0, flightOutOfView = 0;  // flight camera live, until the stop
-  double flightMinWidth = 0.0;   // least width of the pair's bounds, share of the screen's width
+  double flightMinWidth = 0.0;  // least width of the pair's bounds, share of the screen's width
   double flightMedianWidth = 0.0;
 };
 

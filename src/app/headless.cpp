@@ -5,6 +5,7 @@
 #include "app/dump.h"
 #include "app/resources.h"
 #include "app/session.h"
+#include "engine/base/one_line.h"
 #include "engine/core/ui.h"
 #if SF_HAVE_FRONTEND
 #include "engine/frontend/frontend.h"
@@ -15,7 +16,7 @@ namespace sf::cli {
 namespace {
 
 void report(const ScriptCommand& c, const std::string& what) {
-  std::fprintf(stderr, "springfling: script line %d: %s\n", c.line, what.c_str());
+  std::fprintf(stderr, "springfling: script line %d: %s\n", c.line, oneLineText(what).c_str());
 }
 
 // Queues one command into the next frame's input phase.
@@ -25,7 +26,10 @@ void queueCommand(Session& s, const ScriptCommand& c) {
   switch (c.kind) {
     case K::Tap: {
       Vec2 center{static_cast<float>(e.app().screenWidth) / 2, static_cast<float>(e.app().screenHeight) / 2};
-      e.queueInput([&e, center] { e.input().pressPointer(center); e.input().releasePointer(center); });
+      e.queueInput([&e, center] {
+        e.input().pressPointer(center);
+        e.input().releasePointer(center);
+      });
       break;
     }
     case K::Key:
@@ -67,7 +71,8 @@ void queueCommand(Session& s, const ScriptCommand& c) {
       e.queueInput([&e, c] {
         ScreenCapture* cap = e.screenCapture();
         std::string why;
-        if (!cap || !cap->capture(c.name, &why)) report(c, "capture " + c.name + ": " + (why.empty() ? "no picture" : why));
+        if (!cap || !cap->capture(c.name, &why))
+          report(c, "capture " + c.name + ": " + (why.empty() ? "no picture" : why));
       });
       break;
     case K::TimeScale:
@@ -110,12 +115,10 @@ int runHeadless(const Options& options, const std::vector<ScriptCommand>& script
       std::fflush(stdout);
       if (e.quitRequested()) {
         e.scene().flushDestroyed();
-        store().save();
-        return 0;
+        return session.saveOrReport();
       }
     }
-    session.quit();
-    return 0;
+    return session.quit();
   } catch (const SessionError& err) {
     std::fprintf(stderr, "springfling: %s\n", err.message.c_str());
     return err.exitCode;

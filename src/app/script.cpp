@@ -4,6 +4,8 @@
 #include <cmath>
 #include <sstream>
 
+#include "engine/base/one_line.h"
+
 namespace sf::cli {
 
 namespace {
@@ -63,7 +65,7 @@ std::optional<std::vector<ScriptCommand>> parseScript(const std::string& text, S
   std::string raw;
   int lineNo = 0;
   auto fail = [&](const std::string& m) {
-    if (error) *error = {lineNo, m};
+    if (error) *error = {lineNo, oneLineText(m)};
     return std::nullopt;
   };
   while (std::getline(in, raw)) {

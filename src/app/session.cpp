@@ -1,9 +1,11 @@
 #include "app/session.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <thread>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -17,9 +19,17 @@
 namespace sf::cli {
 
 DateTime SessionClock::now() const {
-  DateTime base = start_ ? start_->plusSeconds(static_cast<std::int64_t>(elapsed() - startElapsed_))
-                         : SystemClock().now();
+  DateTime base =
+      start_ ? start_->plusSeconds(static_cast<std::int64_t>(elapsed() - startElapsed_)) : SystemClock().now();
   return base.plusSeconds(offsetSeconds_);
+}
+
+void SessionClock::moveMinutes(double minutes) {
+  // More seconds than lie between the first and the last moment a DateTime
+  // holds, so a clamped offset still reaches either end from anywhere.
+  constexpr double kSpan = 4.0e11;
+  const double seconds = std::clamp(static_cast<double>(offsetSeconds_) + minutes * 60.0, -kSpan, kSpan);
+  offsetSeconds_ = static_cast<std::int64_t>(seconds);
 }
 
 void SessionClock::setNow(DateTime t) {
@@ -85,10 +95,23 @@ void Session::frame() {
   if (observer_) observer_->frameEnded();
 }
 
-void Session::quit() {
+int Session::quit() {
   engine_->scene().forEachLiveComponent([](Component& c) { c.onAppQuit(); });
   engine_->scene().flushDestroyed();
-  store().save();
+  return saveOrReport();
+}
+
+int Session::saveOrReport() {
+  constexpr int kTries = 5;
+  constexpr auto kPause = std::chrono::milliseconds(200);
+  for (int i = 0; i < kTries; ++i) {
+    if (i > 0) std::this_thread::sleep_for(kPause);
+    if (store_->save()) return 0;
+  }
+  const std::string line = fmt::format("springfling: the settings store {} could not be saved ({}); not saved: {}",
+                                       store_->path(), store_->lastCommitError(), store_->describePendingWrites());
+  std::fprintf(stderr, "%s\n", line.c_str());
+  return 1;
 }
 
 void Session::writeLog(LogKind kind, const std::string& message) {

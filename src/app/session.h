@@ -25,7 +25,9 @@ class SessionClock final : public Clock {
   DateTime now() const override;
   // The unscaled game time the clock advances with.
   void follow(const Time* time) { time_ = time; }
-  void moveMinutes(double minutes) { offsetSeconds_ += static_cast<std::int64_t>(minutes * 60.0); }
+  // Any finite number of minutes: beyond the calendar's ends the clock stops
+  // at them.
+  void moveMinutes(double minutes);
   void setNow(DateTime t);
 
  private:
@@ -59,8 +61,13 @@ class Session {
   void setFrameObserver(FrameObserver* observer) { observer_ = observer; }
   std::uint64_t framesRun() const { return frames_; }
   double frameTime() const { return 1.0 / static_cast<double>(options_.fps); }
-  // Delivers the quit notification outside a frame and saves the store.
-  void quit();
+  // Delivers the quit notification outside a frame and saves the store;
+  // returns what saveOrReport() returns.
+  int quit();
+  // Saves the store, trying again a few times when a commit fails (another
+  // process holding the lock a while, a disk that frees up). Returns 0, or 1
+  // after one line on standard error saying what was not saved and why.
+  int saveOrReport();
 
  private:
   void writeLog(LogKind kind, const std::string& message);

@@ -39,8 +39,10 @@ int runWindow(const Options& options, const std::vector<ScriptCommand>& script) 
     frontend::parseGlApi(o.gl, w.gl);
     // --seconds 0 in a window ends after the first frame rather than never.
     if (o.secondsGiven) w.seconds = std::max(o.seconds, 1e-6);
-    // The window delivers the quit notification itself; the session saves the store.
-    return frontend::runWindow(w, session.engine());
+    // The window delivers the quit notification itself; then the store is saved.
+    const int code = frontend::runWindow(w, session.engine());
+    const int saved = session.saveOrReport();
+    return code != 0 ? code : saved;
   } catch (const SessionError& err) {
     std::fprintf(stderr, "springfling: %s\n", err.message.c_str());
     return err.exitCode;

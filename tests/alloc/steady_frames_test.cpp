@@ -21,7 +21,7 @@ namespace {
 
 struct Steady {
   int frames = 0;
-  int skipped = 0;  // frames that cloned a template
+  int skipped = 0;                      // frames that cloned a template
   std::vector<std::string> allocating;  // "frame N: K allocations"
 };
 
@@ -41,8 +41,8 @@ Steady runCounting(sf::cli::Session& s, int frames) {
     }
     ++out.frames;
     if (made)
-      out.allocating.push_back("frame " + std::to_string(s.engine().time().frameCount) + ": " +
-                               std::to_string(made) + " allocations");
+      out.allocating.push_back("frame " + std::to_string(s.engine().time().frameCount) + ": " + std::to_string(made) +
+                               " allocations");
   }
   return out;
 }

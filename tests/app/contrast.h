@@ -25,19 +25,19 @@ inline double relativeLuminance(const std::uint8_t* rgb) {
 inline double contrastRatio(double a, double b) { return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05); }
 
 struct LabelContrast {
-  int letterPixels = 0;      // fully covered letter pixels found
-  double letters = 0;        // their median luminance
-  double edge = 0;           // median luminance of the pixels round them
-  double behind = 0;         // median luminance of the frame without the label, under the letters
-  double ratio = 0;          // letters against edge
-  double ratioBehind = 0;    // letters against what is behind (no outline counted)
-  double ringBehind = 0;     // the pixels round the letters against what is behind them
+  int letterPixels = 0;    // fully covered letter pixels found
+  double letters = 0;      // their median luminance
+  double edge = 0;         // median luminance of the pixels round them
+  double behind = 0;       // median luminance of the frame without the label, under the letters
+  double ratio = 0;        // letters against edge
+  double ratioBehind = 0;  // letters against what is behind (no outline counted)
+  double ringBehind = 0;   // the pixels round the letters against what is behind them
 };
 
 // RGBA frames of `width` columns, rows from the top; the box [x0, x1) x [y0, y1).
 inline LabelContrast measureLabel(const std::vector<std::uint8_t>& shown, const std::vector<std::uint8_t>& white,
-                                  const std::vector<std::uint8_t>& black, const std::vector<std::uint8_t>& hidden, int width, int height, int x0, int y0,
-                                  int x1, int y1) {
+                                  const std::vector<std::uint8_t>& black, const std::vector<std::uint8_t>& hidden,
+                                  int width, int height, int x0, int y0, int x1, int y1) {
   LabelContrast out;
   const int pad = 4;
   x0 = std::max(0, x0 - pad);
@@ -46,14 +46,17 @@ inline LabelContrast measureLabel(const std::vector<std::uint8_t>& shown, const 
   y1 = std::min(height, y1 + pad);
   if (x1 <= x0 || y1 <= y0) return out;
   const int w = x1 - x0, h = y1 - y0;
-  auto index = [&](int x, int y) { return (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 4; };
+  auto index = [&](int x, int y) {
+    return (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 4;
+  };
   std::vector<int> change(static_cast<std::size_t>(w * h), 0);
   int most = 0;
   for (int y = y0; y < y1; ++y)
     for (int x = x0; x < x1; ++x) {
       const std::size_t i = index(x, y);
       int d = 0;
-      for (int c = 0; c < 3; ++c) d = std::max(d, std::abs(white[i + static_cast<std::size_t>(c)] - black[i + static_cast<std::size_t>(c)]));
+      for (int c = 0; c < 3; ++c)
+        d = std::max(d, std::abs(white[i + static_cast<std::size_t>(c)] - black[i + static_cast<std::size_t>(c)]));
       change[static_cast<std::size_t>((y - y0) * w + (x - x0))] = d;
       most = std::max(most, d);
     }

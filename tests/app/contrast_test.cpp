@@ -43,9 +43,9 @@ TEST(LabelContrastMeasure, LettersAgainstTheirRingOrTheGroundRoundThem) {
     Scene scene;
     double ratio, behind;
   };
-  for (const Case& c : {Case{{255, 255, 0, 3}, 21.0, 1.0},    // white letters ringed black on white
-                        Case{{255, 255, 0, 0}, 1.0, 1.0},     // white on white, no ring: unreadable
-                        Case{{255, 0, 255, 0}, 21.0, 21.0},   // black on white
+  for (const Case& c : {Case{{255, 255, 0, 3}, 21.0, 1.0},      // white letters ringed black on white
+                        Case{{255, 255, 0, 0}, 1.0, 1.0},       // white on white, no ring: unreadable
+                        Case{{255, 0, 255, 0}, 21.0, 21.0},     // black on white
                         Case{{128, 255, 0, 2}, 21.0, 3.95}}) {  // ringed white over mid grey
     const Frame shown = c.scene.draw(true, c.scene.letter), white = c.scene.draw(true, 255),
                 black = c.scene.draw(true, 0), hidden = c.scene.draw(false, 0);

@@ -27,9 +27,9 @@ const std::string kScene = std::string(SF_SOURCE_DIR) + "/assets/scenes/main.jso
 
 struct Played {
   int exitCode;
-  std::vector<json> log;       // the jsonl log lines
-  std::string debugText;       // the on-screen log's label at the dump
-  std::string screenshots;     // the data folder's screenshot folder
+  std::vector<json> log;    // the jsonl log lines
+  std::string debugText;    // the on-screen log's label at the dump
+  std::string screenshots;  // the data folder's screenshot folder
   std::string err;
 };
 
@@ -127,7 +127,8 @@ TEST(Screenshots, WithRenderingThePictureIsWrittenAndTheSuccessLineNamesIt) {
     if (j["message"].get<std::string>().rfind("***截图成功:", 0) == 0) line = j["message"];
   const std::string folder = p.screenshots + "/180x320";
   EXPECT_THAT(line, HasSubstr("  |***存放路径" + folder + "  |***该尺寸数量1"));
-  const std::string name = line.substr(std::string("***截图成功:").size(), line.find("  |") - std::string("***截图成功:").size());
+  const std::string name =
+      line.substr(std::string("***截图成功:").size(), line.find("  |") - std::string("***截图成功:").size());
   const std::string png = readFile(folder + "/" + name);
   ASSERT_GT(png.size(), 8u) << folder + "/" + name;
   EXPECT_EQ(png.substr(1, 3), "PNG");

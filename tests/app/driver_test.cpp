@@ -88,6 +88,7 @@ TEST_P(HeadlessDriverErrors, FailWithExitCodeTwoAndOneClearLine) {
   std::ofstream(data.str() + "/scenes/model.json")
       << R"({"objects": [{"name": "Giant", "components": [{"type": "MeshRenderer", "fields": {"mesh": "broken.glb#Head"}}]}]})";
   std::ofstream(data.str() + "/bad.json") << "{\"objects\": [{\"name\": \"A\",}]}";
+  std::ofstream(data.str() + "/huge.json") << "{\"objects\": [{\"name\": \"A\", \"position\": [1e400, 0, 0]}]}";
   std::string args = GetParam().args;
   for (std::string key : {"@DATA", "@SCENE"}) {
     auto at = args.find(key);
@@ -109,9 +110,11 @@ INSTANTIATE_TEST_SUITE_P(
                       BadInput{"--scene @SCENE --seed -4", "--seed: expected a whole number"},
                       BadInput{"--scene @SCENE --frobnicate", "frobnicate"},
                       BadInput{"--scene @SCENE --fps 0", "--fps"},
-                      BadInput{"--scene @SCENE --script @DATA/nocapture.txt", "nocapture.txt:1: capture takes the path"},
-                      BadInput{"--scene @DATA/scenes/model.json",
-                               "model.json: /objects/0/components/0/fields/mesh: "},
+                      BadInput{"--scene @SCENE --seconds nan", "--seconds"},
+                      BadInput{"--scene @DATA/huge.json", "huge.json: /objects/0/position/0"},
+                      BadInput{"--scene @SCENE --script @DATA/nocapture.txt",
+                               "nocapture.txt:1: capture takes the path"},
+                      BadInput{"--scene @DATA/scenes/model.json", "model.json: /objects/0/components/0/fields/mesh: "},
                       BadInput{"--scene @DATA/scenes/model.json", "models/broken.glb#Head: not a readable glTF file"},
                       BadInput{"--scene @SCENE --render --gl gles2", "--gl"},
                       BadInput{"--scene @SCENE --gl gles3", "--gl goes with the window or --render"}));
@@ -125,8 +128,9 @@ TEST(GlFlag, TheGameDrawsAndCapturesOnEitherFlavour) {
   for (const char* gl : {"gl33", "gles3"}) {
     TempDir data;
     std::ofstream(data.str() + "/script.txt") << "0.2 key P\n";
-    Result r = run(std::string("--headless --dev --render --gl ") + gl + " --screen 108x192 --seconds 0.4 --log none --seed 3" +
-                   " --now \"2024-03-03 14:05:09\" --data-dir " + data.str() + " --script " + data.str() + "/script.txt");
+    Result r = run(
+        std::string("--headless --dev --render --gl ") + gl + " --screen 108x192 --seconds 0.4 --log none --seed 3" +
+        " --now \"2024-03-03 14:05:09\" --data-dir " + data.str() + " --script " + data.str() + "/script.txt");
     if (r.exitCode == 1 && r.err.find("--render: window:") != std::string::npos) GTEST_SKIP() << r.err;
     ASSERT_EQ(r.exitCode, 0) << gl << ": " << r.err;
     std::vector<std::filesystem::path> pngs;
@@ -164,6 +168,31 @@ TEST(StoreTool, EditsTheStoreOfTheDataFolder) {
   EXPECT_EQ(bad.exitCode, 2);
   EXPECT_THAT(bad.err, ::testing::HasSubstr("TotalMoney"));
   EXPECT_EQ(run(store + "get TotalMoney").out, "990\n");
+}
+
+// A store file SQLite refuses for a reason of its own (here a schema format
+// number it does not read, header bytes 44..47) is moved aside; the game and
+// the store tool both start with an empty store instead of failing.
+TEST(DamagedStore, GameAndStoreToolMoveAFileSqliteRefusesAsideAndStartEmpty) {
+  for (const char* first : {"game", "tool"}) {
+    SCOPED_TRACE(first);
+    TempDir data;
+    const std::string db = data.str() + "/settings.db";
+    ASSERT_EQ(run("store --data-dir " + data.str() + " set TotalMoney 990").exitCode, 0);
+    std::string bytes = readFile(db);
+    ASSERT_GT(bytes.size(), 100u);
+    bytes.replace(44, 4, "\x05\x05\x05\x05");
+    std::ofstream(db, std::ios::binary | std::ios::trunc) << bytes;
+
+    Result r = std::string(first) == "game" ? run("--headless --seconds 0.5 --log none --data-dir " + data.str() +
+                                                  " --scene " + kData + "/driver_scene.json")
+                                            : run("store --data-dir " + data.str() + " list");
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(readFile(db + ".corrupt-1"), bytes);
+    Result list = run("store --data-dir " + data.str() + " list");
+    EXPECT_EQ(list.exitCode, 0) << list.err;
+    EXPECT_THAT(list.out, ::testing::Not(::testing::HasSubstr("990")));
+  }
 }
 
 }  // namespace

@@ -45,7 +45,8 @@ TEST(FlightScript, LaunchBouncesRestsAndOpensTheResultPanel) {
   // The money of the run is 0.99 of the distance on the bar, truncated.
   std::string bar = byName["Bar"]["text"].get<std::string>();
   double metres = std::stod(bar.substr(0, bar.size() - 1));
-  EXPECT_EQ(byName["Money"]["text"].get<std::string>(), std::to_string(static_cast<int>(static_cast<float>(metres) * 0.99f)));
+  EXPECT_EQ(byName["Money"]["text"].get<std::string>(),
+            std::to_string(static_cast<int>(static_cast<float>(metres) * 0.99f)));
 }
 
 }  // namespace

@@ -34,12 +34,12 @@ TEST(Install, TheInstalledGameRunsFromAnyFolderOnItsOwnFiles) {
                          prefix.str() + "'");
   ASSERT_EQ(install.exitCode, 0) << install.out;
   const std::string p = prefix.str();
-  for (const char* file : {"bin/springfling", "share/springfling/assets/scenes/main.json",
-                           "share/springfling/assets/icons/springfling.svg",
-                           "share/springfling/fonts/wqy-microhei.ttc", "share/applications/springfling.desktop",
-                           "share/icons/hicolor/scalable/apps/springfling.svg",
-                           "share/icons/hicolor/256x256/apps/springfling.png", "share/doc/springfling/LICENSE",
-                           "share/doc/springfling/copyright"})
+  for (const char* file :
+       {"bin/springfling", "share/springfling/assets/scenes/main.json",
+        "share/springfling/assets/icons/springfling.svg", "share/springfling/fonts/wqy-microhei.ttc",
+        "share/applications/springfling.desktop", "share/icons/hicolor/scalable/apps/springfling.svg",
+        "share/icons/hicolor/256x256/apps/springfling.png", "share/doc/springfling/LICENSE",
+        "share/doc/springfling/copyright"})
     EXPECT_TRUE(fs::is_regular_file(p + "/" + file)) << file;
   EXPECT_THAT(readFile(p + "/share/applications/springfling.desktop"), HasSubstr("\nExec=springfling\n"));
   EXPECT_EQ(readFile(p + "/share/icons/hicolor/256x256/apps/springfling.png").substr(1, 3), "PNG");

@@ -26,9 +26,9 @@ struct Box {
 
 Box screenBox(const sf::frontend::CanvasLayout& c, const sf::frontend::UiNode& n, int screenHeight) {
   Box b{1e9f, 1e9f, -1e9f, -1e9f};
-  for (sf::Vec2 corner : {n.rectMin, sf::Vec2{n.rectMin.x + n.rectSize.x, n.rectMin.y},
-                          sf::Vec2{n.rectMin.x, n.rectMin.y + n.rectSize.y},
-                          sf::Vec2{n.rectMin.x + n.rectSize.x, n.rectMin.y + n.rectSize.y}}) {
+  for (sf::Vec2 corner :
+       {n.rectMin, sf::Vec2{n.rectMin.x + n.rectSize.x, n.rectMin.y}, sf::Vec2{n.rectMin.x, n.rectMin.y + n.rectSize.y},
+        sf::Vec2{n.rectMin.x + n.rectSize.x, n.rectMin.y + n.rectSize.y}}) {
     sf::Vec2 u = n.toCanvas.apply(corner);
     const float x = u.x * c.pixelsPerUnit, y = static_cast<float>(screenHeight) - u.y * c.pixelsPerUnit;
     b = {std::min(b.x0, x), std::min(b.y0, y), std::max(b.x1, x), std::max(b.y1, y)};
@@ -42,8 +42,8 @@ TEST(MainSceneLayout, TheShopIsUsableAtEveryWindowSize) {
   struct Size {
     int w, h;
   };
-  for (Size size : {Size{360, 640}, Size{540, 960}, Size{1080, 2340}, Size{900, 500}, Size{1280, 720},
-                    Size{600, 600}, Size{1536, 2048}}) {
+  for (Size size : {Size{360, 640}, Size{540, 960}, Size{1080, 2340}, Size{900, 500}, Size{1280, 720}, Size{600, 600},
+                    Size{1536, 2048}}) {
     SCOPED_TRACE(std::to_string(size.w) + "x" + std::to_string(size.h));
     TempDir data;
     sf::cli::Options o;

@@ -32,8 +32,8 @@ Lines parse(const std::string& out) {
 
 std::string start(const std::string& dataDir, const std::string& script, const std::string& now) {
   const std::string scenes = std::string(SF_SOURCE_DIR) + "/tests/game/offline/scenes";
-  return "--headless --data-dir " + dataDir + " --scene " + scenes + "/offline.json --script " + scenes + "/" +
-         script + " --log jsonl --seed 1 --now \"" + now + "\" --seconds 5";
+  return "--headless --data-dir " + dataDir + " --scene " + scenes + "/offline.json --script " + scenes + "/" + script +
+         " --log jsonl --seed 1 --now \"" + now + "\" --seconds 5";
 }
 
 struct Start {
@@ -46,12 +46,13 @@ struct Start {
 // can hold: the reward does not depend on the date.
 class OfflineScript : public ::testing::TestWithParam<Start> {};
 
-INSTANTIATE_TEST_SUITE_P(
-    Dates, OfflineScript,
-    ::testing::Values(Start{"2024-03-03 12:00:00", "最新一次程序运行的时间为:3/3/2024 12:0:0"},
-                      Start{"2038-01-19 02:30:00", "最新一次程序运行的时间为:1/19/2038 2:30:0"},
-                      Start{"9999-12-31 22:00:00", "最新一次程序运行的时间为:12/31/9999 22:0:0"}),
-    [](const ::testing::TestParamInfo<Start>& param) { return "In" + std::string(param.param.now, 4); });
+INSTANTIATE_TEST_SUITE_P(Dates, OfflineScript,
+                         ::testing::Values(Start{"2024-03-03 12:00:00", "最新一次程序运行的时间为:3/3/2024 12:0:0"},
+                                           Start{"2038-01-19 02:30:00", "最新一次程序运行的时间为:1/19/2038 2:30:0"},
+                                           Start{"9999-12-31 22:00:00", "最新一次程序运行的时间为:12/31/9999 22:0:0"}),
+                         [](const ::testing::TestParamInfo<Start>& param) {
+                           return "In" + std::string(param.param.now, 4);
+                         });
 
 TEST_P(OfflineScript, AStartAnHourLaterOffersAndPaysTheReward) {
   const std::string now = GetParam().now;

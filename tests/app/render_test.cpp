@@ -46,9 +46,9 @@ constexpr int kHeight = 960;
 const bool kDriversSet = [] {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   setenv("SDL_AUDIODRIVER", "dummy", 0);
-  for (const char* lib : {"libEGL_mesa.so.0", "libglapi.so.0", "libLLVM-15.so.1",
-                          "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so",
-                          "/usr/lib/x86_64-linux-gnu/dri/kms_swrast_dri.so"})
+  for (const char* lib :
+       {"libEGL_mesa.so.0", "libglapi.so.0", "libLLVM-15.so.1", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so",
+        "/usr/lib/x86_64-linux-gnu/dri/kms_swrast_dri.so"})
     dlopen(lib, RTLD_NOW | RTLD_NODELETE | RTLD_GLOBAL);
   return true;
 }();
@@ -366,7 +366,8 @@ class MainSceneRender : public ::testing::Test {
     for (const sf::frontend::CanvasLayout& c : layout.canvases)
       for (const sf::frontend::UiNode& n : c.nodes) {
         const std::size_t self = index++;
-        const bool shaded = std::find(shade.begin() + static_cast<std::ptrdiff_t>(self) + 1, shade.end(), true) != shade.end();
+        const bool shaded =
+            std::find(shade.begin() + static_cast<std::ptrdiff_t>(self) + 1, shade.end(), true) != shade.end();
         auto* t = n.object->getComponent<sf::Text>();
         if (!t || !t->enabled() || t->text.empty() || t->color.a < 0.5f) continue;
         float minX = 1e9f, minY = 1e9f, maxX = -1e9f, maxY = -1e9f;
@@ -390,7 +391,8 @@ class MainSceneRender : public ::testing::Test {
         const sf::Color keepColor = t->color;
         const std::string keepText = t->text;
         t->text.clear();
-        for (const sf::frontend::TextRun& run : sf::frontend::parseColorMarkup(keepText, keepColor)) t->text += run.text;
+        for (const sf::frontend::TextRun& run : sf::frontend::parseColorMarkup(keepText, keepColor))
+          t->text += run.text;
         t->color = {1, 1, 1, keepColor.a};
         r.drawFrame();
         const std::vector<std::uint8_t> white = r.readPixels();
@@ -407,11 +409,12 @@ class MainSceneRender : public ::testing::Test {
         // A label too small or too covered to have whole letter pixels is
         // not one a player reads at this moment.
         if (m.letterPixels < 20) continue;
-        table << fmt::format("{:8} {:22} {:>6.2f} : 1 round the letters  {:>6.2f} : 1 against the scene  "
-                             "{:>6.2f} : 1 ring to scene  (letters {:.3f}, round {:.3f}, behind {:.3f}, {} px){}  "
-                             "\"{}\"\n",
-                             moment, n.object->name(), m.ratio, m.ratioBehind, m.ringBehind, m.letters, m.edge,
-                             m.behind, m.letterPixels, shaded ? "  behind a shade" : "", t->text);
+        table << fmt::format(
+            "{:8} {:22} {:>6.2f} : 1 round the letters  {:>6.2f} : 1 against the scene  "
+            "{:>6.2f} : 1 ring to scene  (letters {:.3f}, round {:.3f}, behind {:.3f}, {} px){}  "
+            "\"{}\"\n",
+            moment, n.object->name(), m.ratio, m.ratioBehind, m.ringBehind, m.letters, m.edge, m.behind, m.letterPixels,
+            shaded ? "  behind a shade" : "", t->text);
         if (shaded) continue;
         EXPECT_GE(m.ratio, 4.5) << moment << ": " << n.object->name() << " \"" << t->text << "\"";
         ++labelsMeasured_;
@@ -421,7 +424,8 @@ class MainSceneRender : public ::testing::Test {
   TempDir data_;
   int labelsMeasured_ = 0;
   std::string prefix_ = "main";
-  std::string dir_ = std::string(SF_BINARY_DIR) + (testGlApi() == sf::frontend::GlApi::Gles3 ? "/render_gles3" : "/render");
+  std::string dir_ =
+      std::string(SF_BINARY_DIR) + (testGlApi() == sf::frontend::GlApi::Gles3 ? "/render_gles3" : "/render");
   std::unique_ptr<sf::cli::Session> session_;
   sf::frontend::Frontend frontend_;
   sf::Log::Token token_ = 0;
@@ -587,7 +591,7 @@ TEST_F(LookMoments, ThePairStandsOutAtEachMoment) {
     double at;
     const char* name;
   };
-  const Moment moments[] = {{0.8, "1_title"},   {2.0, "2_meter"},    {4.95, "3_launch"},      {7.5, "4_rise"},
+  const Moment moments[] = {{0.8, "1_title"},      {2.0, "2_meter"},   {4.95, "3_launch"},      {7.5, "4_rise"},
                             {10.45, "6_prop_hit"}, {11.6, "5_flight"}, {13.1, "7_road_change"}, {45.5, "8_result"}};
   bool closed = false, tapped = false;
   std::printf("| moment | pair silhouette (edge pixels) | triangles drawn | draw calls |\n|---|---|---|---|\n");

@@ -60,9 +60,9 @@ TEST_F(UiIcons, EveryIconFileIsBuiltAndIsAMarkOnAClearGround) {
     EXPECT_TRUE(fs::exists(drawing)) << name << ": no drawing " << drawing;
   }
   // The shop's, the switches' and the screens' icons are among them.
-  for (const char* f : {"ui/coin.png", "ui/spring.png", "ui/elastic.png", "ui/clock.png", "ui/sound_on.png",
-                        "ui/sound_off.png", "ui/vibration_on.png", "ui/vibration_off.png", "ui/star.png",
-                        "ui/arrow.png"})
+  for (const char* f :
+       {"ui/coin.png", "ui/spring.png", "ui/elastic.png", "ui/clock.png", "ui/sound_on.png", "ui/sound_off.png",
+        "ui/vibration_on.png", "ui/vibration_off.png", "ui/star.png", "ui/arrow.png"})
     EXPECT_TRUE(files.count(f)) << f << " is not registered";
 }
 

@@ -31,7 +31,9 @@ constexpr int kWidth = 540;
 constexpr int kHeight = 960;
 const char* const kNow = "2024-03-03 14:05:09";
 
-bool installed(const char* tool) { return std::system(("command -v " + std::string(tool) + " >/dev/null 2>&1").c_str()) == 0; }
+bool installed(const char* tool) {
+  return std::system(("command -v " + std::string(tool) + " >/dev/null 2>&1").c_str()) == 0;
+}
 
 sf::cli::Options sessionOptions(const std::string& scene, const std::string& dataDir) {
   sf::cli::Options o;
@@ -76,7 +78,8 @@ std::optional<Point> buttonCentre(sf::cli::Session& session, const std::string& 
 // Clicks a button in the probe session as the window would, and lets the
 // screens settle.
 void clickIn(sf::cli::Session& session, Point p) {
-  sf::Button* b = sf::frontend::hitTestButton(layoutOf(session), {static_cast<float>(p.x) + 0.5f, static_cast<float>(p.y) + 0.5f});
+  sf::Button* b =
+      sf::frontend::hitTestButton(layoutOf(session), {static_cast<float>(p.x) + 0.5f, static_cast<float>(p.y) + 0.5f});
   ASSERT_NE(b, nullptr);
   session.engine().queueClick(sf::Ref<sf::Component>(b));
   for (int i = 0; i < 90; ++i) session.frame();
@@ -94,7 +97,8 @@ std::vector<LogLine> logLines(const std::string& jsonl) {
   std::string line;
   while (std::getline(in, line)) {
     auto j = nlohmann::json::parse(line, nullptr, false);
-    if (j.is_object() && j.contains("message")) out.push_back({j["time"].get<double>(), j["message"].get<std::string>()});
+    if (j.is_object() && j.contains("message"))
+      out.push_back({j["time"].get<double>(), j["message"].get<std::string>()});
   }
   return out;
 }
@@ -123,8 +127,8 @@ void startGame(std::ostream& s, const std::string& args, const std::string& out,
     << before << kExeCommand << " " << args << " >'" << out << "' 2>'" << err << "' &\n"
     << "pid=$!\n"
        "wid=$(timeout 30 xdotool search --sync --onlyvisible --name '^springfling$' | head -n 1)\n"
-       "if [ -z \"$wid\" ]; then kill $pid " << cleanup
-    << "; wait $pid; echo 'no springfling window' >&2; exit 3; fi\n";
+       "if [ -z \"$wid\" ]; then kill $pid "
+    << cleanup << "; wait $pid; echo 'no springfling window' >&2; exit 3; fi\n";
 }
 
 TEST(RunWindow, ClickAndPressThroughTheWindowSystemPlayTheLaunch) {
@@ -298,7 +302,8 @@ TEST(RunWindow, MinimiseRestoreFullscreenAndEscBehaveAsOnADesktop) {
   // The store was saved at quit: the moment of leaving is in it.
   std::string stamped;
   for (std::size_t i = back; i < lines.size(); ++i)
-    if (lines[i].message.rfind("程序结束时间为", 0) == 0) stamped = lines[i].message.substr(std::string("程序结束时间为").size());
+    if (lines[i].message.rfind("程序结束时间为", 0) == 0)
+      stamped = lines[i].message.substr(std::string("程序结束时间为").size());
   ASSERT_FALSE(stamped.empty());
   EXPECT_EQ(run("store --data-dir '" + data + "' get EndTime").out, stamped + "\n");
 }

@@ -28,8 +28,8 @@ class JavaObject {
 using JavaHandle = std::shared_ptr<JavaObject>;
 
 // One argument of a Java call: long, int, long[], int[], a String, or an object.
-using JavaArg = std::variant<std::int64_t, std::int32_t, std::vector<std::int64_t>,
-                             std::vector<std::int32_t>, std::string, JavaHandle>;
+using JavaArg = std::variant<std::int64_t, std::int32_t, std::vector<std::int64_t>, std::vector<std::int32_t>,
+                             std::string, JavaHandle>;
 
 class JavaNullReference : public std::runtime_error {
  public:
@@ -50,16 +50,13 @@ class JavaBridge {
   virtual JavaHandle findClass(std::string_view dottedName) = 0;
   // Static object field; `signature` is the field's JNI type
   // ("Landroid/app/Activity;").
-  virtual JavaHandle getStaticObjectField(const JavaHandle& cls, std::string_view name,
-                                          std::string_view signature) = 0;
+  virtual JavaHandle getStaticObjectField(const JavaHandle& cls, std::string_view name, std::string_view signature) = 0;
   // Methods are named with their JNI signature, e.g. "(J)V".
-  virtual JavaHandle callObjectMethod(const JavaHandle& object, std::string_view name,
-                                      std::string_view signature,
+  virtual JavaHandle callObjectMethod(const JavaHandle& object, std::string_view name, std::string_view signature,
                                       const std::vector<JavaArg>& args) = 0;
-  virtual void callVoidMethod(const JavaHandle& object, std::string_view name,
-                              std::string_view signature, const std::vector<JavaArg>& args) = 0;
-  virtual JavaHandle callStaticObjectMethod(const JavaHandle& cls, std::string_view name,
-                                            std::string_view signature,
+  virtual void callVoidMethod(const JavaHandle& object, std::string_view name, std::string_view signature,
+                              const std::vector<JavaArg>& args) = 0;
+  virtual JavaHandle callStaticObjectMethod(const JavaHandle& cls, std::string_view name, std::string_view signature,
                                             const std::vector<JavaArg>& args) = 0;
 };
 

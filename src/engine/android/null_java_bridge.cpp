@@ -6,27 +6,25 @@ namespace sf {
 
 namespace {
 [[noreturn]] void nullTarget(std::string_view what) {
-  throw JavaNullReference("Object reference not set to an instance of an object (" +
-                          std::string(what) + ")");
+  throw JavaNullReference("Object reference not set to an instance of an object (" + std::string(what) + ")");
 }
 NullJavaBridge g_null;
 JavaBridge* g_bridge = nullptr;
 }  // namespace
 
-JavaHandle NullJavaBridge::getStaticObjectField(const JavaHandle&, std::string_view name,
-                                                std::string_view) {
+JavaHandle NullJavaBridge::getStaticObjectField(const JavaHandle&, std::string_view name, std::string_view) {
   nullTarget(name);
 }
-JavaHandle NullJavaBridge::callObjectMethod(const JavaHandle&, std::string_view name,
-                                            std::string_view, const std::vector<JavaArg>&) {
+JavaHandle NullJavaBridge::callObjectMethod(const JavaHandle&, std::string_view name, std::string_view,
+                                            const std::vector<JavaArg>&) {
   nullTarget(name);
 }
 void NullJavaBridge::callVoidMethod(const JavaHandle&, std::string_view name, std::string_view,
                                     const std::vector<JavaArg>&) {
   nullTarget(name);
 }
-JavaHandle NullJavaBridge::callStaticObjectMethod(const JavaHandle&, std::string_view name,
-                                                  std::string_view, const std::vector<JavaArg>&) {
+JavaHandle NullJavaBridge::callStaticObjectMethod(const JavaHandle&, std::string_view name, std::string_view,
+                                                  const std::vector<JavaArg>&) {
   nullTarget(name);
 }
 

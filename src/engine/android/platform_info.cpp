@@ -41,9 +41,7 @@ AndroidBuildProperties readBuildProperties() {
 }
 
 std::string platformDeviceModel() { return androidDeviceModel(readBuildProperties()); }
-std::string platformDescription() {
-  return androidOperatingSystemDescription(readBuildProperties());
-}
+std::string platformDescription() { return androidOperatingSystemDescription(readBuildProperties()); }
 #else
 std::string platformDeviceModel() {
   utsname names{};
@@ -74,8 +72,8 @@ std::string androidDeviceModel(const AndroidBuildProperties& properties) {
 }
 
 std::string androidOperatingSystemDescription(const AndroidBuildProperties& properties) {
-  return "Android OS " + properties.release + " / API-" + properties.sdk + " (" +
-         properties.buildId + "/" + properties.incremental + ")";
+  return "Android OS " + properties.release + " / API-" + properties.sdk + " (" + properties.buildId + "/" +
+         properties.incremental + ")";
 }
 
 std::string deviceModel() {
@@ -93,9 +91,7 @@ std::string operatingSystemDescription() {
 }
 
 void setDeviceModel(std::string model) { modelOverride() = std::move(model); }
-void setOperatingSystemDescription(std::string description) {
-  descriptionOverride() = std::move(description);
-}
+void setOperatingSystemDescription(std::string description) { descriptionOverride() = std::move(description); }
 void clearPlatformInfoOverrides() {
   modelOverride().reset();
   descriptionOverride().reset();

@@ -114,7 +114,8 @@ void Animator::build() {
   }
   for (Clip& c : clips_)
     for (Track& t : c.tracks)
-      std::stable_sort(t.keys.begin(), t.keys.end(), [&](std::size_t a, std::size_t b) { return keyTimes[a] < keyTimes[b]; });
+      std::stable_sort(t.keys.begin(), t.keys.end(),
+                       [&](std::size_t a, std::size_t b) { return keyTimes[a] < keyTimes[b]; });
 }
 
 int Animator::chooseState() const {

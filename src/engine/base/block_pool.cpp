@@ -58,10 +58,10 @@ void refill(int c, int count) {
   Pools& p = pools();
   for (int i = count - 1; i >= 0; --i) {
     unsigned char* at = slab + stride * static_cast<std::size_t>(i);
-    auto* h = reinterpret_cast<Header*>(at);
+    auto* h = static_cast<Header*>(static_cast<void*>(at));
     h->sizeClass = static_cast<std::uint32_t>(c);
     h->offset = 0;
-    auto* f = reinterpret_cast<FreeBlock*>(at + kHeader);
+    auto* f = static_cast<FreeBlock*>(static_cast<void*>(at + kHeader));
     f->next = p.free[c];
     p.free[c] = f;
   }
@@ -85,7 +85,7 @@ void* allocate(std::size_t size, std::size_t alignment) {
   auto start = reinterpret_cast<std::uintptr_t>(raw) + kHeader;
   start = (start + align - 1) & ~(static_cast<std::uintptr_t>(align) - 1);
   auto* user = reinterpret_cast<unsigned char*>(start);
-  auto* h = reinterpret_cast<Header*>(user - kHeader);
+  auto* h = static_cast<Header*>(static_cast<void*>(user - kHeader));
   h->sizeClass = kLarge;
   h->offset = static_cast<std::uint32_t>(reinterpret_cast<unsigned char*>(h) - raw);
   return user;
@@ -94,13 +94,13 @@ void* allocate(std::size_t size, std::size_t alignment) {
 void release(void* ptr) {
   if (!ptr) return;
   auto* user = static_cast<unsigned char*>(ptr);
-  auto* h = reinterpret_cast<Header*>(user - kHeader);
+  auto* h = static_cast<Header*>(static_cast<void*>(user - kHeader));
   if (h->sizeClass == kLarge) {
     std::free(reinterpret_cast<unsigned char*>(h) - h->offset);
     return;
   }
   Pools& p = pools();
-  auto* f = reinterpret_cast<FreeBlock*>(user);
+  auto* f = static_cast<FreeBlock*>(static_cast<void*>(user));
   f->next = p.free[h->sizeClass];
   p.free[h->sizeClass] = f;
   --p.inUse;

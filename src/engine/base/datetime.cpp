@@ -22,8 +22,7 @@ constexpr int kMinYear = 1;
 constexpr int kMaxYear = 9999;
 
 std::int64_t daysFromCivil(int year, int month, int day) {
-  const std::chrono::year_month_day ymd{std::chrono::year{year},
-                                        std::chrono::month{static_cast<unsigned>(month)},
+  const std::chrono::year_month_day ymd{std::chrono::year{year}, std::chrono::month{static_cast<unsigned>(month)},
                                         std::chrono::day{static_cast<unsigned>(day)}};
   return static_cast<std::int64_t>(sys_days{ymd}.time_since_epoch().count()) + kDaysBeforeUnixEpoch;
 }
@@ -41,8 +40,7 @@ Fields fieldsOf(std::int64_t rawSeconds) {
   const std::int64_t s = clampSeconds(rawSeconds);
   const std::int64_t dayNumber = s / kSecondsPerDay;
   const std::int64_t secondOfDay = s % kSecondsPerDay;
-  const std::chrono::year_month_day ymd{
-      sys_days{days{static_cast<days::rep>(dayNumber - kDaysBeforeUnixEpoch)}}};
+  const std::chrono::year_month_day ymd{sys_days{days{static_cast<days::rep>(dayNumber - kDaysBeforeUnixEpoch)}}};
   return {static_cast<int>(ymd.year()),
           static_cast<int>(static_cast<unsigned>(ymd.month())),
           static_cast<int>(static_cast<unsigned>(ymd.day())),
@@ -52,8 +50,8 @@ Fields fieldsOf(std::int64_t rawSeconds) {
 }
 
 int daysInMonth(int year, int month) {
-  const std::chrono::year_month_day_last last{
-      std::chrono::year{year} / std::chrono::month{static_cast<unsigned>(month)} / std::chrono::last};
+  const std::chrono::year_month_day_last last{std::chrono::year{year} /
+                                              std::chrono::month{static_cast<unsigned>(month)} / std::chrono::last};
   return static_cast<int>(static_cast<unsigned>(last.day()));
 }
 
@@ -94,14 +92,14 @@ std::int64_t wholeSeconds(double s) {
 
 }  // namespace
 
-std::optional<DateTime> DateTime::tryFromFields(int year, int month, int day, int hour, int minute,
-                                                int second) {
-  if (year < kMinYear || year > kMaxYear || month < 1 || month > 12 || day < 1 || hour < 0 ||
-      hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59)
+std::optional<DateTime> DateTime::tryFromFields(int year, int month, int day, int hour, int minute, int second) {
+  if (year < kMinYear || year > kMaxYear || month < 1 || month > 12 || day < 1 || hour < 0 || hour > 23 || minute < 0 ||
+      minute > 59 || second < 0 || second > 59)
     return std::nullopt;
   if (day > daysInMonth(year, month)) return std::nullopt;
   DateTime t;
-  t.seconds = daysFromCivil(year, month, day) * kSecondsPerDay + std::int64_t{hour} * 3600 + std::int64_t{minute} * 60 + second;
+  t.seconds =
+      daysFromCivil(year, month, day) * kSecondsPerDay + std::int64_t{hour} * 3600 + std::int64_t{minute} * 60 + second;
   return t;
 }
 
@@ -124,12 +122,9 @@ int DateTime::second() const { return fieldsOf(seconds).second; }
 DateTime DateTime::plusSeconds(std::int64_t s) const {
   const std::int64_t base = clampSeconds(seconds);
   DateTime t;
-  if (s > kMaxSeconds - base)
-    t.seconds = kMaxSeconds;
-  else if (s < -base)
-    t.seconds = 0;
-  else
-    t.seconds = base + s;
+  if (s > kMaxSeconds - base) t.seconds = kMaxSeconds;
+  else if (s < -base) t.seconds = 0;
+  else t.seconds = base + s;
   return t;
 }
 
@@ -168,8 +163,7 @@ std::string formatYmd(const DateTime& t) {
 
 std::string formatDefault(const DateTime& t) {
   const Fields f = fieldsOf(t.seconds);
-  return fmt::format("{:04}-{:02}-{:02} {:02}:{:02}:{:02}", f.year, f.month, f.day, f.hour, f.minute,
-                     f.second);
+  return fmt::format("{:04}-{:02}-{:02} {:02}:{:02}:{:02}", f.year, f.month, f.day, f.hour, f.minute, f.second);
 }
 
 namespace {
@@ -224,8 +218,8 @@ DateTime localDateTime(std::int64_t unixSeconds) {
   std::tm local{};
   if (localtime_r(&raw, &local) == nullptr) return DateTime{};
   // A leap second (tm_sec 60) is folded into the last second of its minute.
-  return DateTime::fromFields(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
-                              local.tm_min, std::min(local.tm_sec, 59));
+  return DateTime::fromFields(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
+                              std::min(local.tm_sec, 59));
 }
 
 DateTime SystemClock::now() const { return localDateTime(std::time(nullptr)); }

@@ -19,8 +19,7 @@ struct DateTime {
   static DateTime fromFields(int year, int month, int day, int hour, int minute, int second);
   // Nullopt when a field is out of range (month 13, 30 February, hour 24, ...)
   // or the year is outside 1..9999.
-  static std::optional<DateTime> tryFromFields(int year, int month, int day, int hour, int minute,
-                                               int second);
+  static std::optional<DateTime> tryFromFields(int year, int month, int day, int hour, int minute, int second);
 
   int year() const;
   int month() const;
@@ -93,7 +92,10 @@ class ManualClock final : public Clock {
  public:
   explicit ManualClock(DateTime start) : now_(start) {}
   DateTime now() const override { return now_.plusSecondsReal(elapsed_); }
-  void set(DateTime t) { now_ = t; elapsed_ = 0.0; }
+  void set(DateTime t) {
+    now_ = t;
+    elapsed_ = 0.0;
+  }
   void advanceSeconds(double s) { elapsed_ += s; }
   void advanceMinutes(double m) { now_ = now_.plusMinutes(m); }
 

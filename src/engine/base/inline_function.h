@@ -54,9 +54,7 @@ class InlineFunction<R(Args...), Capacity> {
   // An empty std::function (or function pointer) stays empty.
   template <class D>
   static bool isEmpty(const D& f) {
-    if constexpr (std::is_pointer_v<D> || std::is_member_pointer_v<D>) return f == nullptr;
-    else if constexpr (requires { static_cast<bool>(f); } && !std::is_class_v<D>) return !f;
-    else if constexpr (requires { f == nullptr; }) return f == nullptr;
+    if constexpr (requires { f == nullptr; }) return f == nullptr;
     else return false;
   }
 

@@ -4,11 +4,16 @@ namespace sf {
 
 const char* logKindName(LogKind kind) {
   switch (kind) {
-    case LogKind::Log: return "log";
-    case LogKind::Warning: return "warning";
-    case LogKind::Error: return "error";
-    case LogKind::Assertion: return "assertion";
-    case LogKind::Exception: return "exception";
+    case LogKind::Log:
+      return "log";
+    case LogKind::Warning:
+      return "warning";
+    case LogKind::Error:
+      return "error";
+    case LogKind::Assertion:
+      return "assertion";
+    case LogKind::Exception:
+      return "exception";
   }
   return "log";
 }

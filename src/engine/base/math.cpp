@@ -40,10 +40,8 @@ Vec3 Quat::euler() const {
 }
 
 Quat Quat::operator*(const Quat& o) const {
-  return {w * o.x + x * o.w + y * o.z - z * o.y,
-          w * o.y - x * o.z + y * o.w + z * o.x,
-          w * o.z + x * o.y - y * o.x + z * o.w,
-          w * o.w - x * o.x - y * o.y - z * o.z};
+  return {w * o.x + x * o.w + y * o.z - z * o.y, w * o.y - x * o.z + y * o.w + z * o.x,
+          w * o.z + x * o.y - y * o.x + z * o.w, w * o.w - x * o.x - y * o.y - z * o.z};
 }
 
 Vec3 Quat::rotate(const Vec3& v) const {
@@ -129,9 +127,15 @@ Mat4 Mat4::lookAt(const Vec3& eye, const Vec3& center, const Vec3& up) {
   Vec3 s = cross(f, up).normalized();
   Vec3 u = cross(s, f);
   Mat4 o;
-  o.m[0] = s.x; o.m[4] = s.y; o.m[8] = s.z;
-  o.m[1] = u.x; o.m[5] = u.y; o.m[9] = u.z;
-  o.m[2] = -f.x; o.m[6] = -f.y; o.m[10] = -f.z;
+  o.m[0] = s.x;
+  o.m[4] = s.y;
+  o.m[8] = s.z;
+  o.m[1] = u.x;
+  o.m[5] = u.y;
+  o.m[9] = u.z;
+  o.m[2] = -f.x;
+  o.m[6] = -f.y;
+  o.m[10] = -f.z;
   o.m[12] = -dot(s, eye);
   o.m[13] = -dot(u, eye);
   o.m[14] = dot(f, eye);
@@ -150,8 +154,7 @@ Mat4 Mat4::operator*(const Mat4& o) const {
 }
 
 Vec3 Mat4::transformPoint(const Vec3& p) const {
-  return {m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12],
-          m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13],
+  return {m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12], m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13],
           m[2] * p.x + m[6] * p.y + m[10] * p.z + m[14]};
 }
 

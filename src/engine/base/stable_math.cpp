@@ -110,10 +110,14 @@ double sin(double x) {
   if (x == 0.0) return x;               // keeps the sign of zero
   const Reduced v = reduce(x);
   switch (v.quad) {
-    case 0: return sinKernel(v.r);
-    case 1: return cosKernel(v.r);
-    case 2: return -sinKernel(v.r);
-    default: return -cosKernel(v.r);
+    case 0:
+      return sinKernel(v.r);
+    case 1:
+      return cosKernel(v.r);
+    case 2:
+      return -sinKernel(v.r);
+    default:
+      return -cosKernel(v.r);
   }
 }
 
@@ -121,10 +125,14 @@ double cos(double x) {
   if (!std::isfinite(x)) return x - x;
   const Reduced v = reduce(x);
   switch (v.quad) {
-    case 0: return cosKernel(v.r);
-    case 1: return -sinKernel(v.r);
-    case 2: return -cosKernel(v.r);
-    default: return sinKernel(v.r);
+    case 0:
+      return cosKernel(v.r);
+    case 1:
+      return -sinKernel(v.r);
+    case 2:
+      return -cosKernel(v.r);
+    default:
+      return sinKernel(v.r);
   }
 }
 

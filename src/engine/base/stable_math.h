@@ -44,8 +44,6 @@ inline float atan2(float y, float x) {
 inline float exp(float x) { return static_cast<float>(exp(static_cast<double>(x))); }
 inline float exp2(float x) { return static_cast<float>(exp2(static_cast<double>(x))); }
 inline float log(float x) { return static_cast<float>(log(static_cast<double>(x))); }
-inline float pow(float x, float y) {
-  return static_cast<float>(pow(static_cast<double>(x), static_cast<double>(y)));
-}
+inline float pow(float x, float y) { return static_cast<float>(pow(static_cast<double>(x), static_cast<double>(y))); }
 
 }  // namespace sf::stable

@@ -60,9 +60,7 @@ void collect(Bounds3& b, const GameObject& g) {
 
 Vec3 toCamera(const CameraView& v, Vec3 p) { return v.rotation.conjugate().rotate(p - v.position); }
 
-float tanHalf(const CameraView& v) {
-  return std::tan(std::clamp(v.fieldOfView, 1.0f, 179.0f) * kDeg2Rad * 0.5f);
-}
+float tanHalf(const CameraView& v) { return std::tan(std::clamp(v.fieldOfView, 1.0f, 179.0f) * kDeg2Rad * 0.5f); }
 
 }  // namespace
 

@@ -31,7 +31,7 @@ Bounds3 colliderBounds(std::span<GameObject* const> roots);
 struct CameraView {
   Vec3 position{};
   Quat rotation{};
-  float fieldOfView = 60.0f;  // vertical, degrees
+  float fieldOfView = 60.0f;    // vertical, degrees
   float aspect = 9.0f / 16.0f;  // width / height
 };
 

@@ -40,8 +40,8 @@ struct CameraFramingStage {
 class VirtualCamera final : public Component {
  public:
   std::int32_t priority = 10;
-  Ref<GameObject> follow;  // none: the camera sits at its own object's position
-  Ref<GameObject> lookAt;  // none: the camera looks along world +Z
+  Ref<GameObject> follow;     // none: the camera sits at its own object's position
+  Ref<GameObject> lookAt;     // none: the camera looks along world +Z
   float fieldOfView = 60.0f;  // the lens' vertical field of view, degrees
   CameraFramingStage framing;
 

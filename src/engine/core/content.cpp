@@ -114,7 +114,8 @@ SoundBytes encodeWav(int sampleRate, const std::vector<std::int16_t>& samples) {
   put16(34, 16);
   std::memcpy(out.data() + 36, "data", 4);
   put32(40, n * 2);
-  for (std::uint32_t i = 0; i < n; ++i) put16(44 + static_cast<std::size_t>(i) * 2, static_cast<std::uint16_t>(samples[i]));
+  for (std::uint32_t i = 0; i < n; ++i)
+    put16(44 + static_cast<std::size_t>(i) * 2, static_cast<std::uint16_t>(samples[i]));
   return out;
 }
 

@@ -38,9 +38,9 @@ template <class T>
 class ContentRegistry {
  public:
   struct Entry {
-    std::string name;              // the entry's own name (aliases resolved)
-    std::function<T()> make;       // set for made content
-    std::string file;              // set for a file, relative to contentFolder()
+    std::string name;         // the entry's own name (aliases resolved)
+    std::function<T()> make;  // set for made content
+    std::string file;         // set for a file, relative to contentFolder()
   };
 
   void add(std::string name, std::function<T()> make) {

@@ -51,7 +51,7 @@ class ScreenCapture {
 };
 
 struct AppInfo {
-  std::string dataDir;            // the settings store and every file the game writes
+  std::string dataDir;  // the settings store and every file the game writes
   std::string productName = "springfling";
   int screenWidth = 1080;
   int screenHeight = 1920;

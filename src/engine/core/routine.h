@@ -84,9 +84,7 @@ struct Wait {
 // Suspends until the next frame.
 struct NextFrame {
   bool await_ready() const noexcept { return false; }
-  void await_suspend(Routine::Handle h) const noexcept {
-    h.promise().kind = Routine::promise_type::WakeKind::Frame;
-  }
+  void await_suspend(Routine::Handle h) const noexcept { h.promise().kind = Routine::promise_type::WakeKind::Frame; }
   void await_resume() const noexcept {}
 };
 

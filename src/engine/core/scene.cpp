@@ -80,8 +80,7 @@ void GameObject::setParent(GameObject* p, bool keepWorld) {
     setPosition(wp);
     setRotation(wr);
     Vec3 ps = p ? p->lossyScale() : Vec3{1, 1, 1};
-    localScale_ = {ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y,
-                   ps.z != 0 ? ws.z / ps.z : ws.z};
+    localScale_ = {ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y, ps.z != 0 ? ws.z / ps.z : ws.z};
   }
   touch();
   if (wasActive != activeInHierarchy()) scene_->notifyActiveChanged(*this);
@@ -114,8 +113,8 @@ void GameObject::setPosition(Vec3 p) {
   } else {
     Vec3 d = parent_->rotation().conjugate().rotate(p - parent_->position());
     Vec3 s = parent_->lossyScale();
-    localPosition_ = Vec3{s.x != 0 ? d.x / s.x : d.x, s.y != 0 ? d.y / s.y : d.y, s.z != 0 ? d.z / s.z : d.z} -
-                     layoutOffset_;
+    localPosition_ =
+        Vec3{s.x != 0 ? d.x / s.x : d.x, s.y != 0 ? d.y / s.y : d.y, s.z != 0 ? d.z / s.z : d.z} - layoutOffset_;
   }
   touch();
 }
@@ -193,9 +192,7 @@ bool Component::invokeMethod(std::string_view name) {
   return finder.found;
 }
 
-void Component::callLater(std::string_view method, float delay) {
-  scheduler().schedule(*this, method, delay, -1.0);
-}
+void Component::callLater(std::string_view method, float delay) { scheduler().schedule(*this, method, delay, -1.0); }
 void Component::callRepeating(std::string_view method, float delay, float interval) {
   scheduler().schedule(*this, method, delay, interval);
 }
@@ -457,8 +454,7 @@ void Scene::destroyNow(GameObject& object) {
     onObjectDeleted(object);
   }
   for (auto& c : object.components_) c->detached_ = true;
-  if (!pendingStart_.empty())
-    std::erase_if(pendingStart_, [&](Component* c) { return &c->gameObject() == &object; });
+  if (!pendingStart_.empty()) std::erase_if(pendingStart_, [&](Component* c) { return &c->gameObject() == &object; });
   if (object.parent_) std::erase(object.parent_->children_, &object);
   object.parent_ = nullptr;
   object.dead_ = true;

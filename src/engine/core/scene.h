@@ -59,9 +59,7 @@ class GameObject final : public Object {
   // --- Hierarchy ---
   GameObject* parent() const { return parent_; }
   std::size_t childCount() const { return children_.size(); }
-  GameObject* child(std::size_t index) const {
-    return index < children_.size() ? children_[index] : nullptr;
-  }
+  GameObject* child(std::size_t index) const { return index < children_.size() ? children_[index] : nullptr; }
   const std::vector<GameObject*>& children() const { return children_; }
   // A direct child by name, or a path of names joined by "/".
   GameObject* findChild(std::string_view nameOrPath) const;
@@ -75,10 +73,19 @@ class GameObject final : public Object {
   Quat localRotation() const { return localRotation_; }
   Vec3 localScale() const { return localScale_; }
   Vec3 localEulerAngles() const { return localRotation_.euler(); }
-  void setLocalPosition(Vec3 p) { localPosition_ = p; touch(); }
-  void setLocalRotation(Quat q) { localRotation_ = q.normalized(); touch(); }
+  void setLocalPosition(Vec3 p) {
+    localPosition_ = p;
+    touch();
+  }
+  void setLocalRotation(Quat q) {
+    localRotation_ = q.normalized();
+    touch();
+  }
   void setLocalEulerAngles(Vec3 e) { setLocalRotation(Quat::fromEuler(e)); }
-  void setLocalScale(Vec3 s) { localScale_ = s; touch(); }
+  void setLocalScale(Vec3 s) {
+    localScale_ = s;
+    touch();
+  }
 
   Vec3 position() const;
   Quat rotation() const;
@@ -231,23 +238,27 @@ T* GameObject::getComponent() const {
 template <class T>
 T* GameObject::getComponentInChildren(bool includeInactive) const {
   T* found = nullptr;
-  collectInChildren([&](Component* c) {
-    if (auto* t = dynamic_cast<T*>(c)) {
-      found = t;
-      return false;
-    }
-    return true;
-  }, includeInactive);
+  collectInChildren(
+      [&](Component* c) {
+        if (auto* t = dynamic_cast<T*>(c)) {
+          found = t;
+          return false;
+        }
+        return true;
+      },
+      includeInactive);
   return found;
 }
 
 template <class T>
 std::vector<T*> GameObject::getComponentsInChildren(bool includeInactive) const {
   std::vector<T*> out;
-  collectInChildren([&](Component* c) {
-    if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
-    return true;
-  }, includeInactive);
+  collectInChildren(
+      [&](Component* c) {
+        if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+        return true;
+      },
+      includeInactive);
   return out;
 }
 
@@ -277,7 +288,8 @@ class ComponentTypes {
   using Factory = std::unique_ptr<Component> (*)();
   template <class T>
   static void add(const std::string& name) {
-    addFactory(name, [] { return std::unique_ptr<Component>(std::make_unique<T>()); }, typeid(T).name());
+    addFactory(
+        name, [] { return std::unique_ptr<Component>(std::make_unique<T>()); }, typeid(T).name());
   }
   static void addFactory(const std::string& name, Factory f, const char* rttiName);
   static std::unique_ptr<Component> create(const std::string& name);
@@ -406,7 +418,7 @@ class Scene {
   const std::vector<std::unique_ptr<Material>>& materials() const { return materials_; }
 
   // --- Frame loop (called by the Engine) ---
-  void runCreateHooks();     // onCreate for objects that became active
+  void runCreateHooks();  // onCreate for objects that became active
   void runFirstFrameHooks();
   void runFrameHooks();
   void runAfterUpdateHooks();

@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/base/one_line.h"
 #include "engine/core/ui.h"
 #include "engine/models/model.h"
 
@@ -37,6 +38,101 @@ bool fitsFloat(const json& j) {
 }
 float asFloat(const json& j) { return static_cast<float>(j.get<double>()); }
 
+// Builds the document like json::parse and keeps track of where in it the
+// parser is, so that a number beyond the range of a double (1e400), which the
+// parser refuses as out of range rather than as bad syntax, is reported with
+// its JSON path.
+class PathTrackingParser {
+ public:
+  explicit PathTrackingParser(json& out) : dom_(out, false) {}
+
+  bool null() { return value() && dom_.null(); }
+  bool boolean(bool v) { return value() && dom_.boolean(v); }
+  bool number_integer(json::number_integer_t v) { return value() && dom_.number_integer(v); }
+  bool number_unsigned(json::number_unsigned_t v) { return value() && dom_.number_unsigned(v); }
+  bool number_float(json::number_float_t v, const std::string& s) { return value() && dom_.number_float(v, s); }
+  bool string(std::string& v) { return value() && dom_.string(v); }
+  bool binary(json::binary_t& v) { return value() && dom_.binary(v); }
+  bool start_object(std::size_t n) {
+    if (!value() || !deeper()) return false;
+    levels_.push_back({false, 0, {}});
+    return dom_.start_object(n);
+  }
+  bool key(std::string& k) {
+    levels_.back().key = k;
+    return dom_.key(k);
+  }
+  bool end_object() {
+    levels_.pop_back();
+    return dom_.end_object();
+  }
+  bool start_array(std::size_t n) {
+    if (!value() || !deeper()) return false;
+    levels_.push_back({true, 0, {}});
+    return dom_.start_array(n);
+  }
+  bool end_array() {
+    levels_.pop_back();
+    return dom_.end_array();
+  }
+  bool parse_error(std::size_t position, const std::string& token, const nlohmann::detail::exception& e) {
+    failed_ = true;
+    position_ = position;
+    outOfRange_ = dynamic_cast<const json::out_of_range*>(&e) != nullptr;
+    token_ = token;
+    message_ = e.what();
+    return false;
+  }
+
+  // Objects and arrays nest at most this deep; the loader and the scene walk
+  // the objects' children by recursion.
+  static constexpr std::size_t kMaxDepth = 256;
+
+  bool failed() const { return failed_; }
+  bool tooDeep() const { return tooDeep_; }
+  bool outOfRange() const { return outOfRange_; }
+  std::size_t position() const { return position_; }
+  const std::string& token() const { return token_; }
+  const std::string& message() const { return message_; }
+  // The JSON path of the value that the parser is about to take, "" for the
+  // document: the arrays around it are at their current element, the
+  // innermost one at its next.
+  std::string path() const {
+    std::string p;
+    for (std::size_t i = 0; i < levels_.size(); ++i) {
+      const Level& l = levels_[i];
+      const std::size_t index = i + 1 == levels_.size() ? l.count : l.count - 1;
+      p += "/" + (l.array ? std::to_string(index) : l.key);
+    }
+    return p;
+  }
+
+ private:
+  struct Level {
+    bool array;
+    std::size_t count;  // elements of an array seen so far
+    std::string key;    // the current key of an object
+  };
+  // A value begins: it takes the next index of the array it is in.
+  bool value() {
+    if (!levels_.empty() && levels_.back().array) ++levels_.back().count;
+    return true;
+  }
+  bool deeper() {
+    if (levels_.size() < kMaxDepth) return true;
+    failed_ = tooDeep_ = true;
+    return false;
+  }
+
+  nlohmann::detail::json_sax_dom_parser<json> dom_;
+  std::vector<Level> levels_;
+  bool failed_ = false;
+  bool outOfRange_ = false;
+  bool tooDeep_ = false;
+  std::size_t position_ = 0;
+  std::string token_, message_;
+};
+
 }  // namespace
 
 Object* resolveSceneReference(const Scene& scene, const std::string& text, bool includeTemplates) {
@@ -55,7 +151,9 @@ class JsonFieldReader final : public FieldVisitor {
   JsonFieldReader(const json& in, const Scene& scene, std::string where)
       : in_(in), scene_(scene), where_(std::move(where)) {}
 
-  void visit(const char* name, bool& v) override { get(name, [&](const json& j) { v = asBool(j, name); }); }
+  void visit(const char* name, bool& v) override {
+    get(name, [&](const json& j) { v = asBool(j, name); });
+  }
   void visit(const char* name, std::int32_t& v) override {
     get(name, [&](const json& j) {
       if (!j.is_number_integer()) bad(name, "expected an integer");
@@ -74,7 +172,9 @@ class JsonFieldReader final : public FieldVisitor {
       v = j.get<std::int64_t>();
     });
   }
-  void visit(const char* name, float& v) override { get(name, [&](const json& j) { v = num(j, name); }); }
+  void visit(const char* name, float& v) override {
+    get(name, [&](const json& j) { v = num(j, name); });
+  }
   void visit(const char* name, std::string& v) override {
     get(name, [&](const json& j) {
       if (!j.is_string()) bad(name, "expected a text");
@@ -146,8 +246,7 @@ class JsonFieldReader final : public FieldVisitor {
 
   void checkAllUsed() const {
     for (auto it = in_.begin(); it != in_.end(); ++it)
-      if (!used_.count(it.key()))
-        throw SceneError(keyPath(where_, it.key()) + ": unknown field");
+      if (!used_.count(it.key())) throw SceneError(keyPath(where_, it.key()) + ": unknown field");
   }
 
  private:
@@ -180,9 +279,7 @@ class JsonFieldReader final : public FieldVisitor {
     if (j.is_string()) {
       std::string s = j.get<std::string>();
       if ((s.size() == 7 || s.size() == 9) && s[0] == '#') {
-        auto hex = [&](std::size_t i) {
-          return static_cast<float>(std::stoi(s.substr(i, 2), nullptr, 16)) / 255.0f;
-        };
+        auto hex = [&](std::size_t i) { return static_cast<float>(std::stoi(s.substr(i, 2), nullptr, 16)) / 255.0f; };
         try {
           return {hex(1), hex(3), hex(5), s.size() == 9 ? hex(7) : 1.0f};
         } catch (const std::exception&) {
@@ -278,9 +375,9 @@ class JsonFieldWriter final : public FieldVisitor {
 
 // Collects pointers to a component's fields in order, so that a second
 // component of the same type can copy them one by one.
-using FieldPtr = std::variant<bool*, std::int32_t*, std::int64_t*, float*, std::string*, Vec2*, Vec3*,
-                              Color*, Curve*, std::vector<float>*, std::vector<std::string>*,
-                              std::vector<Vec3>*, ObjectId*, std::vector<ObjectId>*>;
+using FieldPtr =
+    std::variant<bool*, std::int32_t*, std::int64_t*, float*, std::string*, Vec2*, Vec3*, Color*, Curve*,
+                 std::vector<float>*, std::vector<std::string>*, std::vector<Vec3>*, ObjectId*, std::vector<ObjectId>*>;
 
 class FieldCollector final : public FieldVisitor {
  public:
@@ -431,6 +528,7 @@ void SceneLoader::addId(const std::string& id, Object& o, const std::string& jso
 }
 
 void SceneLoader::loadSettings(const json& j, const std::string& p) {
+  at_ = p;
   if (!j.is_object()) fail(p, "expected an object");
   SceneSettings& s = scene_.settings_;
   for (auto it = j.begin(); it != j.end(); ++it) {
@@ -484,6 +582,7 @@ void SceneLoader::loadMaterials(const json& j) {
   for (std::size_t i = 0; i < j.size(); ++i) {
     const json& m = j[i];
     std::string p = "/materials/" + std::to_string(i);
+    at_ = p;
     if (!m.is_object()) fail(p, "expected an object");
     if (!m.contains("name") || !m["name"].is_string()) fail(p + "/name", "a material needs a name");
     Material& mat = scene_.createMaterial(m["name"].get<std::string>());
@@ -520,6 +619,7 @@ void SceneLoader::loadMaterials(const json& j) {
 }
 
 GameObject& SceneLoader::buildObject(const json& j, GameObject* parent, const std::string& p, bool isTemplate) {
+  at_ = p;
   if (!j.is_object()) fail(p, "expected an object");
   std::string name = "GameObject";
   if (auto it = j.find("name"); it != j.end()) {
@@ -538,8 +638,8 @@ GameObject& SceneLoader::buildObject(const json& j, GameObject* parent, const st
   };
   for (auto it = j.begin(); it != j.end(); ++it) {
     const std::string& k = it.key();
-    static const char* known[] = {"name", "id", "tag", "active", "position", "euler", "scale",
-                                  "persistent", "components", "children"};
+    static const char* known[] = {"name",  "id",    "tag",        "active",     "position",
+                                  "euler", "scale", "persistent", "components", "children"};
     if (std::find_if(std::begin(known), std::end(known), [&](const char* s) { return k == s; }) == std::end(known))
       fail(keyPath(p, k), "unknown object key");
   }
@@ -568,6 +668,7 @@ GameObject& SceneLoader::buildObject(const json& j, GameObject* parent, const st
     for (std::size_t i = 0; i < it->size(); ++i) {
       const json& c = (*it)[i];
       std::string cp = p + "/components/" + std::to_string(i);
+      at_ = cp;
       if (!c.is_object()) fail(cp, "expected an object");
       if (!c.contains("type") || !c["type"].is_string()) fail(cp + "/type", "a component needs a type");
       std::string type = c["type"].get<std::string>();
@@ -599,11 +700,32 @@ GameObject& SceneLoader::buildObject(const json& j, GameObject* parent, const st
 }
 
 void SceneLoader::load(const std::string& text) {
-  json doc;
+  // Whatever a file makes the loader throw is one line naming the file and
+  // the part of it being read.
   try {
-    doc = json::parse(text);
-  } catch (const json::parse_error& e) {
-    throw SceneError(origin_ + ":" + lineOf(text, e.byte == 0 ? 0 : e.byte - 1) + ": malformed JSON: " + e.what());
+    loadDocument(text);
+  } catch (const SceneError& e) {
+    // Keys and texts of the file are quoted in the messages.
+    throw SceneError(oneLineText(e.what()));
+  } catch (const std::exception& e) {
+    throw SceneError(oneLineText(origin_ + ": " + (at_.empty() ? "/" : at_) + ": " + e.what()));
+  }
+}
+
+void SceneLoader::loadDocument(const std::string& text) {
+  json doc;
+  PathTrackingParser parser(doc);
+  json::sax_parse(text, &parser);
+  if (parser.tooDeep())
+    throw SceneError(origin_ + ": " + parser.path() + ": nested more than " +
+                     std::to_string(PathTrackingParser::kMaxDepth) + " levels deep");
+  if (parser.failed()) {
+    const std::size_t at = parser.position() == 0 ? 0 : parser.position() - 1;
+    if (parser.outOfRange())
+      // The failing number was not taken yet: it is the next value where the parser is.
+      throw SceneError(origin_ + ": " + parser.path() + ": number out of range \"" + parser.token() + "\" (line " +
+                       lineOf(text, at) + ")");
+    throw SceneError(origin_ + ":" + lineOf(text, at) + ": malformed JSON: " + parser.message());
   }
   if (!doc.is_object()) fail("", "a scene file is a JSON object");
   for (auto it = doc.begin(); it != doc.end(); ++it)
@@ -634,6 +756,7 @@ void SceneLoader::load(const std::string& text) {
   const std::string modelFolder =
       (std::filesystem::path(origin_).parent_path() / ".." / "models").lexically_normal().string();
   for (auto& pc : pending_) {
+    at_ = pc.jsonPath;
     try {
       readFields(*pc.component, *pc.fields, scene_, pc.jsonPath);
     } catch (const SceneError& e) {
@@ -646,6 +769,7 @@ void SceneLoader::load(const std::string& text) {
   }
   // What was built stays as the prototype; the live scene is a copy of it,
   // made as every reload makes it.
+  at_.clear();
   scene_.adoptPrototype(std::move(roots));
   scene_.buildFromPrototype();
 }

@@ -21,8 +21,8 @@ class SceneLoader {
     const nlohmann::json* fields;
     std::string jsonPath;
   };
-  GameObject& buildObject(const nlohmann::json& j, GameObject* parent, const std::string& jsonPath,
-                          bool isTemplate);
+  void loadDocument(const std::string& text);
+  GameObject& buildObject(const nlohmann::json& j, GameObject* parent, const std::string& jsonPath, bool isTemplate);
   void loadMaterials(const nlohmann::json& j);
   void loadSettings(const nlohmann::json& j, const std::string& jsonPath);
   [[noreturn]] void fail(const std::string& jsonPath, const std::string& what) const;
@@ -32,6 +32,7 @@ class SceneLoader {
   std::string origin_;
   std::vector<PendingComponent> pending_;
   std::vector<GameObject*> templateRoots_;
+  std::string at_;  // the JSON path being read, for errors from below
   friend class JsonFieldReader;
 };
 

@@ -168,8 +168,7 @@ Tween& TweenManager::to(std::function<Color()> get, std::function<void(Color)> s
   return to<std::function<Color()>, std::function<void(Color)>, Color>(std::move(get), std::move(set), end, duration);
 }
 
-Tween& TweenManager::rotateTo(std::function<Quat()> get, std::function<void(Quat)> set, Vec3 endEuler,
-                              float duration) {
+Tween& TweenManager::rotateTo(std::function<Quat()> get, std::function<void(Quat)> set, Vec3 endEuler, float duration) {
   const tween_detail::Turn turn = tween_detail::turnTo(tween_detail::read(get, Quat{}), endEuler);
   return create(
       [set = std::move(set), turn](float e) {
@@ -303,8 +302,8 @@ void TweenManager::killAll() {
 }
 
 Tween* TweenManager::find(TweenId id) const {
-  auto it = std::lower_bound(active_.begin(), active_.end(), id,
-                             [](const Tween* t, TweenId key) { return t->id_ < key; });
+  auto it =
+      std::lower_bound(active_.begin(), active_.end(), id, [](const Tween* t, TweenId key) { return t->id_ < key; });
   if (it == active_.end() || (*it)->id_ != id || (*it)->dead_) return nullptr;
   return *it;
 }

@@ -158,11 +158,11 @@ Quat turnAt(const Turn& t, float e);
 
 // A getter whose value a tween can animate: float, int, Vec3 or Color.
 template <class Get>
-concept TweenValueGetter =
-    std::invocable<Get&> && (std::same_as<std::remove_cvref_t<std::invoke_result_t<Get&>>, float> ||
-                             std::same_as<std::remove_cvref_t<std::invoke_result_t<Get&>>, int> ||
-                             std::same_as<std::remove_cvref_t<std::invoke_result_t<Get&>>, Vec3> ||
-                             std::same_as<std::remove_cvref_t<std::invoke_result_t<Get&>>, Color>);
+concept TweenValueGetter = std::invocable<Get&> &&
+    (std::same_as<std::remove_cvref_t<std::invoke_result_t<Get&>>, float> ||
+     std::same_as<std::remove_cvref_t<std::invoke_result_t<Get&>>, int> ||
+     std::same_as<std::remove_cvref_t<std::invoke_result_t<Get&>>, Vec3> ||
+     std::same_as<std::remove_cvref_t<std::invoke_result_t<Get&>>, Color>);
 
 class Tween {
  public:
@@ -198,15 +198,15 @@ class Tween {
   TweenId id_ = TweenId::None;
   TweenTarget target_ = 0;
   float duration_ = 0.0f;
-  double elapsed_ = 0.0;      // time into the current play
-  double playsDone_ = 0.0;    // finished plays (finite loops only)
-  int loops_ = 1;             // total plays, -1 = forever
+  double elapsed_ = 0.0;    // time into the current play
+  double playsDone_ = 0.0;  // finished plays (finite loops only)
+  int loops_ = 1;           // total plays, -1 = forever
   Ease ease_ = kDefaultEase;
   LoopType loopType_ = LoopType::Restart;
-  bool backward_ = false;     // current play of a yoyo runs end -> start
+  bool backward_ = false;  // current play of a yoyo runs end -> start
   bool ignoreTimeScale_ = false;
-  bool ended_ = false;  // no longer running (finished, killed, or completing now)
-  bool dead_ = false;   // runs no further callback
+  bool ended_ = false;        // no longer running (finished, killed, or completing now)
+  bool dead_ = false;         // runs no further callback
   std::uint64_t bornAt_ = 0;  // updates finished when it was created
   std::uint32_t onUpdateSerial_ = 0;
   std::uint32_t onCompleteSerial_ = 0;
@@ -227,8 +227,7 @@ class TweenManager {
   // float tween (an integer tween would round every step). An integer getter
   // needs a whole-number end value (a compile error otherwise).
   template <class Get, class Set, class End>
-    requires TweenValueGetter<Get>
-  Tween& to(Get&& get, Set&& set, End end, float duration);
+  requires TweenValueGetter<Get> Tween& to(Get&& get, Set&& set, End end, float duration);
 
   Tween& to(std::function<float()> get, std::function<void(float)> set, float end, float duration);
   Tween& to(std::function<int()> get, std::function<void(int)> set, int end, float duration);
@@ -237,8 +236,9 @@ class TweenManager {
   // Rotation to absolute Euler angles in degrees, the shorter way per axis.
   Tween& rotateTo(std::function<Quat()> get, std::function<void(Quat)> set, Vec3 endEuler, float duration);
   template <class Get, class Set>
-    requires std::same_as<std::remove_cvref_t<std::invoke_result_t<Get&>>, Quat>
-  Tween& rotateTo(Get&& get, Set&& set, Vec3 endEuler, float duration);
+  requires std::same_as<std::remove_cvref_t<std::invoke_result_t<Get&>>, Quat> Tween& rotateTo(Get&& get, Set&& set,
+                                                                                               Vec3 endEuler,
+                                                                                               float duration);
 
   // Called once per frame by the frame loop, after the per-frame hooks.
   // Calling it again from inside one of its own callbacks does nothing.
@@ -285,8 +285,7 @@ class TweenManager {
 };
 
 template <class Get, class Set, class End>
-  requires TweenValueGetter<Get>
-Tween& TweenManager::to(Get&& get, Set&& set, End end, float duration) {
+requires TweenValueGetter<Get> Tween& TweenManager::to(Get&& get, Set&& set, End end, float duration) {
   using V = std::remove_cvref_t<std::invoke_result_t<Get&>>;
   using S = std::remove_cvref_t<Set>;
   static_assert(std::is_invocable_v<Set&, V> || std::is_null_pointer_v<S>,
@@ -312,8 +311,8 @@ Tween& TweenManager::to(Get&& get, Set&& set, End end, float duration) {
 }
 
 template <class Get, class Set>
-  requires std::same_as<std::remove_cvref_t<std::invoke_result_t<Get&>>, Quat>
-Tween& TweenManager::rotateTo(Get&& get, Set&& set, Vec3 endEuler, float duration) {
+requires std::same_as<std::remove_cvref_t<std::invoke_result_t<Get&>>, Quat> Tween& TweenManager::rotateTo(
+    Get&& get, Set&& set, Vec3 endEuler, float duration) {
   const tween_detail::Turn turn = tween_detail::turnTo(tween_detail::read(get, Quat{}), endEuler);
   return create(
       [set = std::remove_cvref_t<Set>(std::forward<Set>(set)), turn](float e) mutable {

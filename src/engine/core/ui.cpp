@@ -118,7 +118,8 @@ void Button::dumpState(nlohmann::json& out) const { out["interactable"] = intera
 Material* MeshRenderer::material() {
   if (Material* m = ownMaterial_.get()) return m;
   Material* shared = sharedMaterial.get();
-  Material& own = shared ? gameObject().scene().cloneMaterial(*shared) : gameObject().scene().createMaterial("Default (Instance)");
+  Material& own =
+      shared ? gameObject().scene().cloneMaterial(*shared) : gameObject().scene().createMaterial("Default (Instance)");
   ownMaterial_ = &own;
   return &own;
 }

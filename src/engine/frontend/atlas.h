@@ -3,9 +3,10 @@
 // that a canvas with pictures and text is one draw call. Places are taken on
 // shelves, left to right, top to bottom, with a clear pad around each; when
 // the texture is full it starts over empty at the next frame (startOver()):
-// the first time twice as large (kStartSize to kMaxSize; the texture is a good
-// part of the memory on a software renderer and the shop never fills the
-// small one), after that at the same size.
+// the first time larger (kStartSize to kMaxSize; the texture is a good part of
+// the memory on a software renderer: the shop with its outlined labels fills
+// the small one once at start, and 1536 leaves room for large windows' glyphs
+// without the 16 MiB of a 2048 texture), after that at the same size.
 
 #include <compare>
 #include <map>
@@ -40,7 +41,7 @@ class Atlas {
   };
 
   static constexpr int kStartSize = 1024;
-  static constexpr int kMaxSize = 2048;
+  static constexpr int kMaxSize = 1536;
 
   // Makes the texture on the current context.
   void create(int size = kStartSize);

@@ -47,14 +47,14 @@ enum class GlApi { Core33, Gles3 };
 bool parseGlApi(const std::string& name, GlApi& out);
 
 struct WindowOptions {
-  int width = 540;   // window size in pixels (portrait by default)
+  int width = 540;  // window size in pixels (portrait by default)
   int height = 960;
   bool fullscreen = false;  // desktop fullscreen
   // No window on screen: SDL's "offscreen" video driver (EGL), for tests and
   // the headless driver; set before SDL starts video.
   bool offscreen = false;
-  bool audio = true;   // open the sound device (SDL_AUDIODRIVER=dummy works headless)
-  bool vsync = true;   // window mode: frames on the display's refresh (else a limiter at its rate)
+  bool audio = true;  // open the sound device (SDL_AUDIODRIVER=dummy works headless)
+  bool vsync = true;  // window mode: frames on the display's refresh (else a limiter at its rate)
   GlApi gl = GlApi::Core33;
   std::string title = "springfling";
   std::string iconPath;  // a PNG shown as the window's icon; "" = none

@@ -15,11 +15,11 @@ bool g_gles = false;
 bool load(std::string* error) {
 // The X-macro pastes a type and a name: neither can take parentheses.
 // NOLINTBEGIN(bugprone-macro-parentheses)
-#define SF_GL_LOAD(type, name)                                         \
-  name = reinterpret_cast<type>(SDL_GL_GetProcAddress(#name));          \
-  if (!name) {                                                          \
+#define SF_GL_LOAD(type, name)                                                   \
+  name = reinterpret_cast<type>(SDL_GL_GetProcAddress(#name));                   \
+  if (!name) {                                                                   \
     if (error) *error = std::string("OpenGL function ") + #name + " is missing"; \
-    return false;                                                       \
+    return false;                                                                \
   }
   SF_GL_FUNCTIONS(SF_GL_LOAD)
 #undef SF_GL_LOAD

@@ -147,7 +147,8 @@ MeshData buildMesh(MeshKind kind) {
       std::vector<std::uint32_t> idx;
       for (int z = 0; z <= n; ++z)
         for (int x = 0; x <= n; ++x)
-          idx.push_back(b.vertex({static_cast<float>(x) * 5.0f - 5.0f, 0, static_cast<float>(z) * 5.0f - 5.0f}, {0, 1, 0}));
+          idx.push_back(
+              b.vertex({static_cast<float>(x) * 5.0f - 5.0f, 0, static_cast<float>(z) * 5.0f - 5.0f}, {0, 1, 0}));
       for (int z = 0; z < n; ++z)
         for (int x = 0; x < n; ++x) {
           auto i = static_cast<std::size_t>(z) * static_cast<std::size_t>(n + 1) + static_cast<std::size_t>(x);

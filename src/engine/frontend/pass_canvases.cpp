@@ -17,7 +17,8 @@ void worldCanvasPass(RenderContext& ctx, const FrameView& view) {
 
 void uiPass(RenderContext& ctx, const FrameView& view) {
   glDisable(GL_CULL_FACE);
-  for (const CanvasLayout& c : view.layout.canvases) drawCanvas(ctx, c, Mat4::ortho(0, c.size.x, 0, c.size.y, -1, 1), false);
+  for (const CanvasLayout& c : view.layout.canvases)
+    drawCanvas(ctx, c, Mat4::ortho(0, c.size.x, 0, c.size.y, -1, 1), false);
 }
 
 }  // namespace sf::frontend

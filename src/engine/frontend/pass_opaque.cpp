@@ -27,9 +27,15 @@ void normalMatrix(const Mat4& m, float out[9]) {
   float det = a * A + b * B + c * C;
   float inv = std::fabs(det) > 1e-20f ? 1.0f / det : 0.0f;
   // Inverse transpose = cofactor matrix / det; stored column-major.
-  out[0] = A * inv; out[1] = B * inv; out[2] = C * inv;
-  out[3] = D * inv; out[4] = E * inv; out[5] = F * inv;
-  out[6] = G * inv; out[7] = H * inv; out[8] = I * inv;
+  out[0] = A * inv;
+  out[1] = B * inv;
+  out[2] = C * inv;
+  out[3] = D * inv;
+  out[4] = E * inv;
+  out[5] = F * inv;
+  out[6] = G * inv;
+  out[7] = H * inv;
+  out[8] = I * inv;
 }
 
 namespace {

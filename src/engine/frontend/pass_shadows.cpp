@@ -15,9 +15,7 @@ using namespace sf::gl;
 
 namespace {
 
-float footprint(const MeshItem& m) {
-  return std::max(m.boundsMax.x - m.boundsMin.x, m.boundsMax.z - m.boundsMin.z);
-}
+float footprint(const MeshItem& m) { return std::max(m.boundsMax.x - m.boundsMin.x, m.boundsMax.z - m.boundsMin.z); }
 
 void addBlobs(std::vector<Vertex>& quads, const std::vector<MeshItem>& casters, const std::vector<MeshItem>& ground,
               const AtlasUv& uv) {
@@ -41,8 +39,10 @@ void addBlobs(std::vector<Vertex>& quads, const std::vector<MeshItem>& casters, 
     float rad = fp * 0.65f * (1.0f + h * 0.03f);
     float y = best + 0.03f;
     Color col{1, 1, 1, alpha};
-    Vec3 p[4] = {{centre.x - rad, y, centre.z - rad}, {centre.x + rad, y, centre.z - rad},
-                 {centre.x + rad, y, centre.z + rad}, {centre.x - rad, y, centre.z + rad}};
+    Vec3 p[4] = {{centre.x - rad, y, centre.z - rad},
+                 {centre.x + rad, y, centre.z - rad},
+                 {centre.x + rad, y, centre.z + rad},
+                 {centre.x - rad, y, centre.z + rad}};
     Vec2 t[4] = {{uv.u0, uv.v0}, {uv.u1, uv.v0}, {uv.u1, uv.v1}, {uv.u0, uv.v1}};
     for (int k : {0, 1, 2, 0, 2, 3})
       quads.push_back({p[k].x, p[k].y, p[k].z, t[k].x, t[k].y, col.r, col.g, col.b, col.a});

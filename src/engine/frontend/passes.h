@@ -22,7 +22,7 @@ struct MeshItem {
   Color color;
   const MeshGpu* mesh = nullptr;
   float emission = 0, smoothness = 0.2f;
-  float waves = 0;  // the material's "_Waves": moving waves on upward faces
+  float waves = 0;            // the material's "_Waves": moving waves on upward faces
   Vec3 boundsMin, boundsMax;  // world-space box
   float depth = 0;            // of the box's centre along the camera's view
 };

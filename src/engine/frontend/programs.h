@@ -19,11 +19,11 @@ struct Program {
 };
 
 struct Programs {
-  Program lit;   // meshes: light, fog, highlight
-  Program sky;   // the full-screen sky gradient
-  Program flat;  // textured, vertex-coloured quads: sprites, particles, shadows, canvases
+  Program lit;      // meshes: light, fog, highlight
+  Program sky;      // the full-screen sky gradient
+  Program flat;     // textured, vertex-coloured quads: sprites, particles, shadows, canvases
   Program outline;  // the outline round outlined meshes
-  Program smooth;  // edge smoothing of the scene's picture (software rasterisers)
+  Program smooth;   // edge smoothing of the scene's picture (software rasterisers)
   // Compiles and links them all on the current context; false with a
   // one-line reason.
   bool build(std::string* error);

@@ -48,7 +48,7 @@ struct MeshGpu {
 
 struct RenderContext {
   Programs programs;
-  std::array<MeshGpu, 7> meshes{};  // by MeshKind
+  std::array<MeshGpu, 7> meshes{};                          // by MeshKind
   std::map<const models::ModelMesh*, MeshGpu> modelMeshes;  // uploaded on first use
   // A copy of the picture behind the outlined meshes (the outline pass's).
   unsigned behindTex = 0, behindFbo = 0;
@@ -80,8 +80,8 @@ struct FrameView {
   Vec3 camPos, right, up, forward;
   float aspect = 1, tanY = 1;  // tan of half the vertical field of view
   Mat4 viewProj;
-  Vec3 light;      // the direction the light travels, unit length
-  float time = 0;  // seconds, for moving water
+  Vec3 light;       // the direction the light travels, unit length
+  float time = 0;   // seconds, for moving water
   UiLayout layout;  // the canvases of this frame
 };
 

@@ -222,8 +222,8 @@ struct Body {
   const char* source;
 };
 inline constexpr Body kAll[] = {
-    {"lit", false, kLitVertex},   {"lit", true, kLitFragment},   {"sky", false, kSkyVertex},
-    {"sky", true, kSkyFragment},  {"flat", false, kFlatVertex},  {"flat", true, kFlatFragment},
+    {"lit", false, kLitVertex},  {"lit", true, kLitFragment},  {"sky", false, kSkyVertex},
+    {"sky", true, kSkyFragment}, {"flat", false, kFlatVertex}, {"flat", true, kFlatFragment},
 };
 
 }  // namespace sf::frontend::shaders

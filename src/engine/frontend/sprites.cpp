@@ -22,7 +22,8 @@ std::optional<Picture> stockPicture(std::string_view name) {
       return PaintColor{1, 1, 1, a * a * (3 - 2 * a)};
     });
   if (name == "bar")
-    return paintPicture(32, [](float u, float v) { return whiteWhere(roundedBoxDistance(u, v, 1.0f, 0.95f) < 0); }, 14);
+    return paintPicture(
+        32, [](float u, float v) { return whiteWhere(roundedBoxDistance(u, v, 1.0f, 0.95f) < 0); }, 14);
   return std::nullopt;
 }
 

@@ -58,7 +58,8 @@ const Atlas::Glyph* TextPainter::glyph(Atlas& atlas, char32_t cp, int px, int ou
       for (int y = 0; y < rgba->h; ++y) {
         const auto* row = static_cast<const std::uint8_t*>(rgba->pixels) + static_cast<std::ptrdiff_t>(y) * rgba->pitch;
         for (int x = 0; x < rgba->w; ++x) {
-          std::size_t o = (static_cast<std::size_t>(y) * static_cast<std::size_t>(rgba->w) + static_cast<std::size_t>(x)) * 4;
+          std::size_t o =
+              (static_cast<std::size_t>(y) * static_cast<std::size_t>(rgba->w) + static_cast<std::size_t>(x)) * 4;
           pixels[o] = pixels[o + 1] = pixels[o + 2] = 255;
           pixels[o + 3] = row[x * 4 + 3];
         }
@@ -139,14 +140,16 @@ void TextPainter::emit(Atlas& atlas, std::vector<Vertex>& out, const UiNode& nod
   const int outline = outlineUnits > 0 && text.outlineColor.a > 0
                           ? std::clamp(static_cast<int>(std::lround(outlineUnits / k)), 1, px / 4 + 1)
                           : 0;
-  const bool shadow = text.shadowColor.a > 0 && std::isfinite(text.shadowOffset.x) && std::isfinite(text.shadowOffset.y);
+  const bool shadow =
+      text.shadowColor.a > 0 && std::isfinite(text.shadowOffset.x) && std::isfinite(text.shadowOffset.y);
   // Layers from the back: the shadow, the outline, the letters.
   auto layer = [&](int grow, Vec2 shift, const Color* tint) {
     const float o = static_cast<float>(grow) * k;
     for (std::size_t li = 0; li < lines.size(); ++li) {
       float x = node.rectMin.x;
       if (text.alignment.find("right") != std::string::npos) x = node.rectMin.x + node.rectSize.x - widths[li];
-      else if (text.alignment.find("left") == std::string::npos) x = node.rectMin.x + (node.rectSize.x - widths[li]) / 2;
+      else if (text.alignment.find("left") == std::string::npos)
+        x = node.rectMin.x + (node.rectSize.x - widths[li]) / 2;
       float lineTop = top - lineSkip * static_cast<float>(li);
       for (const Placed& p : lines[li]) {
         const Atlas::Glyph* g = glyph(atlas, p.cp, px, grow);
@@ -167,4 +170,3 @@ void TextPainter::emit(Atlas& atlas, std::vector<Vertex>& out, const UiNode& nod
 }
 
 }  // namespace sf::frontend
-

@@ -130,8 +130,7 @@ UiLayout layoutUi(const Scene& scene, int screenWidth, int screenHeight) {
     }
     cl.nodes.push_back(rootNode);
     layoutChildren(root, rootNode, cl);
-    (canvas->renderMode == Canvas::RenderMode::World ? layout.worldCanvases : layout.canvases)
-        .push_back(std::move(cl));
+    (canvas->renderMode == Canvas::RenderMode::World ? layout.worldCanvases : layout.canvases).push_back(std::move(cl));
   }
   std::stable_sort(layout.canvases.begin(), layout.canvases.end(), [](const CanvasLayout& x, const CanvasLayout& y) {
     return x.canvas->sortingOrder < y.canvas->sortingOrder;

@@ -50,10 +50,22 @@ Mat localMatrix(const tinygltf::Node& n) {
   if (len > 0) x /= len, y /= len, z /= len, w /= len;
   else w = 1;
   // Rotation columns times the scale, then the translation.
-  return {(1 - 2 * (y * y + z * z)) * s[0], (2 * (x * y + z * w)) * s[0], (2 * (x * z - y * w)) * s[0], 0,
-          (2 * (x * y - z * w)) * s[1], (1 - 2 * (x * x + z * z)) * s[1], (2 * (y * z + x * w)) * s[1], 0,
-          (2 * (x * z + y * w)) * s[2], (2 * (y * z - x * w)) * s[2], (1 - 2 * (x * x + y * y)) * s[2], 0,
-          t[0], t[1], t[2], 1};
+  return {(1 - 2 * (y * y + z * z)) * s[0],
+          (2 * (x * y + z * w)) * s[0],
+          (2 * (x * z - y * w)) * s[0],
+          0,
+          (2 * (x * y - z * w)) * s[1],
+          (1 - 2 * (x * x + z * z)) * s[1],
+          (2 * (y * z + x * w)) * s[1],
+          0,
+          (2 * (x * z + y * w)) * s[2],
+          (2 * (y * z - x * w)) * s[2],
+          (1 - 2 * (x * x + y * y)) * s[2],
+          0,
+          t[0],
+          t[1],
+          t[2],
+          1};
 }
 
 struct Reader {
@@ -73,7 +85,8 @@ struct Reader {
       return fail(std::string(what) + ": no such accessor");
     const tinygltf::Accessor& a = model.accessors[static_cast<std::size_t>(index)];
     int comps = tinygltf::GetNumComponentsInType(static_cast<std::uint32_t>(a.type));
-    if (comps < width || comps > 4) return fail(std::string(what) + ": the accessor has " + std::to_string(comps) + " components");
+    if (comps < width || comps > 4)
+      return fail(std::string(what) + ": the accessor has " + std::to_string(comps) + " components");
     int size = tinygltf::GetComponentSizeInBytes(static_cast<std::uint32_t>(a.componentType));
     if (size <= 0) return fail(std::string(what) + ": unknown component type");
     const unsigned char* base = nullptr;
@@ -86,15 +99,20 @@ struct Reader {
         const unsigned char* p = base + i * stride + static_cast<std::size_t>(k * size);
         float v = 0;
         switch (a.componentType) {
-          case TINYGLTF_COMPONENT_TYPE_FLOAT: std::memcpy(&v, p, 4); break;
-          case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE: v = static_cast<float>(*p) / (a.normalized ? 255.0f : 1.0f); break;
+          case TINYGLTF_COMPONENT_TYPE_FLOAT:
+            std::memcpy(&v, p, 4);
+            break;
+          case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE:
+            v = static_cast<float>(*p) / (a.normalized ? 255.0f : 1.0f);
+            break;
           case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT: {
             std::uint16_t u;
             std::memcpy(&u, p, 2);
             v = static_cast<float>(u) / (a.normalized ? 65535.0f : 1.0f);
             break;
           }
-          default: return fail(std::string(what) + ": unsupported component type " + std::to_string(a.componentType));
+          default:
+            return fail(std::string(what) + ": unsupported component type " + std::to_string(a.componentType));
         }
         if (!std::isfinite(v)) return fail(std::string(what) + ": a value is not a finite number");
         out[i * static_cast<std::size_t>(width) + static_cast<std::size_t>(k)] = v;
@@ -152,8 +170,8 @@ struct Reader {
       } else {
         std::memcpy(&v, p, 4);
       }
-      if (v >= vertexCount) return fail("indices: index " + std::to_string(v) + " past the " +
-                                        std::to_string(vertexCount) + " vertices");
+      if (v >= vertexCount)
+        return fail("indices: index " + std::to_string(v) + " past the " + std::to_string(vertexCount) + " vertices");
       out[i] = v;
     }
     return true;
@@ -262,8 +280,8 @@ bool loadModel(const std::string& path, const std::string& nodeName, ModelMesh& 
                       nullptr);
   std::string err, warn;
   const bool binary = path.size() > 4 && path.substr(path.size() - 4) == ".glb";
-  const bool ok = binary ? gltf.LoadBinaryFromFile(&model, &err, &warn, path)
-                         : gltf.LoadASCIIFromFile(&model, &err, &warn, path);
+  const bool ok =
+      binary ? gltf.LoadBinaryFromFile(&model, &err, &warn, path) : gltf.LoadASCIIFromFile(&model, &err, &warn, path);
   if (!ok) {
     std::string why = err.empty() ? warn : err;
     std::replace(why.begin(), why.end(), '\n', ' ');
@@ -292,8 +310,7 @@ bool loadModel(const std::string& path, const std::string& nodeName, ModelMesh& 
     std::vector<int> roots;
     if (model.defaultScene >= 0 && static_cast<std::size_t>(model.defaultScene) < model.scenes.size())
       roots = model.scenes[static_cast<std::size_t>(model.defaultScene)].nodes;
-    else if (!model.scenes.empty())
-      roots = model.scenes[0].nodes;
+    else if (!model.scenes.empty()) roots = model.scenes[0].nodes;
     for (int n : roots)
       if (!r.node(n, identity(), out, 1)) return false;
   }

@@ -30,12 +30,18 @@ enum Group : int {
 
 int maskOf(int group) {
   switch (group) {
-    case kDynamic: return kStatic | kDynamic | kKinematic | kStaticTrigger | kMovingTrigger;
-    case kKinematic: return kDynamic | kStaticTrigger | kMovingTrigger;
-    case kStatic: return kDynamic | kMovingTrigger;
-    case kStaticTrigger: return kDynamic | kKinematic;
-    case kMovingTrigger: return kDynamic | kKinematic | kStatic;
-    default: return 0;
+    case kDynamic:
+      return kStatic | kDynamic | kKinematic | kStaticTrigger | kMovingTrigger;
+    case kKinematic:
+      return kDynamic | kStaticTrigger | kMovingTrigger;
+    case kStatic:
+      return kDynamic | kMovingTrigger;
+    case kStaticTrigger:
+      return kDynamic | kKinematic;
+    case kMovingTrigger:
+      return kDynamic | kKinematic | kStatic;
+    default:
+      return 0;
   }
 }
 
@@ -256,7 +262,7 @@ struct PhysicsWorld::Impl {
   Engine* engine = nullptr;
   std::unique_ptr<Bullet> bullet;
   Filter filter;
-  std::vector<std::unique_ptr<BodyRec>> bodies;        // creation order
+  std::vector<std::unique_ptr<BodyRec>> bodies;         // creation order
   std::vector<std::unique_ptr<ColliderRec>> colliders;  // creation order
   std::vector<std::unique_ptr<JointRec>> joints;
   std::vector<std::unique_ptr<btCollisionShape>> graveyard;
@@ -307,7 +313,9 @@ struct PhysicsWorld::Impl {
     btDispatcher& d = bullet->dispatcher;
     for (int i = 0; i < d.getNumManifolds(); ++i) {
       btPersistentManifold* m = d.getManifoldByIndexInternal(i);
-      const btCollisionObject* other = m->getBody0() == o ? m->getBody1() : m->getBody1() == o ? m->getBody0() : nullptr;
+      const btCollisionObject* other = m->getBody0() == o   ? m->getBody1()
+                                       : m->getBody1() == o ? m->getBody0()
+                                                            : nullptr;
       if (other && !other->isStaticOrKinematicObject()) const_cast<btCollisionObject*>(other)->activate(true);
     }
   }
@@ -409,10 +417,14 @@ struct PhysicsWorld::Impl {
       return std::make_unique<btCapsuleShape>(radius, cylinder);
     };
     switch (s.type) {
-      case ShapeType::Box: return box(s.a);
-      case ShapeType::Sphere: return sphere(s.a.x);
-      case ShapeType::Capsule: return capsule(s.a.x, s.a.y, static_cast<int>(s.a.z));
-      case ShapeType::Mesh: break;
+      case ShapeType::Box:
+        return box(s.a);
+      case ShapeType::Sphere:
+        return sphere(s.a.x);
+      case ShapeType::Capsule:
+        return capsule(s.a.x, s.a.y, static_cast<int>(s.a.z));
+      case ShapeType::Mesh:
+        break;
     }
     // Unit meshes of the simple shapes, as convex hulls.
     const std::string& m = s.mesh;
@@ -468,14 +480,17 @@ struct PhysicsWorld::Impl {
   static Vec3 shapeFigures(const ColliderRec& rec) {
     Collider& c = *rec.comp;
     switch (rec.shapeType) {
-      case ShapeType::Box: return static_cast<BoxCollider&>(c).size;
-      case ShapeType::Sphere: return {static_cast<SphereCollider&>(c).radius, 0, 0};
+      case ShapeType::Box:
+        return static_cast<BoxCollider&>(c).size;
+      case ShapeType::Sphere:
+        return {static_cast<SphereCollider&>(c).radius, 0, 0};
       case ShapeType::Capsule: {
         auto& cap = static_cast<CapsuleCollider&>(c);
         int dir = cap.direction >= 0 && cap.direction <= 2 ? cap.direction : 1;
         return {cap.radius, cap.height, static_cast<float>(dir)};
       }
-      case ShapeType::Mesh: break;
+      case ShapeType::Mesh:
+        break;
     }
     return {};
   }
@@ -716,7 +731,8 @@ struct PhysicsWorld::Impl {
   void refusePose(const GameObject& g) {
     if (refusedPose) return;
     refusedPose = true;
-    Log::error("Physics: \"" + g.path() + "\" has a position or rotation that is not a finite number; the physics keeps its last pose");
+    Log::error("Physics: \"" + g.path() +
+               "\" has a position or rotation that is not a finite number; the physics keeps its last pose");
   }
 
   // ------------------------------------------------------------------- step
@@ -754,9 +770,9 @@ struct PhysicsWorld::Impl {
       c.checkedVersion = v;
       bool want = comp.isActiveAndEnabled() && !comp.destroyRequested() && !comp.gameObject().destroyRequested();
       BodyRec* owner = want ? findOwner(comp) : nullptr;
-      Kind kind = !want ? Kind::None
-                        : owner ? (comp.isTrigger ? Kind::MovingTrigger : Kind::Child)
-                                : (comp.isTrigger ? Kind::StaticTrigger : Kind::Static);
+      Kind kind = !want   ? Kind::None
+                  : owner ? (comp.isTrigger ? Kind::MovingTrigger : Kind::Child)
+                          : (comp.isTrigger ? Kind::StaticTrigger : Kind::Static);
       if (kind == Kind::None) {
         if (c.kind != Kind::None) detach(c);
         c.checked = true;
@@ -942,8 +958,9 @@ struct PhysicsWorld::Impl {
   std::vector<Begin> begins;
 
   bool wasTouching(const std::pair<std::uint64_t, std::uint64_t>& key) const {
-    auto it = std::lower_bound(touching.begin(), touching.end(), key,
-                               [](const Touch& t, const std::pair<std::uint64_t, std::uint64_t>& k) { return t.key < k; });
+    auto it =
+        std::lower_bound(touching.begin(), touching.end(), key,
+                         [](const Touch& t, const std::pair<std::uint64_t, std::uint64_t>& k) { return t.key < k; });
     return it != touching.end() && it->key == key;
   }
 

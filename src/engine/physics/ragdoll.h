@@ -30,9 +30,9 @@ class Ragdoll final : public Component {
   RefList<GameObject> bones;
   std::vector<float> boneRadius;
   std::vector<float> boneHeight;
-  float mass = 10.0f;         // of the whole rag-doll, shared by the bones it adds bodies to
-  float swingLimit = 45.0f;   // degrees, of each joint's cone
-  float twistLimit = 30.0f;   // degrees, about the bone's axis
+  float mass = 10.0f;        // of the whole rag-doll, shared by the bones it adds bodies to
+  float swingLimit = 45.0f;  // degrees, of each joint's cone
+  float twistLimit = 30.0f;  // degrees, about the bone's axis
   bool startDead = false;
 
   State state() const { return state_; }

@@ -67,8 +67,21 @@ bool hasForeignHeader(const std::string& path) {
 }
 
 std::string oneLine(std::string text) {
-  std::replace_if(text.begin(), text.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
+  std::replace_if(
+      text.begin(), text.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
   return text;
+}
+
+// A text in double quotes on one line: quotes, backslashes and control
+// characters escaped.
+std::string quotedOneLine(const std::string& text) {
+  std::string out = "\"";
+  for (const char c : text) {
+    if (c == '"' || c == '\\') out += {'\\', c};
+    else if (static_cast<unsigned char>(c) < 0x20) out += fmt::format("\\x{:02x}", static_cast<unsigned char>(c));
+    else out += c;
+  }
+  return out + "\"";
 }
 
 // Renames without ever replacing an existing file. False with errno set.
@@ -108,8 +121,7 @@ std::optional<std::string> moveAside(const std::string& path, std::string& error
     for (const char* side : kSideFiles) {
       if (!fileExists(path + side)) continue;
       if (!renameNoReplace(path + side, target + side)) {
-        error = fmt::format("cannot move {}{} to {}{}: {}", path, side, target, side,
-                            std::strerror(errno));
+        error = fmt::format("cannot move {}{} to {}{}: {}", path, side, target, side, std::strerror(errno));
         return std::nullopt;
       }
     }
@@ -151,6 +163,27 @@ class Statement {
 // I/O trouble), in which case the file is left alone.
 enum class Verdict { Ok, Unusable, Failed };
 
+// Failures that are not the file's fault: the machine (memory, the disk, its
+// I/O), another process holding a lock, an interrupted call. The file is then
+// left alone. Every other refusal (not a database, damaged, a format this
+// SQLite does not read, a schema it cannot parse, ...) is the file's own.
+bool codeMeansNotTheFile(int rc) {
+  switch (rc & 0xff) {
+    case SQLITE_NOMEM:
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_IOERR:
+    case SQLITE_FULL:
+    case SQLITE_INTERRUPT:
+    case SQLITE_PROTOCOL:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// An error code from opening the file itself: only these say the existing
+// file is at fault (a missing folder gives CANTOPEN too, and is checked apart).
 bool codeMeansUnusableFile(int rc) {
   switch (rc & 0xff) {
     case SQLITE_NOTADB:
@@ -177,14 +210,16 @@ constexpr std::size_t kSizeHeader = 16;
 void* sqliteMalloc(int n) {
   if (n <= 0) return nullptr;
   auto* p = static_cast<unsigned char*>(poolAllocate(static_cast<std::size_t>(n) + kSizeHeader));
-  *reinterpret_cast<std::size_t*>(p) = static_cast<std::size_t>(n);
+  *static_cast<std::size_t*>(static_cast<void*>(p)) = static_cast<std::size_t>(n);
   return p + kSizeHeader;
 }
 void sqliteFree(void* p) {
   if (p) poolRelease(static_cast<unsigned char*>(p) - kSizeHeader);
 }
 int sqliteSize(void* p) {
-  return p ? static_cast<int>(*reinterpret_cast<std::size_t*>(static_cast<unsigned char*>(p) - kSizeHeader)) : 0;
+  return p ? static_cast<int>(
+                 *static_cast<std::size_t*>(static_cast<void*>(static_cast<unsigned char*>(p) - kSizeHeader)))
+           : 0;
 }
 void* sqliteRealloc(void* p, int n) {
   if (!p) return sqliteMalloc(n);
@@ -204,7 +239,7 @@ void useBlockPoolsForSqlite() {
   static bool done = false;
   if (done) return;
   done = true;
-  static const sqlite3_mem_methods methods = {&sqliteMalloc, &sqliteFree,  &sqliteRealloc, &sqliteSize,
+  static const sqlite3_mem_methods methods = {&sqliteMalloc,  &sqliteFree, &sqliteRealloc,  &sqliteSize,
                                               &sqliteRoundup, &sqliteInit, &sqliteShutdown, nullptr};
   reservePoolBlocks();
   sqlite3_config(SQLITE_CONFIG_MALLOC, &methods);
@@ -258,7 +293,9 @@ struct SettingsStore::Impl {
   template <typename T>
   static void assignValue(std::optional<StoreValue>& into, const T& v) {
     if (into) assignValue(*into, v);
-    else into = StoreValue(std::in_place_type<std::conditional_t<std::is_same_v<T, std::int32_t>, std::int32_t, std::string>>, v);
+    else
+      into = StoreValue(
+          std::in_place_type<std::conditional_t<std::is_same_v<T, std::int32_t>, std::int32_t, std::string>>, v);
   }
   // The cause of the last failed commit, so that a commit failing frame after
   // frame for the same reason fills the log with one line, not sixty a second.
@@ -315,7 +352,7 @@ struct SettingsStore::Impl {
 
   Verdict fail(int rc, const char* what, std::string& reason) {
     reason = dbError(what);
-    return codeMeansUnusableFile(rc) ? Verdict::Unusable : Verdict::Failed;
+    return codeMeansNotTheFile(rc) ? Verdict::Failed : Verdict::Unusable;
   }
 
   Verdict openFile(const std::string& filePath, std::string& reason) {
@@ -342,9 +379,19 @@ struct SettingsStore::Impl {
     }
 
     std::string check;
-    if ((rc = queryText("PRAGMA quick_check(1)", check)) != SQLITE_OK) return fail(rc, "quick check", reason);
+    // The full check, not quick_check: that one does not see keys out of
+    // order, and writes to such a table land beside the rows they replace.
+    // The file is a few pages, so the full check costs nothing to speak of.
+    if ((rc = queryText("PRAGMA integrity_check(1)", check)) != SQLITE_OK) return fail(rc, "integrity check", reason);
     if (check != "ok") {
-      reason = oneLine("quick check failed: " + check);
+      reason = oneLine("integrity check failed: " + check);
+      return Verdict::Unusable;
+    }
+
+    // Known only now that the header has been read: a file whose write
+    // version is one this SQLite does not write (header byte 18) is read-only.
+    if (sqlite3_db_readonly(db, "main") == 1) {
+      reason = "the file is of a version that cannot be written";
       return Verdict::Unusable;
     }
 
@@ -394,11 +441,11 @@ struct SettingsStore::Impl {
 
     if ((rc = upsert.prepare(db, kUpsert)) != SQLITE_OK || (rc = remove.prepare(db, kDelete)) != SQLITE_OK ||
         (rc = removeAll.prepare(db, kDeleteAll)) != SQLITE_OK ||
-        (rc = begin.prepare(db, "BEGIN IMMEDIATE")) != SQLITE_OK ||
-        (rc = commit.prepare(db, "COMMIT")) != SQLITE_OK || (rc = rollback.prepare(db, "ROLLBACK")) != SQLITE_OK) {
+        (rc = begin.prepare(db, "BEGIN IMMEDIATE")) != SQLITE_OK || (rc = commit.prepare(db, "COMMIT")) != SQLITE_OK ||
+        (rc = rollback.prepare(db, "ROLLBACK")) != SQLITE_OK) {
       // Our id but not our table: a damaged file.
       reason = dbError("unexpected table layout");
-      return (rc & 0xff) == SQLITE_ERROR || codeMeansUnusableFile(rc) ? Verdict::Unusable : Verdict::Failed;
+      return codeMeansNotTheFile(rc) ? Verdict::Failed : Verdict::Unusable;
     }
 
     if ((rc = load()) != SQLITE_OK) return fail(rc, "reading the settings", reason);
@@ -416,8 +463,7 @@ struct SettingsStore::Impl {
       std::string key(k != nullptr ? k : "", static_cast<std::size_t>(sqlite3_column_bytes(s.get(), 0)));
       if (sqlite3_column_type(s.get(), 1) == SQLITE_INTEGER) {
         const sqlite3_int64 v = sqlite3_column_int64(s.get(), 1);
-        cache[std::move(key)] = static_cast<std::int32_t>(
-            std::clamp<sqlite3_int64>(v, INT32_MIN, INT32_MAX));
+        cache[std::move(key)] = static_cast<std::int32_t>(std::clamp<sqlite3_int64>(v, INT32_MIN, INT32_MAX));
       } else {
         const auto* t = static_cast<const char*>(sqlite3_column_blob(s.get(), 2));
         cache[std::move(key)] =
@@ -501,7 +547,11 @@ struct SettingsStore::Impl {
     }
     assignValue(pendingSlot(key).value, value);
     if (it != cache.end()) assignValue(it->second, value);
-    else cache.emplace(std::string(key), StoreValue(std::in_place_type<std::conditional_t<std::is_same_v<T, std::int32_t>, std::int32_t, std::string>>, value));
+    else
+      cache.emplace(
+          std::string(key),
+          StoreValue(std::in_place_type<std::conditional_t<std::is_same_v<T, std::int32_t>, std::int32_t, std::string>>,
+                     value));
   }
 };
 
@@ -534,9 +584,10 @@ std::unique_ptr<SettingsStore> SettingsStore::open(const std::string& path, std:
         setError(fmt::format("settings store {}: {}", path, moveError));
         return nullptr;
       }
-      Log::warning(fmt::format("settings store: {} was missing but its journal files were there; moved them "
-                               "aside next to {}",
-                               path, *moved));
+      Log::warning(
+          fmt::format("settings store: {} was missing but its journal files were there; moved them "
+                      "aside next to {}",
+                      path, *moved));
     }
   }
 
@@ -551,8 +602,8 @@ std::unique_ptr<SettingsStore> SettingsStore::open(const std::string& path, std:
       setError(fmt::format("settings store {} is unusable ({}) and {}", path, reason, moveError));
       return nullptr;
     }
-    Log::warning(fmt::format("settings store: {} could not be used ({}); moved it aside to {} and started empty",
-                             path, reason, *moved));
+    Log::warning(fmt::format("settings store: {} could not be used ({}); moved it aside to {} and started empty", path,
+                             reason, *moved));
     impl = std::make_unique<Impl>();
     v = impl->openFile(path, reason);
   }
@@ -600,9 +651,7 @@ void SettingsStore::deleteAll() {
   impl_->pendingClear = true;
 }
 
-std::map<std::string, StoreValue> SettingsStore::all() const {
-  return {impl_->cache.begin(), impl_->cache.end()};
-}
+std::map<std::string, StoreValue> SettingsStore::all() const { return {impl_->cache.begin(), impl_->cache.end()}; }
 
 bool SettingsStore::commitFrame() { return impl_->commitPending(); }
 
@@ -613,8 +662,8 @@ bool SettingsStore::save() {
     // file only keeps it small. A reader holding it open may make it wait.
     const int rc = sqlite3_wal_checkpoint_v2(impl_->db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
     if (rc != SQLITE_OK && (rc & 0xff) != SQLITE_BUSY && (rc & 0xff) != SQLITE_LOCKED)
-      Log::warning(fmt::format("settings store: checkpoint of {} failed: {}", impl_->path,
-                               oneLine(sqlite3_errmsg(impl_->db))));
+      Log::warning(
+          fmt::format("settings store: checkpoint of {} failed: {}", impl_->path, oneLine(sqlite3_errmsg(impl_->db))));
   }
   return true;
 }
@@ -623,9 +672,22 @@ void SettingsStore::setBusyTimeout(int milliseconds) {
   if (impl_->db != nullptr) sqlite3_busy_timeout(impl_->db, milliseconds);
 }
 
-std::size_t SettingsStore::pendingWrites() const {
-  return impl_->pendingCount + (impl_->pendingClear ? 1 : 0);
+std::size_t SettingsStore::pendingWrites() const { return impl_->pendingCount + (impl_->pendingClear ? 1 : 0); }
+
+std::string SettingsStore::describePendingWrites() const {
+  std::string out = impl_->pendingClear ? "cleared all keys" : "";
+  for (std::size_t n = 0; n < impl_->pendingCount; ++n) {
+    const std::string& key = impl_->pendingSlots[n].key;
+    const std::optional<StoreValue>& value = impl_->pendingSlots[n].value;
+    if (!out.empty()) out += ", ";
+    if (!value) out += "deleted " + key;
+    else if (const auto* i = std::get_if<std::int32_t>(&*value)) out += fmt::format("{}={}", key, *i);
+    else out += key + "=" + quotedOneLine(std::get<std::string>(*value));
+  }
+  return out;
 }
+
+const std::string& SettingsStore::lastCommitError() const { return impl_->lastCommitError; }
 
 const std::string& SettingsStore::path() const { return impl_->path; }
 

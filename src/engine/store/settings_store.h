@@ -23,7 +23,7 @@ constexpr const char* kSettingsFileName = "settings.db";
 class SettingsStore {
  public:
   // Opens (or creates) the database at `path`. A file that cannot be opened,
-  // is not a database of ours or fails its quick check is moved aside under a
+  // is not a database of ours or fails its integrity check is moved aside under a
   // new name next to it ("<name>.corrupt-N"; never deleted or overwritten),
   // one warning line is written to the log naming both files, and the store
   // starts empty. Returns nullptr only when not even a fresh database can be
@@ -61,6 +61,12 @@ class SettingsStore {
   void setBusyTimeout(int milliseconds);
   // Keys written or deleted since the last commit (a clear counts as one).
   std::size_t pendingWrites() const;
+  // The writes not yet committed, in one line: "TotalMoney=990,
+  // TheLastRunTime=\"3/3/2024 14:5:9\", deleted EndTime" (a clear first as
+  // "cleared all keys"); empty when nothing is pending.
+  std::string describePendingWrites() const;
+  // Why the last commit failed; empty after a commit that succeeded.
+  const std::string& lastCommitError() const;
 
   // The database file; empty for a store in memory.
   const std::string& path() const;

@@ -15,8 +15,7 @@ namespace sf {
 
 namespace {
 
-constexpr const char* kUsage =
-    "usage: store list | get KEY | set KEY INTEGER | set-text KEY TEXT | delete KEY | clear";
+constexpr const char* kUsage = "usage: store list | get KEY | set KEY INTEGER | set-text KEY TEXT | delete KEY | clear";
 
 // A whole decimal number in 32 bits: an optional '-', digits, nothing else.
 std::optional<std::int32_t> parseInt32(std::string_view text) {
@@ -58,13 +57,11 @@ int runStoreTool(const std::string& dbPath, const std::vector<std::string>& args
                      ((command == "get" || command == "delete") && arity == 1) ||
                      ((command == "set" || command == "set-text") && arity == 2);
   if (!known) {
-    if (args.empty())
-      err << "store: no command; " << kUsage << '\n';
-    else if (command == "list" || command == "clear" || command == "get" || command == "delete" ||
-             command == "set" || command == "set-text")
+    if (args.empty()) err << "store: no command; " << kUsage << '\n';
+    else if (command == "list" || command == "clear" || command == "get" || command == "delete" || command == "set" ||
+             command == "set-text")
       err << "store: wrong number of arguments for " << command << "; " << kUsage << '\n';
-    else
-      err << "store: unknown command " << jsonQuoted(command) << "; " << kUsage << '\n';
+    else err << "store: unknown command " << jsonQuoted(command) << "; " << kUsage << '\n';
     return 2;
   }
 
@@ -89,10 +86,8 @@ int runStoreTool(const std::string& dbPath, const std::vector<std::string>& args
   if (command == "list") {
     nlohmann::json object = nlohmann::json::object();
     for (const auto& [key, value] : s->all()) {
-      if (const auto* i = std::get_if<std::int32_t>(&value))
-        object[key] = *i;
-      else
-        object[key] = std::get<std::string>(value);
+      if (const auto* i = std::get_if<std::int32_t>(&value)) object[key] = *i;
+      else object[key] = std::get<std::string>(value);
     }
     out << object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
     return 0;
@@ -104,21 +99,15 @@ int runStoreTool(const std::string& dbPath, const std::vector<std::string>& args
       err << "store: no key " << jsonQuoted(args[1]) << " in " << dbPath << '\n';
       return 2;
     }
-    if (const auto* i = std::get_if<std::int32_t>(&it->second))
-      out << *i << '\n';
-    else
-      out << std::get<std::string>(it->second) << '\n';
+    if (const auto* i = std::get_if<std::int32_t>(&it->second)) out << *i << '\n';
+    else out << std::get<std::string>(it->second) << '\n';
     return 0;
   }
 
-  if (command == "set")
-    s->setInt(args[1], *number);
-  else if (command == "set-text")
-    s->setString(args[1], args[2]);
-  else if (command == "delete")
-    s->deleteKey(args[1]);
-  else
-    s->deleteAll();
+  if (command == "set") s->setInt(args[1], *number);
+  else if (command == "set-text") s->setString(args[1], args[2]);
+  else if (command == "delete") s->deleteKey(args[1]);
+  else s->deleteAll();
   if (!s->save()) {
     err << "store: cannot write " << dbPath << '\n';
     return 1;

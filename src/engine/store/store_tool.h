@@ -18,7 +18,6 @@
 
 namespace sf {
 
-int runStoreTool(const std::string& dbPath, const std::vector<std::string>& args, std::ostream& out,
-                 std::ostream& err);
+int runStoreTool(const std::string& dbPath, const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 }  // namespace sf

@@ -29,11 +29,20 @@ void DebugText::Unsubscribe() {
 void DebugText::HandleLog(const std::string& message, const std::string& /*stackTrace*/, LogKind type) {
   const char* prefix = nullptr;
   switch (type) {
-    case LogKind::Error: prefix = "<color=#FF0000>"; break;
-    case LogKind::Assertion: prefix = "<color=#0000ff>"; break;
-    case LogKind::Warning: prefix = "<color=#EEEE00>"; break;
-    case LogKind::Log: prefix = "<color=#000000>"; break;
-    case LogKind::Exception: break;
+    case LogKind::Error:
+      prefix = "<color=#FF0000>";
+      break;
+    case LogKind::Assertion:
+      prefix = "<color=#0000ff>";
+      break;
+    case LogKind::Warning:
+      prefix = "<color=#EEEE00>";
+      break;
+    case LogKind::Log:
+      prefix = "<color=#000000>";
+      break;
+    case LogKind::Exception:
+      break;
   }
   Text* label = logText.get();
   if (!label) return;

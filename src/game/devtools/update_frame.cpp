@@ -96,7 +96,8 @@ void UpdateFrame::Capture() {
   // runs repeatable), so a name already in the folder is drawn again: a new
   // picture never overwrites an earlier one.
   std::string fileName = size + "_" + NewGuid() + ".png";
-  for (int tries = 0; tries < 10000 && fs::exists(dir / fileName, ec); ++tries) fileName = size + "_" + NewGuid() + ".png";
+  for (int tries = 0; tries < 10000 && fs::exists(dir / fileName, ec); ++tries)
+    fileName = size + "_" + NewGuid() + ".png";
   const std::string path = folder + "/" + fileName;
   std::string error;
   ScreenCapture* capture = engine().screenCapture();

@@ -22,18 +22,21 @@ JsonlAnalyticsClient& builtIn() {
 
 const char* progressionStatusName(GAProgressionStatus status) {
   switch (status) {
-    case GAProgressionStatus::Start: return "start";
-    case GAProgressionStatus::Complete: return "complete";
-    case GAProgressionStatus::Fail: return "fail";
-    case GAProgressionStatus::Undefined: break;
+    case GAProgressionStatus::Start:
+      return "start";
+    case GAProgressionStatus::Complete:
+      return "complete";
+    case GAProgressionStatus::Fail:
+      return "fail";
+    case GAProgressionStatus::Undefined:
+      break;
   }
   return "undefined";
 }
 
 void JsonlAnalyticsClient::Initialize() { ++initializeCount_; }
 
-void JsonlAnalyticsClient::AddProgressionEvent(GAProgressionStatus status,
-                                               std::string_view progression01,
+void JsonlAnalyticsClient::AddProgressionEvent(GAProgressionStatus status, std::string_view progression01,
                                                std::string_view progression02) {
   try {
     nlohmann::ordered_json j;

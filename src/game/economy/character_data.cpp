@@ -1,7 +1,10 @@
 #include "game/economy/character_data.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
+
+#include <fmt/format.h>
 
 #include <nlohmann/json.hpp>
 
@@ -42,6 +45,16 @@ void setArrowScale(const Ref<GameObject>& arrow, float s) {
 }
 
 std::string levelText(std::int32_t level) { return kLevelPrefix + std::to_string(level); }
+
+// A stored value that the game cannot have written (the file was edited by
+// hand or damaged) is replaced by the nearest one it can have, written back
+// so that every later read agrees, and reported once in one warning line.
+std::int32_t mended(const IntKey& key, std::int32_t stored, std::int32_t fixed, const std::string& why) {
+  if (stored == fixed) return stored;
+  Log::warning(fmt::format("settings: stored {} {} {}; using {}", key.name, stored, why, fixed));
+  writeKey(key, fixed);
+  return fixed;
+}
 }  // namespace
 
 void CharacterData::fields(FieldVisitor& v) {
@@ -83,22 +96,34 @@ void CharacterData::dumpState(nlohmann::json& out) const {
 
 std::array<CharacterData::Upgrade, 3> CharacterData::upgrades() {
   return {{
-      {springPenLevel, springPenMoney, springPenLevelText, springPenMoneyText, springPenBtn,
-       springPenArrow, keys::SpringPenLevel, keys::SpringPenMoney, "SpringPen"},
-      {elasticForceLevel, elasticForceMoney, elasticForceLevelText, elasticForceMoneyText,
-       elasticForceBtn, elasticForceArrow, keys::ElasticForceLevel, keys::ElasticForceMoney,
-       "ElasticForce"},
-      {standbyRewardLevel, standbyRewardMoney, standbyRewardLevelText, standbyRewardMoneyText,
-       standbyRewardBtn, standbyRewardArrow, keys::StandbyRewardLevel, keys::StandbyRewardMoney,
-       "StandbyReward"},
+      {springPenLevel, springPenMoney, springPenLevelText, springPenMoneyText, springPenBtn, springPenArrow,
+       keys::SpringPenLevel, keys::SpringPenMoney, "SpringPen"},
+      {elasticForceLevel, elasticForceMoney, elasticForceLevelText, elasticForceMoneyText, elasticForceBtn,
+       elasticForceArrow, keys::ElasticForceLevel, keys::ElasticForceMoney, "ElasticForce"},
+      {standbyRewardLevel, standbyRewardMoney, standbyRewardLevelText, standbyRewardMoneyText, standbyRewardBtn,
+       standbyRewardArrow, keys::StandbyRewardLevel, keys::StandbyRewardMoney, "StandbyReward"},
   }};
 }
 
 void CharacterData::ReadLevels() {
-  for (Upgrade& u : upgrades()) {
-    u.level = readKey(u.levelKey);
-    u.money = readKey(u.moneyKey);
-  }
+  for (Upgrade& u : upgrades()) ReadUpgrade(u);
+}
+
+std::int32_t CharacterData::PriceAt(const IntKey& moneyKey, std::int32_t level) {
+  return addMoney(moneyKey.fallback, multiplyMoney(kPriceStep, subtractMoney(level, 1)));
+}
+
+void CharacterData::ReadUpgrade(Upgrade& u) {
+  const std::int32_t level = readKey(u.levelKey);
+  u.level =
+      mended(u.levelKey, level, std::clamp(level, 1, kMaxLevel), fmt::format("is not a level from 1 to {}", kMaxLevel));
+  u.money = mended(u.moneyKey, readKey(u.moneyKey), PriceAt(u.moneyKey, u.level),
+                   fmt::format("is not the price at level {}", u.level));
+}
+
+std::int32_t CharacterData::ReadTotalMoney() {
+  const std::int32_t stored = readKey(keys::TotalMoney);
+  return mended(keys::TotalMoney, stored, std::max(stored, 0), "is below 0");
 }
 
 // The levels are known from creation on, so that components whose first frame
@@ -115,8 +140,7 @@ void CharacterData::onFirstFrame() {
     if (Text* price = u.moneyText.get()) {
       if (GameObject* holder = price->gameObject().parent()) u.btn = holder->getComponent<Button>();
     }
-    u.level = readKey(u.levelKey);
-    u.money = readKey(u.moneyKey);
+    ReadUpgrade(u);
     setText(u.levelText, levelText(u.level));
     setText(u.moneyText, std::to_string(u.money));
     if (Button* b = u.btn.get()) {
@@ -127,7 +151,7 @@ void CharacterData::onFirstFrame() {
     }
   }
 
-  totalMoney = readKey(keys::TotalMoney);
+  totalMoney = ReadTotalMoney();
   setText(totalMoneyText, std::to_string(totalMoney));
 
   FirstFlyDistance();

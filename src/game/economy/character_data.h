@@ -100,6 +100,9 @@ class CharacterData final : public Component {
   // The launch parameters for the given levels (single precision).
   static float FirstFlyHeightFor(std::int32_t level, float ratio);
   static float FirstFlyDistanceFor(std::int32_t level);
+  // The price of the next level at `level`: the initial price (the key's
+  // default) plus 280 for every level above 1.
+  static std::int32_t PriceAt(const IntKey& moneyKey, std::int32_t level);
 
  private:
   struct Upgrade {
@@ -114,7 +117,11 @@ class CharacterData final : public Component {
     std::string_view analyticsName;
   };
   std::array<Upgrade, 3> upgrades();
+  // Read the store, bringing what the game cannot have written into range
+  // (levels 1 to 50, the price of the level, a total not below 0).
   void ReadLevels();
+  void ReadUpgrade(Upgrade& u);
+  static std::int32_t ReadTotalMoney();
   void Buy(Upgrade& u, int effect);
   void PulsePen();
 };

@@ -1,5 +1,6 @@
 #include "game/economy/standby_rewards.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -28,7 +29,8 @@ std::int32_t StandbyRewards::GetDeltaMinutes(const DateTime& startTimer, const D
 std::int32_t StandbyRewards::RewardFor(std::int32_t level, std::int32_t countedMinutes) {
   const float rate = 1.0f + 0.2f * static_cast<float>(level);
   const float bracket = 2.0f * (rate * static_cast<float>(countedMinutes));
-  return multiplyMoney(6, truncToInt32(bracket));
+  // Never negative, whatever level it is given.
+  return std::max(multiplyMoney(6, truncToInt32(bracket)), 0);
 }
 
 void StandbyRewards::onFirstFrame() {

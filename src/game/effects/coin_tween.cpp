@@ -68,7 +68,10 @@ void CoinTween::onFrame() {
   }
   Ref<Image> weak = img;
   tweens()
-      .to([weak] { return weak ? weak->color : Color{1, 1, 1, 0}; },
+      .to(
+          [weak] {
+            return weak ? weak->color : Color{1, 1, 1, 0};
+          },
           [weak](Color c) {
             if (Image* i = weak.get()) i->color = c;
           },

@@ -28,8 +28,8 @@ class CoinTween final : public Component {
 
   // Starts a flight. accelerate -1 means speed by index (1 + 0.1 x index per
   // second); otherwise the curve parameter grows by accelerate per second.
-  void Move(std::int32_t index, Vec3 startPos, Vec3 midPos, Ref<GameObject> targetTrans,
-            std::int32_t accelerate, std::function<void()> onComplete);
+  void Move(std::int32_t index, Vec3 startPos, Vec3 midPos, Ref<GameObject> targetTrans, std::int32_t accelerate,
+            std::function<void()> onComplete);
 
   // The point of the quadratic Bezier curve at t: 2tu centre + u^2 start + t^2 end.
   static Vec3 GetBezierPos(float t, Vec3 start, Vec3 center, Vec3 end);

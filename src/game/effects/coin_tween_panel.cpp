@@ -85,8 +85,8 @@ Vec3 CoinTweenPanel::GetMidPos(std::int32_t typeIndex) {
   return {base.x + x * scale, base.y + y * scale, base.z};
 }
 
-void CoinTweenPanel::ShowCoins(Vec3 startPos, Ref<GameObject> targetTrans, std::int32_t coinAmount,
-                               std::int32_t type, const std::function<void()>& onComplete) {
+void CoinTweenPanel::ShowCoins(Vec3 startPos, Ref<GameObject> targetTrans, std::int32_t coinAmount, std::int32_t type,
+                               const std::function<void()>& onComplete) {
   std::vector<CoinTween*> coins = GetTweenList(kBurstCoins);
   if (coins.empty()) return;
   const std::int32_t n = static_cast<std::int32_t>(coins.size());

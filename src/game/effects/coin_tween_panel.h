@@ -33,11 +33,11 @@ class CoinTweenPanel final : public Component {
   // A burst of 20 coins from startPos into targetTrans; coin 0 carries
   // coinAmount / n plus the remainder, the others coinAmount / n. onComplete
   // runs once, when coin 0 lands.
-  void ShowCoins(Vec3 startPos, Ref<GameObject> targetTrans, std::int32_t coinAmount,
-                 std::int32_t type, const std::function<void()>& onComplete);
+  void ShowCoins(Vec3 startPos, Ref<GameObject> targetTrans, std::int32_t coinAmount, std::int32_t type,
+                 const std::function<void()>& onComplete);
   // One coin with the whole amount at the fixed speed factor acce.
-  void ShowSingleCoin(Vec3 startPos, Ref<GameObject> targetTrans, std::int32_t coinAmount,
-                      std::int32_t type, std::int32_t acce, const std::function<void()>& onComplete);
+  void ShowSingleCoin(Vec3 startPos, Ref<GameObject> targetTrans, std::int32_t coinAmount, std::int32_t type,
+                      std::int32_t acce, const std::function<void()>& onComplete);
   void TweenCompleteAction(std::int32_t index, std::int32_t finalcoin, std::int32_t timecoin,
                            const std::function<void()>& returnAction);
   void AddCoin(std::int32_t coin);

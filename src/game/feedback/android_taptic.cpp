@@ -85,10 +85,9 @@ void AndroidTaptic::EnsureInitialized() {
   _successPatternAmplitude = {0, LightAmplitude, 0, HeavyAmplitude};
   _warningPattern = {0, HeavyDuration, LightDuration, MediumDuration};
   _warningPatternAmplitude = {0, HeavyAmplitude, 0, MediumAmplitude};
-  _failurePattern = {0,           MediumDuration, LightDuration, MediumDuration,
-                     LightDuration, HeavyDuration, LightDuration, LightDuration};
-  _failurePatternAmplitude = {0, MediumAmplitude, 0, MediumAmplitude,
-                              0, HeavyAmplitude,  0, LightAmplitude};
+  _failurePattern = {
+      0, MediumDuration, LightDuration, MediumDuration, LightDuration, HeavyDuration, LightDuration, LightDuration};
+  _failurePatternAmplitude = {0, MediumAmplitude, 0, MediumAmplitude, 0, HeavyAmplitude, 0, LightAmplitude};
   DefaultAmplitude = 0;
 
   // Each handle needs the one before it; a missing one leaves the rest empty
@@ -96,12 +95,11 @@ void AndroidTaptic::EnsureInitialized() {
   JavaBridge& bridge = javaBridge();
   PlayerClass = bridge.findClass(kPlayerClassName);
   if (PlayerClass) {
-    CurrentActivity =
-        bridge.getStaticObjectField(PlayerClass, kCurrentActivityField, kActivitySignature);
+    CurrentActivity = bridge.getStaticObjectField(PlayerClass, kCurrentActivityField, kActivitySignature);
   }
   if (CurrentActivity) {
-    AndroidVibrator = bridge.callObjectMethod(CurrentActivity, "getSystemService",
-                                              kGetSystemService, {std::string("vibrator")});
+    AndroidVibrator =
+        bridge.callObjectMethod(CurrentActivity, "getSystemService", kGetSystemService, {std::string("vibrator")});
   }
 }
 
@@ -132,8 +130,7 @@ void AndroidTaptic::Haptic(HapticTypes type) {
         break;
     }
   } catch (const JavaNullReference& e) {
-    Log::info(std::string(e.what()) +
-              " at AndroidTaptic.Haptic(HapticTypes " +
+    Log::info(std::string(e.what()) + " at AndroidTaptic.Haptic(HapticTypes " +
               std::to_string(static_cast<std::int32_t>(type)) + ")");
   }
 }
@@ -159,8 +156,8 @@ void AndroidTaptic::AndroidVibrate(std::int64_t milliseconds, std::int32_t ampli
     AndroidVibrate(milliseconds);
     return;
   }
-  VibrationEffect = javaBridge().callStaticObjectMethod(VibrationEffectClass, "createOneShot",
-                                                        kCreateOneShot, {milliseconds, amplitude});
+  VibrationEffect = javaBridge().callStaticObjectMethod(VibrationEffectClass, "createOneShot", kCreateOneShot,
+                                                        {milliseconds, amplitude});
   if (VibrationEffect && AndroidVibrator) {
     javaBridge().callVoidMethod(AndroidVibrator, "vibrate", kVibrateEffect, {VibrationEffect});
   } else {
@@ -219,8 +216,7 @@ std::int32_t AndroidTaptic::AndroidSDKVersion() {
     std::int32_t level = 0;
     if (dash == std::string::npos || description.size() - dash - 1 < 3 ||
         !parseDecimal(description.substr(dash + 1, 3), level)) {
-      throw std::runtime_error("AndroidTaptic: no API level after the first \"-\" in \"" +
-                               description + "\"");
+      throw std::runtime_error("AndroidTaptic: no API level after the first \"-\" in \"" + description + "\"");
     }
     _sdkVersion = level;
   }

@@ -31,8 +31,8 @@ class AndroidTaptic {
   static void AndroidVibrate(std::int64_t milliseconds);
   static void AndroidVibrate(std::int64_t milliseconds, std::int32_t amplitude);
   static void AndroidVibrate(const std::vector<std::int64_t>& pattern, std::int32_t repeat);
-  static void AndroidVibrate(const std::vector<std::int64_t>& pattern,
-                             const std::vector<std::int32_t>& amplitudes, std::int32_t repeat);
+  static void AndroidVibrate(const std::vector<std::int64_t>& pattern, const std::vector<std::int32_t>& amplitudes,
+                             std::int32_t repeat);
 
   // A 40 ms pulse.
   static void Vibrate();

@@ -22,8 +22,8 @@ class SoundManagerBase : public Component {
     // Each reload of the scene brings the scene's own copy of the player; the
     // first player of the process lives on (the music plays through the
     // reload), so the copy removes itself and the players never pile up.
-    if (T* first = instance_.get(); first && first != this && first->gameObject().isPersistent() &&
-                                    !first->destroyRequested()) {
+    if (T* first = instance_.get();
+        first && first != this && first->gameObject().isPersistent() && !first->destroyRequested()) {
       gameObject().scene().destroy(gameObject());
       return;
     }

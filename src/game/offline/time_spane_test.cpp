@@ -18,9 +18,7 @@ void TimeSpaneTest::fields(FieldVisitor& v) {
   field(v, "paused", paused);
 }
 
-void TimeSpaneTest::onFirstFrame() {
-  player = gameObject().scene().findWithTag("Player");
-}
+void TimeSpaneTest::onFirstFrame() { player = gameObject().scene().findWithTag("Player"); }
 
 void TimeSpaneTest::onAppPause(bool pause) {
   if (GameManager::isPlaying) return;
@@ -71,9 +69,8 @@ void TimeSpaneTest::StopTiming() {
   standbyReward = multiplyMoney(standbyRewardRatio, minutes);
   const std::int32_t hours = minutes / 60;
   const std::int32_t rest = minutes - 60 * hours;
-  const std::string summary = "待机总时间差(分钟)：" + std::to_string(minutes) + "（" + std::to_string(hours) +
-                              "小时" + std::to_string(rest) + "分钟），待机奖励：" +
-                              std::to_string(standbyReward);
+  const std::string summary = "待机总时间差(分钟)：" + std::to_string(minutes) + "（" + std::to_string(hours) + "小时" +
+                              std::to_string(rest) + "分钟），待机奖励：" + std::to_string(standbyReward);
   if (Text* t = timeText.get()) t->text = "程序开始时间：" + formatDefault(currentTime) + " " + summary;
   Log::info(summary);
 }

@@ -35,8 +35,7 @@ struct RoadEndRow {
 };
 // Road ends change the road level at four distances (each window is open,
 // 50 m to either side).
-constexpr RoadEndRow kRoadEnds[4] = {
-    {1000.0f, 2, 3000}, {3000.0f, 3, 6000}, {6000.0f, 1, 12000}, {12000.0f, 2, 24000}};
+constexpr RoadEndRow kRoadEnds[4] = {{1000.0f, 2, 3000}, {3000.0f, 3, 6000}, {6000.0f, 1, 12000}, {12000.0f, 2, 24000}};
 
 }  // namespace
 
@@ -207,8 +206,7 @@ void PlayerController::onFrame() {
   if (app().developerMode && input().keyDown('T')) {
     if (Ragdoll* w = womanPuppet.get())
       if (GameObject* first = w->gameObject().child(0))
-        if (RigidBody* b = first->getComponent<RigidBody>())
-          b->addForce({12000.0f, 12000.0f, 0.0f}, ForceKind::Force);
+        if (RigidBody* b = first->getComponent<RigidBody>()) b->addForce({12000.0f, 12000.0f, 0.0f}, ForceKind::Force);
   }
   // 5. Road changes: once the run distance has left the window of the last
   // change, the next road end may change the road again. A window changes the

@@ -8,6 +8,13 @@
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigid_body.h"
 #include "game/common/pictures.h"
+#include "game/economy/standby_rewards.h"
+#include "game/feedback/android_taptic.h"
+#include "game/feedback/audio_manager.h"
+#include "game/feedback/bgm_manager.h"
+#include "game/feedback/sfx_manager.h"
+#include "game/feedback/vibrator_manager.h"
+#include "game/offline/standby_timer.h"
 #include "game/devtools/register.h"
 #include "game/economy/register.h"
 #include "game/effects/register.h"
@@ -18,6 +25,16 @@
 #include "game/screens/register.h"
 
 namespace sf::game {
+
+void resetProcessStateForTests() {
+  VibratorManager::ResetForTests();
+  AudioManager::ResetForTests();
+  BGMManager::ResetForTests();
+  SFXManager::ResetForTests();
+  AndroidTaptic::ResetForTests();
+  StandbyRewards::ResetProcessFlagForTests();
+  StandbyTimer::ResetProcessFlagForTests();
+}
 
 void registerAllComponents() {
   registerCoreComponents();

@@ -38,8 +38,7 @@ TEST_F(PlatformInfo, OverridesWinUntilCleared) {
 TEST_F(PlatformInfo, AndroidTextsAreBuiltFromBuildProperties) {
   AndroidBuildProperties p{"Google", "Pixel 7", "13", "33", "TQ3A.230901.001", "10750268"};
   EXPECT_EQ(androidDeviceModel(p), "Google Pixel 7");
-  EXPECT_EQ(androidOperatingSystemDescription(p),
-            "Android OS 13 / API-33 (TQ3A.230901.001/10750268)");
+  EXPECT_EQ(androidOperatingSystemDescription(p), "Android OS 13 / API-33 (TQ3A.230901.001/10750268)");
   p.manufacturer.clear();
   EXPECT_EQ(androidDeviceModel(p), "Pixel 7");
   p.manufacturer = "Lenovo";

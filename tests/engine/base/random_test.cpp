@@ -29,8 +29,7 @@ TEST(Random, KnownFirstOutputsForSeedZero) {
   // splitmix64 seeding then xoshiro256**: pins the sequence so that it can
   // never change between builds or machines.
   Random r(0);
-  const std::uint64_t expected[] = {0x99ec5f36cb75f2b4ULL, 0xbf6e1f784956452aULL,
-                                    0x1a5f849d4933e6e0ULL};
+  const std::uint64_t expected[] = {0x99ec5f36cb75f2b4ULL, 0xbf6e1f784956452aULL, 0x1a5f849d4933e6e0ULL};
   for (std::uint64_t e : expected) EXPECT_EQ(r.nextU64(), e);
 }
 

@@ -28,7 +28,8 @@ class CameraSystemTest : public ::testing::Test {
       {"name": "Follow", "components": [{"type": "VirtualCamera", "fields": {
           "priority": 5, "follow": "@player", "lookAt": "@player", "followOffset": [0, 0, -10], "fieldOfView": 50}}]},
       {"name": "Spare", "active": false, "components": [{"type": "VirtualCamera", "fields": {"priority": 10}}]}
-    ]})", "cameras.json");
+    ]})",
+                              "cameras.json");
   }
   void TearDown() override {
     engine_.reset();

@@ -43,11 +43,11 @@ TEST(Framing, ShareBelowTheHorizon) {
   struct Case {
     float height, pitchUp, want;
   } cases[] = {
-      {10, 0, 0.5f},                                 // level: the horizon halves the screen
-      {10, std::atan(0.5f) * kRad2Deg, 0.25f},       // turned up: the horizon sinks to 3/4 down
-      {10, -std::atan(0.5f) * kRad2Deg, 0.75f},      // turned down
-      {10, 80, 0.0f},                                // looking at the sky
-      {-1, 0, 0.0f},                                 // under the water
+      {10, 0, 0.5f},                             // level: the horizon halves the screen
+      {10, std::atan(0.5f) * kRad2Deg, 0.25f},   // turned up: the horizon sinks to 3/4 down
+      {10, -std::atan(0.5f) * kRad2Deg, 0.75f},  // turned down
+      {10, 80, 0.0f},                            // looking at the sky
+      {-1, 0, 0.0f},                             // under the water
   };
   for (const Case& c : cases) {
     CameraView v{{0, c.height, 0}, pitchedUp({}, c.pitchUp), 90.0f, 1.0f};
@@ -100,7 +100,8 @@ class FramingCameraTest : public ::testing::Test {
           "priority": 10, "follow": "@point", "followOffset": [0, 0, -20], "fieldOfView": 50,
           "frameTargets": ["@pair"], "frameWidth": 0.15, "frameSize": 1.6,
           "frameTop": 0.2, "frameBottom": 0.9, "frameDamping": 0.5}}]}
-    ]})", "framing.json");
+    ]})",
+                              "framing.json");
   }
   void TearDown() override {
     engine_.reset();

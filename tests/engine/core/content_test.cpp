@@ -52,7 +52,12 @@ TEST(ContentRegistry, FilesAreFoundUnderTheContentFolder) {
 // Painting: coverage is supersampled, so an edge pixel is part covered; the
 // colour of a covered pixel is kept whatever its coverage.
 TEST(PaintPicture, CoverageIsSmoothAndColourStraight) {
-  Picture p = paintPicture(16, [](float u, float) { return PaintColor{1, 0.5f, 0, u < 0.03f ? 1.0f : 0.0f}; }, 3);
+  Picture p = paintPicture(
+      16,
+      [](float u, float) {
+        return PaintColor{1, 0.5f, 0, u < 0.03f ? 1.0f : 0.0f};
+      },
+      3);
   ASSERT_EQ(p.rgba.size(), 16u * 16u * 4u);
   EXPECT_EQ(p.border, 3);
   auto px = [&](int x, int k) {

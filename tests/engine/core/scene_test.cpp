@@ -139,6 +139,7 @@ TEST_P(SceneErrors, NameTheFileAndTheJsonPath) {
   } catch (const SceneError& e) {
     EXPECT_THAT(std::string(e.what()), ::testing::HasSubstr(GetParam().expected));
     EXPECT_THAT(std::string(e.what()), ::testing::StartsWith("test.json"));
+    EXPECT_EQ(std::string(e.what()).find('\n'), std::string::npos) << e.what();
   }
 }
 
@@ -161,7 +162,41 @@ INSTANTIATE_TEST_SUITE_P(
                  "fields/speed: number out of range"},
         BadScene{R"({"objects": [{"position": [0, 1e39, 0]}]})", "/objects/0/position: expected [x, y, z]"},
         BadScene{R"({"objects": [{"components": [{"type": "Recorder", "fields": {"label": 3}}]}]})",
-                 "fields/label: expected a text"}));
+                 "fields/label: expected a text"},
+        // Numbers beyond the double range are refused by the JSON parser as
+        // out of range, not as bad syntax; they too name their path.
+        BadScene{R"({"objects": [{"name": "A", "position": [1e400, 0, 0]}]})",
+                 "test.json: /objects/0/position/0: number out of range \"1e400\""},
+        BadScene{"{\"objects\": [{}, {\"position\": [0,\n -1e999, 0]}]}",
+                 "test.json: /objects/1/position/1: number out of range \"-1e999\" (line 2)"},
+        BadScene{R"({"settings": {"fogEnd": 1e400}})", "test.json: /settings/fogEnd: number out of range"},
+        // A key with a line break in it stays on the error's one line.
+        BadScene{R"({"objects": [{"na\nme\u001b": 1}]})", "test.json: /objects/0/na\\x0ame\\x1b: unknown object key"},
+        BadScene{R"({"objects": [{"components": [{"type": "Recorder", "fields": {"speed": 1E+99999}}]}]})",
+                 "/objects/0/components/0/fields/speed: number out of range"}));
+
+// Deep nesting used to overflow the stack of the loader's walk of the
+// children; past the limit it is one error naming where.
+TEST_F(EngineTest, NestingDeeperThanTheLimitIsOneError) {
+  std::string children = "{\"objects\": [";
+  for (int i = 0; i < 100000; ++i) children += "{\"children\": [";
+  for (int i = 0; i < 100000; ++i) children += "]}";
+  children += "]}";
+  const std::string arrays = std::string(300, '[') + std::string(300, ']');
+  const std::pair<std::string, std::string> cases[] = {
+      {children, "test.json: /objects/0/children/0/children/0/"},
+      {arrays, "test.json: /0/0/0/"},
+  };
+  for (const auto& [text, start] : cases) {
+    try {
+      load(text);
+      ADD_FAILURE() << "expected a SceneError";
+    } catch (const SceneError& e) {
+      EXPECT_THAT(std::string(e.what()), ::testing::StartsWith(start));
+      EXPECT_THAT(std::string(e.what()), ::testing::EndsWith(": nested more than 256 levels deep"));
+    }
+  }
+}
 
 #if SF_ASSERTS
 // Programmer errors stop a Debug or RelWithDebInfo build at once.

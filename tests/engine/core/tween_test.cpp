@@ -49,8 +49,8 @@ TEST(ApplyEase, CurvesBetweenTheEnds) {
     float expected;
   };
   const Case cases[] = {
-      {Ease::Linear, 0.25f, 0.25f},    {Ease::InQuad, 0.5f, 0.25f},        {Ease::InQuad, 0.1f, 0.01f},
-      {Ease::OutQuad, 0.5f, 0.75f},    {Ease::OutQuad, 0.1f, 0.19f},       {Ease::InOutSine, 0.5f, 0.5f},
+      {Ease::Linear, 0.25f, 0.25f},         {Ease::InQuad, 0.5f, 0.25f},     {Ease::InQuad, 0.1f, 0.01f},
+      {Ease::OutQuad, 0.5f, 0.75f},         {Ease::OutQuad, 0.1f, 0.19f},    {Ease::InOutSine, 0.5f, 0.5f},
       {Ease::InOutSine, 0.25f, 0.1464466f}, {Ease::OutExpo, 0.5f, 0.96875f}, {Ease::OutExpo, 0.1f, 0.5f},
   };
   for (const Case& c : cases) {
@@ -72,7 +72,13 @@ TEST_F(TweenManagerTest, DefaultEasingIsOutQuad) {
 TEST_F(TweenManagerTest, ReadsTheStartValueOnceWhenCreated) {
   int reads = 0;
   value = 2.0f;
-  mgr.to([&] { ++reads; return value; }, [&](float v) { value = v; }, 4.0f, 1.0f).setEasing(Ease::Linear);
+  mgr.to(
+         [&] {
+           ++reads;
+           return value;
+         },
+         [&](float v) { value = v; }, 4.0f, 1.0f)
+      .setEasing(Ease::Linear);
   value = 100.0f;  // changed after the start: the tween does not care
   settle();
   frame(0.5f);
@@ -100,7 +106,12 @@ TEST_F(TweenManagerTest, CompletionWritesTheExactEndThenUpdateThenComplete) {
 TEST_F(TweenManagerTest, IntegersRoundAndReachTheirEnds) {
   int money = 2'000'000'000;
   std::vector<int> seen;
-  mgr.to([&] { return money; }, [&](int v) { money = v; seen.push_back(v); }, std::numeric_limits<int>::max(), 1.0f)
+  mgr.to([&] { return money; },
+         [&](int v) {
+           money = v;
+           seen.push_back(v);
+         },
+         std::numeric_limits<int>::max(), 1.0f)
       .setEasing(Ease::Linear);
   settle();
   frame(0.5f);
@@ -155,7 +166,9 @@ TEST_F(TweenManagerTest, VectorsAndColoursMoveEveryComponent) {
 }
 
 TEST_F(TweenManagerTest, MissingGetterOrSetterIsHarmless) {
-  mgr.to(nullptr, [&](float v) { value = v; }, 8.0f, 1.0f).setEasing(Ease::Linear);
+  mgr.to(
+         nullptr, [&](float v) { value = v; }, 8.0f, 1.0f)
+      .setEasing(Ease::Linear);
   mgr.to([&] { return value; }, nullptr, 8.0f, 1.0f).onComplete([&] { events.push_back("done"); });
   settle();
   frame(0.5f);
@@ -275,9 +288,9 @@ TEST_F(TweenManagerTest, TweenStartedInACallbackWaitsForTheNextUpdate) {
   floatTo(1.0f, 1.0f).onUpdate([&] {
     if (!started) {
       started = true;
-      mgr.to([&] { return other; }, [&](float v) { other = v; }, 1.0f, 1.0f)
-          .setEasing(Ease::Linear)
-          .onUpdate([&] { ++otherUpdates; });
+      mgr.to([&] { return other; }, [&](float v) { other = v; }, 1.0f, 1.0f).setEasing(Ease::Linear).onUpdate([&] {
+        ++otherUpdates;
+      });
     }
   });
   settle();
@@ -364,12 +377,12 @@ TEST_F(TweenManagerTest, LoopsCarryOvershootAndEaseEachPlay) {
     float expected;  // after one frame of dt, duration 1, 0 -> 10, endless
   };
   const Case cases[] = {
-      {LoopType::Restart, Ease::Linear, 1.25f, 2.5f},   // second play, a quarter in
-      {LoopType::Yoyo, Ease::Linear, 1.25f, 7.5f},      // coming back, a quarter in
-      {LoopType::Yoyo, Ease::OutQuad, 1.5f, 2.5f},      // back play eased: 10 - 10 * 0.75
-      {LoopType::Yoyo, Ease::Linear, 3.25f, 7.5f},      // three plays passed in one frame
-      {LoopType::Yoyo, Ease::Linear, 4.25f, 2.5f},      // four plays passed: forwards again
-      {LoopType::Restart, Ease::Linear, 1000.5f, 5.0f}, // a long frame
+      {LoopType::Restart, Ease::Linear, 1.25f, 2.5f},    // second play, a quarter in
+      {LoopType::Yoyo, Ease::Linear, 1.25f, 7.5f},       // coming back, a quarter in
+      {LoopType::Yoyo, Ease::OutQuad, 1.5f, 2.5f},       // back play eased: 10 - 10 * 0.75
+      {LoopType::Yoyo, Ease::Linear, 3.25f, 7.5f},       // three plays passed in one frame
+      {LoopType::Yoyo, Ease::Linear, 4.25f, 2.5f},       // four plays passed: forwards again
+      {LoopType::Restart, Ease::Linear, 1000.5f, 5.0f},  // a long frame
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "dt=" << c.dt);
@@ -422,7 +435,10 @@ TEST_F(TweenManagerTest, ForeverLoopsRunUntilKilled) {
 TEST_F(TweenManagerTest, KillByTargetStopsWhereItStandsWithoutCallbacks) {
   constexpr TweenTarget kCharacter = 42;
   float free = 0.0f;
-  floatTo(10.0f, 1.0f).setEasing(Ease::Linear).setTarget(kCharacter).onUpdate([&] { events.push_back("u"); })
+  floatTo(10.0f, 1.0f)
+      .setEasing(Ease::Linear)
+      .setTarget(kCharacter)
+      .onUpdate([&] { events.push_back("u"); })
       .onComplete([&] { events.push_back("c"); });
   Vec3 scale{1, 1, 1};
   mgr.to([&] { return scale; }, [&](Vec3 v) { scale = v; }, Vec3{}, 1.0f).setTarget(kCharacter);

@@ -49,7 +49,8 @@ class MixerOutputTest : public ::testing::Test {
     engine_ = std::make_unique<Engine>();
     engine_->scene().loadText(R"({"objects": [
       {"name": "Music", "components": [{"type": "AudioSource", "fields": {"clip": "loop", "loop": true}}]},
-      {"name": "Sfx", "components": [{"type": "AudioSource", "fields": {"playOnAwake": false}}]}]})", "audio.json");
+      {"name": "Sfx", "components": [{"type": "AudioSource", "fields": {"playOnAwake": false}}]}]})",
+                              "audio.json");
   }
   void TearDown() override {
     engine_.reset();
@@ -114,8 +115,8 @@ TEST_F(MixerOutputTest, ClipsFromFilesPlayAndAnUnreadableFileIsSaidOnceAndSilent
   std::filesystem::create_directories(dir);
   {
     SoundBytes wav = tone(880, 0.4);
-    std::ofstream(dir / "beep.wav", std::ios::binary).write(reinterpret_cast<const char*>(wav.data()),
-                                                            static_cast<std::streamsize>(wav.size()));
+    std::ofstream(dir / "beep.wav", std::ios::binary)
+        .write(reinterpret_cast<const char*>(wav.data()), static_cast<std::streamsize>(wav.size()));
     std::ofstream(dir / "broken.wav", std::ios::binary) << "not a sound";
   }
   setContentFolder(dir.string());

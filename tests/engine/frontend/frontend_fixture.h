@@ -26,9 +26,9 @@ namespace sf::frontend::test {
 inline const bool kDriversSet = [] {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   setenv("SDL_AUDIODRIVER", "dummy", 0);
-  for (const char* lib : {"libEGL_mesa.so.0", "libglapi.so.0", "libLLVM-15.so.1",
-                          "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so",
-                          "/usr/lib/x86_64-linux-gnu/dri/kms_swrast_dri.so"})
+  for (const char* lib :
+       {"libEGL_mesa.so.0", "libglapi.so.0", "libLLVM-15.so.1", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so",
+        "/usr/lib/x86_64-linux-gnu/dri/kms_swrast_dri.so"})
     dlopen(lib, RTLD_NOW | RTLD_NODELETE | RTLD_GLOBAL);
   return true;
 }();
@@ -90,7 +90,8 @@ class FrontendTest : public ::testing::Test {
   Pixel at(int x, int y) {
     std::vector<std::uint8_t> px = renderer().readPixels();
     std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(renderer().targetWidth()) +
-                     static_cast<std::size_t>(x)) * 4;
+                     static_cast<std::size_t>(x)) *
+                    4;
     return {px[i], px[i + 1], px[i + 2]};
   }
   // Mean brightness (0..255) of rows [y0, y1) of the last frame.

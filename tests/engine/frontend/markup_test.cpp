@@ -23,20 +23,21 @@ TEST_P(ParseColorMarkup, SplitsIntoRunsOfOneColour) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ParseColorMarkup,
-    ::testing::Values(
-        MarkupCase{"plain", "hello", {{"hello", kWhite}}},
-        MarkupCase{"one_run", "a<color=#FF0000>b</color>c", {{"a", kWhite}, {"b", kRed}, {"c", kWhite}}},
-        MarkupCase{"lower_hex_and_alpha", "<color=#0000ff80>x</color>", {{"x", {0, 0, 1, 128.0f / 255}}}},
-        MarkupCase{"nested_inner_wins", "<color=#FF0000>a<color=#00FF00>b</color>c</color>",
-                   {{"a", kRed}, {"b", {0, 1, 0, 1}}, {"c", kRed}}},
-        MarkupCase{"stray_close_dropped", "a</color>b", {{"ab", kWhite}}},
-        MarkupCase{"unclosed_runs_to_end", "a<color=#FF0000>bc", {{"a", kWhite}, {"bc", kRed}}},
-        MarkupCase{"bad_tag_shown", "<color=#GG0000>x", {{"<color=#GG0000>x", kWhite}}},
-        MarkupCase{"short_hex_shown", "<color=#FFF>x", {{"<color=#FFF>x", kWhite}}},
-        MarkupCase{"cut_tag_shown", "x<color=#FF0000", {{"x<color=#FF0000", kWhite}}},
-        MarkupCase{"empty_wrapped", "<color=#000000></color>", {}},
-        MarkupCase{"multibyte_kept_whole", "\xe6\x88\xaa<color=#FF0000>\xe5\x9b\xbe</color>",
-                   {{"\xe6\x88\xaa", kWhite}, {"\xe5\x9b\xbe", kRed}}}),
+    ::testing::Values(MarkupCase{"plain", "hello", {{"hello", kWhite}}},
+                      MarkupCase{"one_run", "a<color=#FF0000>b</color>c", {{"a", kWhite}, {"b", kRed}, {"c", kWhite}}},
+                      MarkupCase{"lower_hex_and_alpha", "<color=#0000ff80>x</color>", {{"x", {0, 0, 1, 128.0f / 255}}}},
+                      MarkupCase{"nested_inner_wins",
+                                 "<color=#FF0000>a<color=#00FF00>b</color>c</color>",
+                                 {{"a", kRed}, {"b", {0, 1, 0, 1}}, {"c", kRed}}},
+                      MarkupCase{"stray_close_dropped", "a</color>b", {{"ab", kWhite}}},
+                      MarkupCase{"unclosed_runs_to_end", "a<color=#FF0000>bc", {{"a", kWhite}, {"bc", kRed}}},
+                      MarkupCase{"bad_tag_shown", "<color=#GG0000>x", {{"<color=#GG0000>x", kWhite}}},
+                      MarkupCase{"short_hex_shown", "<color=#FFF>x", {{"<color=#FFF>x", kWhite}}},
+                      MarkupCase{"cut_tag_shown", "x<color=#FF0000", {{"x<color=#FF0000", kWhite}}},
+                      MarkupCase{"empty_wrapped", "<color=#000000></color>", {}},
+                      MarkupCase{"multibyte_kept_whole",
+                                 "\xe6\x88\xaa<color=#FF0000>\xe5\x9b\xbe</color>",
+                                 {{"\xe6\x88\xaa", kWhite}, {"\xe5\x9b\xbe", kRed}}}),
     [](const ::testing::TestParamInfo<MarkupCase>& p) { return std::string(p.param.name); });
 
 TEST(ParseColorMarkupAlpha, TagAlphaIsScaledByTheLabelAlpha) {
@@ -56,7 +57,7 @@ TEST(NextCodePoint, DecodesAndNeverOverreads) {
   EXPECT_EQ(i, s.size());
   // Cut, stray continuation, overlong and surrogate forms all give U+FFFD and move on.
   for (const std::string& bad : {std::string("\xe6\x88"), std::string("\x80"), std::string("\xc0\xaf"),
-                          std::string("\xed\xa0\x80"), std::string("\xff")}) {
+                                 std::string("\xed\xa0\x80"), std::string("\xff")}) {
     std::size_t k = 0;
     EXPECT_EQ(nextCodePoint(bad, k), U'\uFFFD') << bad.size();
     EXPECT_EQ(k, 1u);

@@ -22,9 +22,11 @@ std::string modelScene(const std::string& mesh, float x, float scale) {
     "objects": [
       {"name": "Main Camera", "tag": "MainCamera", "position": [0, 0, -12],
        "components": [{"type": "Camera", "fields": {"fieldOfView": 60, "background": [0, 0, 0, 1]}}]},
-      {"name": "Model", "position": [)" + std::to_string(x) + R"(, 0, 0], "scale": [)" + std::to_string(scale) + "," +
-         std::to_string(scale) + "," + std::to_string(scale) + R"(],
-       "components": [{"type": "MeshRenderer", "fields": {"mesh": ")" + mesh + R"(", "material": "@Flat",
+      {"name": "Model", "position": [)" +
+         std::to_string(x) + R"(, 0, 0], "scale": [)" + std::to_string(scale) + "," + std::to_string(scale) + "," +
+         std::to_string(scale) + R"(],
+       "components": [{"type": "MeshRenderer", "fields": {"mesh": ")" +
+         mesh + R"(", "material": "@Flat",
                                                           "castShadow": false}}]}
     ]
   })";
@@ -51,7 +53,8 @@ class ModelRender : public FrontendTest {
     double sum = 0;
     for (int y = 0; y < height(); ++y)
       for (int x = 0; x < width(); ++x) {
-        std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width()) + static_cast<std::size_t>(x)) * 4;
+        std::size_t i =
+            (static_cast<std::size_t>(y) * static_cast<std::size_t>(width()) + static_cast<std::size_t>(x)) * 4;
         int r = px[i], g = px[i + 1], b = px[i + 2];
         if (r + g + b < 6) continue;
         ++c.pixels;
@@ -98,8 +101,8 @@ TEST_F(ModelRender, EveryShippedModelIsDrawnWhereItsObjectStandsInItsOwnColours)
       ASSERT_GT(c.pixels, 200) << name << " draws almost nothing";
       // Smoothed edges blend (with the black, with each other): at least half
       // the pixels still show a vertex colour as it is, and more than one of them.
-      EXPECT_GT(c.matching, c.pixels / 2) << name << ": " << c.matching << " of " << c.pixels
-                                          << " pixels in the model's own colours";
+      EXPECT_GT(c.matching, c.pixels / 2)
+          << name << ": " << c.matching << " of " << c.pixels << " pixels in the model's own colours";
       EXPECT_GE(c.seen.size(), std::min<std::size_t>(2, colours.size())) << name << ": too few of its colours show";
       meanX[side] = c.meanX;
     }

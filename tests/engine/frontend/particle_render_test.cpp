@@ -26,7 +26,8 @@ class ParticleRenderTest : public FrontendTest {
         {"name": "Wall", "position": [0, 1, 5], "scale": [40, 40, 1],
          "components": [{"type": "MeshRenderer", "fields": {"mesh": "box", "material": "@Red"}}]},
         {"name": "Sparks", "position": [0, 1, -5],
-         "components": [{"type": "ParticleSystem", "fields": {)" + systemFields + R"(}}]}
+         "components": [{"type": "ParticleSystem", "fields": {)" +
+         systemFields + R"(}}]}
       ]})");
   }
   ParticleSystem& sparks() { return *scene().find("Sparks")->getComponent<ParticleSystem>(); }

@@ -12,7 +12,8 @@ std::string sceneWith(const std::string& extraObjects, float exposure = 1.6f) {
   return R"({
     "settings": {"skybox": "@Sky", "fogStart": 200, "fogEnd": 400, "lightDirection": [-0.3, -1, 0.5]},
     "materials": [
-      {"name": "Sky", "shader": "sky", "floats": {"_Exposure": )" + std::to_string(exposure) + R"(, "_Rotation": 0},
+      {"name": "Sky", "shader": "sky", "floats": {"_Exposure": )" +
+         std::to_string(exposure) + R"(, "_Rotation": 0},
        "colors": {"_SkyTint": [0.3, 0.45, 0.6, 1], "_HorizonColor": [0.5, 0.55, 0.6, 1]}},
       {"name": "Red", "color": [0.9, 0.1, 0.1, 1]},
       {"name": "Ground", "color": [0.4, 0.45, 0.4, 1]}
@@ -24,7 +25,8 @@ std::string sceneWith(const std::string& extraObjects, float exposure = 1.6f) {
        "components": [{"type": "MeshRenderer", "fields": {"mesh": "plane", "material": "@Ground"}}]},
       {"name": "Box", "position": [0, 1, 0], "scale": [2, 2, 2],
        "components": [{"type": "MeshRenderer", "fields": {"mesh": "box", "material": "@Red"}}]}
-      )" + extraObjects + R"(
+      )" +
+         extraObjects + R"(
     ]
   })";
 }
@@ -125,15 +127,9 @@ TEST_F(FrontendTest, EdgesAreSmoothed) {
     else if (px[i] > 30 && px[i] < 220) ++between;
   }
   EXPECT_GT(red, 500);
-  // Smoothing needs the driver's multisampling (Mesa's llvmpipe has it; its
-  // softpipe, used under emulation, has not): without it the edges stay hard.
-  GLint maxSamples = 0;
-  gl::glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
-  if (maxSamples >= 2) {
-    EXPECT_GT(between, 40);
-  } else {
-    EXPECT_EQ(between, 0) << "no multisampling, yet blended edges";
-  }
+  // Edges are smoothed on every driver: by multisampling where the driver
+  // has it, else by the smoothing pass after drawing.
+  EXPECT_GT(between, 40);
 }
 
 TEST_F(FrontendTest, CaptureWritesAPngOfTheScreenSize) {

@@ -31,8 +31,12 @@ TEST_F(PictureLookupTest, RegisteredPicturesThenTheRenderersOwn) {
   EXPECT_FALSE(loadPicture("dot", &error).has_value());
   EXPECT_TRUE(error.empty()) << "an unknown name is no error: it draws plain";
 
-  pictures().add("dot", [] { return paintPicture(8, [](float u, float v) { return whiteWhere(u * u + v * v < 0.5f); }); });
-  pictures().add("bar", [] { return paintPicture(16, [](float, float) { return whiteWhere(true); }, 40); });
+  pictures().add("dot",
+                 [] { return paintPicture(8, [](float u, float v) { return whiteWhere(u * u + v * v < 0.5f); }); });
+  pictures().add("bar", [] {
+    return paintPicture(
+        16, [](float, float) { return whiteWhere(true); }, 40);
+  });
   pictures().alias("spot", "dot");
   auto dot = loadPicture("spot", nullptr);
   ASSERT_TRUE(dot.has_value());
@@ -50,7 +54,7 @@ TEST_F(PictureLookupTest, PicturesFromFilesAndPicturesThatCannotBeMade) {
   const std::filesystem::path dir = std::filesystem::path(SF_BINARY_DIR) / "picture_files";
   std::filesystem::create_directories(dir / "icons");
   std::vector<std::uint8_t> rgba(std::size_t{3} * 2 * 4, 0);
-  rgba[0] = 255;   // top-left red
+  rgba[0] = 255;  // top-left red
   rgba[3] = 255;
   rgba[23] = 128;  // bottom-right half clear black
   std::string error;
@@ -72,8 +76,8 @@ TEST_F(PictureLookupTest, PicturesFromFilesAndPicturesThatCannotBeMade) {
   pictures().addFile("broken", "icons/broken.png");
   pictures().addFile("missing", "icons/missing.png");
   pictures().add("empty", [] { return Picture{}; });
-  for (const Case& c : {Case{"broken", "icons/broken.png"}, Case{"missing", "icons/missing.png"},
-                        Case{"empty", "\"empty\""}}) {
+  for (const Case& c :
+       {Case{"broken", "icons/broken.png"}, Case{"missing", "icons/missing.png"}, Case{"empty", "\"empty\""}}) {
     error.clear();
     EXPECT_FALSE(loadPicture(c.name, &error).has_value()) << c.name;
     EXPECT_NE(error.find(c.expectedInError), std::string::npos) << c.name << ": " << error;

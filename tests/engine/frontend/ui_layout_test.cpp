@@ -31,7 +31,8 @@ class UiLayoutTest : public ::testing::Test {
          {"name": "Cover", "active": false,
           "components": [{"type": "UiRect", "fields": {"anchorMin": [0, 0], "anchorMax": [1, 1], "size": [0, 0]}},
                          {"type": "Image", "fields": {"color": [0, 0, 0, 0.5]}}]}
-       ]}]})", "ui.json");
+       ]}]})",
+                              "ui.json");
   }
   void TearDown() override {
     engine_.reset();
@@ -50,9 +51,9 @@ TEST_F(UiLayoutTest, TheReferenceSizeFitsTheScreenWhole) {
     float pixelsPerUnit, unitsWide, unitsHigh;
   };
   const Case cases[] = {
-      {540, 960, 0.5f, 1080, 1920},     // the reference's shape
-      {1080, 2340, 1.0f, 1080, 2340},   // a taller phone gains height
-      {900, 500, 500.0f / 1920, 3456, 1920},  // a wide window gains width
+      {540, 960, 0.5f, 1080, 1920},              // the reference's shape
+      {1080, 2340, 1.0f, 1080, 2340},            // a taller phone gains height
+      {900, 500, 500.0f / 1920, 3456, 1920},     // a wide window gains width
       {1536, 2048, 2048.0f / 1920, 1440, 1920},  // a tablet: still 1920 high
       {360, 640, 1.0f / 3, 1080, 1920},
   };

@@ -16,7 +16,8 @@ class UiRenderTest : public FrontendTest {
     // The panel and button pictures of this screen: nine-sliced rounded boxes.
     for (const char* name : {"panel", "button"})
       pictures().add(name, [] {
-        return paintPicture(64, [](float u, float v) { return whiteWhere(roundedBoxDistance(u, v, 1.0f, 0.4f) < 0); }, 24);
+        return paintPicture(
+            64, [](float u, float v) { return whiteWhere(roundedBoxDistance(u, v, 1.0f, 0.4f) < 0); }, 24);
       });
     FrontendTest::SetUp();
     if (IsSkipped()) return;
@@ -101,9 +102,12 @@ TEST_F(UiRenderTest, DisabledAndPressedButtonsLookDifferent) {
 // pressed, in the button's colour, instead of its picture darkened.
 TEST_F(UiRenderTest, APressedButtonShowsItsPressedPicture) {
   pictures().add("button_pressed", [] {
-    return paintPicture(64, [](float u, float v) {
-      return PaintColor{0.3f, 0.3f, 0.3f, roundedBoxDistance(u, v, 1.0f, 0.4f) < 0 ? 1.0f : 0.0f};
-    }, 24);
+    return paintPicture(
+        64,
+        [](float u, float v) {
+          return PaintColor{0.3f, 0.3f, 0.3f, roundedBoxDistance(u, v, 1.0f, 0.4f) < 0 ? 1.0f : 0.0f};
+        },
+        24);
   });
   Pixel normal = at(135, 390);
   frontend_->pointerPressed(135, 390);
@@ -186,9 +190,10 @@ namespace {
 TEST_F(UiRenderTest, TheAtlasGrowsOnceWhenAFrameFillsIt) {
   ASSERT_TRUE(renderer().fontLoaded());
   EXPECT_EQ(renderer().atlasSize(), Atlas::kStartSize);
-  // 200 different characters 100 pixels high do not fit 1024 x 1024.
+  // 150 different characters 100 pixels high do not fit 1024 x 1024 and
+  // fit the grown atlas.
   std::u32string many;
-  for (char32_t c = 0x4E00; c < 0x4E00 + 200; ++c) many += c;
+  for (char32_t c = 0x4E00; c < 0x4E00 + 150; ++c) many += c;
   std::string utf8;
   for (char32_t c : many) {
     utf8 += static_cast<char>(0xE0 | (c >> 12));
@@ -201,7 +206,7 @@ TEST_F(UiRenderTest, TheAtlasGrowsOnceWhenAFrameFillsIt) {
   frame();
   frame();
   EXPECT_EQ(renderer().atlasSize(), Atlas::kMaxSize);
-  EXPECT_GE(renderer().glyphCount(), 200u);
+  EXPECT_GE(renderer().glyphCount(), 150u);
   // The panel and the button still draw from the grown atlas.
   EXPECT_GT(at(135, 140).b, 180);
 }

@@ -45,29 +45,38 @@ void append(std::vector<unsigned char>& b, const std::vector<T>& v) {
 // scaled 2 with the triangle's node "Hand" at (1, 0, 0) under it.
 nlohmann::json triangleModel(std::vector<unsigned char>& buffer) {
   buffer.clear();
-  append(buffer, std::vector<float>{0, 0, 0, 1, 0, 0, 0, 1, 0});         // positions, 36 bytes
-  append(buffer, std::vector<float>{0, 0, 1, 0, 0, 1, 0, 0, 1});         // normals, 36 bytes
+  append(buffer, std::vector<float>{0, 0, 0, 1, 0, 0, 0, 1, 0});                    // positions, 36 bytes
+  append(buffer, std::vector<float>{0, 0, 1, 0, 0, 1, 0, 0, 1});                    // normals, 36 bytes
   append(buffer, std::vector<float>{1, 0.5f, 0.5f, 1, 0.5f, 0.5f, 1, 0.5f, 0.5f});  // colours, 36 bytes
-  append(buffer, std::vector<std::uint16_t>{0, 1, 2, 0});                // indices (padded), 8 bytes
+  append(buffer, std::vector<std::uint16_t>{0, 1, 2, 0});                           // indices (padded), 8 bytes
   nlohmann::json j = {
       {"asset", {{"version", "2.0"}}},
       {"scene", 0},
       {"scenes", {{{"nodes", {0}}}}},
-      {"nodes", {{{"name", "Body"}, {"translation", {0, 2, 0}}, {"scale", {2, 2, 2}}, {"children", {1}}},
-                 {{"name", "Hand"}, {"translation", {1, 0, 0}}, {"mesh", 0}}}},
-      {"meshes", {{{"primitives", {{{"attributes", {{"POSITION", 0}, {"NORMAL", 1}, {"COLOR_0", 2}}},
-                                     {"indices", 3}, {"material", 0}}}}}}},
+      {"nodes",
+       {{{"name", "Body"}, {"translation", {0, 2, 0}}, {"scale", {2, 2, 2}}, {"children", {1}}},
+        {{"name", "Hand"}, {"translation", {1, 0, 0}}, {"mesh", 0}}}},
+      {"meshes",
+       {{{"primitives",
+          {{{"attributes", {{"POSITION", 0}, {"NORMAL", 1}, {"COLOR_0", 2}}}, {"indices", 3}, {"material", 0}}}}}}},
       {"materials", {{{"pbrMetallicRoughness", {{"baseColorFactor", {1, 0.5, 1, 1}}}}}}},
       {"accessors",
-       {{{"bufferView", 0}, {"componentType", 5126}, {"count", 3}, {"type", "VEC3"}, {"min", {0, 0, 0}},
+       {{{"bufferView", 0},
+         {"componentType", 5126},
+         {"count", 3},
+         {"type", "VEC3"},
+         {"min", {0, 0, 0}},
          {"max", {1, 1, 0}}},
         {{"bufferView", 1}, {"componentType", 5126}, {"count", 3}, {"type", "VEC3"}},
         {{"bufferView", 2}, {"componentType", 5126}, {"count", 3}, {"type", "VEC3"}},
         {{"bufferView", 3}, {"componentType", 5123}, {"count", 3}, {"type", "SCALAR"}}}},
       {"bufferViews",
-       {{{"buffer", 0}, {"byteOffset", 0}, {"byteLength", 36}}, {{"buffer", 0}, {"byteOffset", 36}, {"byteLength", 36}},
-        {{"buffer", 0}, {"byteOffset", 72}, {"byteLength", 36}}, {{"buffer", 0}, {"byteOffset", 108}, {"byteLength", 6}}}},
-      {"buffers", {{{"byteLength", buffer.size()}, {"uri", "data:application/octet-stream;base64," + base64(buffer)}}}}};
+       {{{"buffer", 0}, {"byteOffset", 0}, {"byteLength", 36}},
+        {{"buffer", 0}, {"byteOffset", 36}, {"byteLength", 36}},
+        {{"buffer", 0}, {"byteOffset", 72}, {"byteLength", 36}},
+        {{"buffer", 0}, {"byteOffset", 108}, {"byteLength", 6}}}},
+      {"buffers",
+       {{{"byteLength", buffer.size()}, {"uri", "data:application/octet-stream;base64," + base64(buffer)}}}}};
   return j;
 }
 
@@ -163,7 +172,8 @@ TEST_F(GltfFiles, ABrokenFileFailsWithOneLineNamingTheFile) {
 }
 
 TEST(ModelNames, OnlyGltfFilesAreModels) {
-  for (const char* yes : {"man.glb#Head", "pad.glb", "a.gltf", "road.gltf#Road1"}) EXPECT_TRUE(sf::models::isModelName(yes)) << yes;
+  for (const char* yes : {"man.glb#Head", "pad.glb", "a.gltf", "road.gltf#Road1"})
+    EXPECT_TRUE(sf::models::isModelName(yes)) << yes;
   for (const char* no : {"box", "", ".glb", "sphere#x", "glb"}) EXPECT_FALSE(sf::models::isModelName(no)) << no;
 }
 
@@ -177,7 +187,8 @@ TEST(ShippedModels, EveryNodeOfEveryFileLoadsWithColours) {
     std::ifstream in(e.path(), std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_GT(bytes.size(), 20u);
-    const std::uint32_t jsonLength = static_cast<unsigned char>(bytes[12]) | static_cast<unsigned char>(bytes[13]) << 8 |
+    const std::uint32_t jsonLength = static_cast<unsigned char>(bytes[12]) |
+                                     static_cast<unsigned char>(bytes[13]) << 8 |
                                      static_cast<unsigned char>(bytes[14]) << 16 |
                                      static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[15])) << 24;
     const nlohmann::json doc = nlohmann::json::parse(bytes.substr(20, jsonLength));

@@ -27,7 +27,8 @@ class ParticleSystemTest : public ::testing::Test {
   }
   ParticleSystem& load(const std::string& fields) {
     engine_->scene().loadText(R"({"objects": [{"name": "Fx", "position": [1, 2, 3],
-        "components": [{"type": "ParticleSystem", "fields": {)" + fields + "}}]}]}",
+        "components": [{"type": "ParticleSystem", "fields": {)" +
+                                  fields + "}}]}]}",
                               "fx.json");
     return *engine_->scene().findByPath("Fx")->getComponent<ParticleSystem>();
   }
@@ -68,7 +69,8 @@ TEST_F(ParticleSystemTest, RateOverTimeEmitsForTheDuration) {
 }
 
 TEST_F(ParticleSystemTest, LoopingSystemRunsUntilStopped) {
-  ParticleSystem& ps = load(R"("duration": 0.5, "loop": true, "burstCount": 3, "rateOverTime": 0, "startLifetime": 0.3)");
+  ParticleSystem& ps =
+      load(R"("duration": 0.5, "loop": true, "burstCount": 3, "rateOverTime": 0, "startLifetime": 0.3)");
   frames(1);
   EXPECT_EQ(ps.particleCount(), 3);
   frames(50);

@@ -30,8 +30,10 @@ TEST_F(ColliderShapes, EachShapeRestsOnTheGroundAtItsSize) {
   for (const RestCase& c : cases) {
     SCOPED_TRACE(std::string(c.components) + " scale " + c.scale);
     load(std::string(R"({"objects": [)") + kGround + R"(,
-      {"name": "Thing", "position": [0, 4, 0], "scale": )" + c.scale + R"(,
-       "components": [{"type": "RigidBody", "fields": {"freezeRotation": true}}, )" + c.components + "]}]}");
+      {"name": "Thing", "position": [0, 4, 0], "scale": )" +
+         c.scale + R"(,
+       "components": [{"type": "RigidBody", "fields": {"freezeRotation": true}}, )" +
+         c.components + "]}]}");
     steps(250);
     EXPECT_NEAR(obj("Thing").position().y, c.restY, 0.03f);
     EXPECT_TRUE(body("Thing").isSleeping());

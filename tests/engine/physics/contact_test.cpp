@@ -7,8 +7,10 @@ using ContactEvents = PhysicsTest;
 
 std::string ballOver(const std::string& what, float y = 3.0f, const std::string& ballFields = "") {
   return std::string(R"({"objects": [)") + what + R"(,
-    {"name": "Ball", "position": [0, )" + std::to_string(y) + R"(, 0], "components": [
-      {"type": "RigidBody", "fields": {)" + ballFields + R"(}}, {"type": "SphereCollider", "fields": {"radius": 0.5}},
+    {"name": "Ball", "position": [0, )" +
+         std::to_string(y) + R"(, 0], "components": [
+      {"type": "RigidBody", "fields": {)" +
+         ballFields + R"(}}, {"type": "SphereCollider", "fields": {"radius": 0.5}},
       {"type": "ContactRecorder"}]}]})";
 }
 

@@ -11,7 +11,8 @@ using RagdollTest = PhysicsTest;
 // a pelvis with the spine below it in the hierarchy, the spine with the head.
 std::string rig(const std::string& name, float z) {
   return R"({"name": ")" + name + R"(Rig", "position": [0, 0, )" + std::to_string(z) + R"(], "children": [
-    {"name": ")" + name + R"(", "components": [{"type": "Ragdoll", "fields": {"mass": 6}}], "children": [
+    {"name": ")" +
+         name + R"(", "components": [{"type": "Ragdoll", "fields": {"mass": 6}}], "children": [
       {"name": "Pelvis", "components": [{"type": "CapsuleCollider", "fields": {"radius": 0.15, "height": 0.5}}],
        "children": [{"name": "Spine", "position": [0, 0.5, 0],
          "components": [{"type": "CapsuleCollider", "fields": {"radius": 0.12, "height": 0.5}}],
@@ -22,11 +23,13 @@ std::string rig(const std::string& name, float z) {
 std::string character() {
   return std::string(R"({"objects": [
     {"name": "Ground", "position": [0, -0.5, 0],
-     "components": [{"type": "BoxCollider", "fields": {"size": [200, 1, 20]}}]})") + R"(,
+     "components": [{"type": "BoxCollider", "fields": {"size": [200, 1, 20]}}]})") +
+         R"(,
     {"name": "Player", "position": [0, 5, 0], "components": [
         {"type": "RigidBody", "fields": {"useGravity": false}},
         {"type": "CapsuleCollider", "fields": {"radius": 0.5, "height": 2}}],
-     "children": [)" + rig("Woman", 0.4f) + "," + rig("Man", -0.4f) + "]}]}";
+     "children": [)" +
+         rig("Woman", 0.4f) + "," + rig("Man", -0.4f) + "]}]}";
 }
 
 TEST_F(RagdollTest, BuildsKinematicBonesWithBodiesShareOfTheMass) {

@@ -13,8 +13,8 @@ using RigidBodyTest = PhysicsTest;
 
 std::string floatingBody(float mass, float drag = 0.0f) {
   return R"({"objects": [{"name": "B", "position": [0, 5, 0], "components": [
-      {"type": "RigidBody", "fields": {"mass": )" + std::to_string(mass) + R"(, "useGravity": false, "drag": )" +
-         std::to_string(drag) + R"(}},
+      {"type": "RigidBody", "fields": {"mass": )" +
+         std::to_string(mass) + R"(, "useGravity": false, "drag": )" + std::to_string(drag) + R"(}},
       {"type": "SphereCollider", "fields": {"radius": 0.5}}]}]})";
 }
 
@@ -26,7 +26,7 @@ struct ForceCase {
 
 TEST_F(RigidBodyTest, ContinuousForceChangesVelocityByForceTimesStepOverMassOnce) {
   const ForceCase cases[] = {
-      {{10, 0, 0}, 2.0f, 0.02f}, {{0, 660, 0}, 1.0f, 0.02f}, {{12000, 12000, 0}, 3.5f, 0.02f},
+      {{10, 0, 0}, 2.0f, 0.02f},  {{0, 660, 0}, 1.0f, 0.02f},      {{12000, 12000, 0}, 3.5f, 0.02f},
       {{-7, 3, 1}, 0.25f, 0.01f}, {{5, 0, 0}, 1.0f, 1.0f / 60.0f},
   };
   for (const ForceCase& c : cases) {

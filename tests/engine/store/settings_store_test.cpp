@@ -141,11 +141,13 @@ TEST_F(SettingsStoreTest, CommittedWritesSurviveReopen) {
   }
   auto s = openStore();
   ASSERT_NE(s, nullptr);
-  const std::map<std::string, StoreValue> expected{
-      {"", std::string("empty key")},  {"Bytes", std::string("a\0b\xff\xfe", 5)},
-      {"EndTime", std::string("2024/3/3 14:5:9")}, {"Max", INT32_MAX},
-      {"Min", INT32_MIN},               {"SpringPenLevel", 7},
-      {"音量", std::string("开")}};
+  const std::map<std::string, StoreValue> expected{{"", std::string("empty key")},
+                                                   {"Bytes", std::string("a\0b\xff\xfe", 5)},
+                                                   {"EndTime", std::string("2024/3/3 14:5:9")},
+                                                   {"Max", INT32_MAX},
+                                                   {"Min", INT32_MIN},
+                                                   {"SpringPenLevel", 7},
+                                                   {"音量", std::string("开")}};
   EXPECT_EQ(s->all(), expected);
 }
 
@@ -317,28 +319,62 @@ struct BadFile {
 const BadFile kBadFiles[] = {
     {"garbage", [](const std::string& p) { writeFile(p, std::string(5000, '\x5a') + "not a database"); }},
     {"short garbage", [](const std::string& p) { writeFile(p, "hello"); }},
-    {"truncated", [](const std::string& p) {
+    {"truncated",
+     [](const std::string& p) {
        makeFilledStore(p);
        std::filesystem::resize_file(p, std::filesystem::file_size(p) / 2);
      }},
-    {"cut inside the header", [](const std::string& p) {
+    {"cut inside the header",
+     [](const std::string& p) {
        makeFilledStore(p);
        std::filesystem::resize_file(p, 60);
      }},
-    {"damaged page", [](const std::string& p) {
+    {"damaged page",
+     [](const std::string& p) {
        makeFilledStore(p);
        std::string bytes = readFile(p);
        for (std::size_t i = 4096 + 8; i < 4096 + 400 && i < bytes.size(); ++i) bytes[i] = '\xee';
        writeFile(p, bytes);
      }},
-    {"foreign database", [](const std::string& p) {
+    {"foreign database",
+     [](const std::string& p) {
        sqlite3* db = nullptr;
        sqlite3_open(p.c_str(), &db);
-       sqlite3_exec(db, "CREATE TABLE scores (name TEXT, points INTEGER); INSERT INTO scores VALUES ('a', 1)",
-                    nullptr, nullptr, nullptr);
+       sqlite3_exec(db, "CREATE TABLE scores (name TEXT, points INTEGER); INSERT INTO scores VALUES ('a', 1)", nullptr,
+                    nullptr, nullptr);
        sqlite3_close(db);
      }},
-    {"header of another version", [](const std::string& p) {
+    {"schema format this SQLite does not read",
+     [](const std::string& p) {
+       // Header bytes 44..47 hold the schema format number (1 to 4); SQLite
+       // refuses any other with "unsupported file format".
+       makeFilledStore(p);
+       std::string bytes = readFile(p);
+       for (std::size_t i = 44; i < 48; ++i) bytes[i] = '\x05';
+       writeFile(p, bytes);
+     }},
+    {"write version this SQLite does not write",
+     [](const std::string& p) {
+       // Found by fuzzing: header byte 18 above 2 makes the file read-only,
+       // which SQLite tells only once the header is read; every commit failed.
+       makeFilledStore(p);
+       std::string bytes = readFile(p);
+       bytes[18] = '\x1d';
+       writeFile(p, bytes);
+     }},
+    {"keys out of order",
+     [](const std::string& p) {
+       // Found by fuzzing: quick_check takes such a file as good, and a write
+       // of the key then lands beside the row it should replace.
+       makeFilledStore(p);
+       std::string bytes = readFile(p);
+       const std::size_t at = bytes.find("Key10");
+       ASSERT_NE(at, std::string::npos);
+       bytes[at + 2] = 'z';  // "Kez10..." now sorts after every "Key..."
+       writeFile(p, bytes);
+     }},
+    {"header of another version",
+     [](const std::string& p) {
        makeFilledStore(p);
        sqlite3* db = nullptr;
        sqlite3_open(p.c_str(), &db);

@@ -85,8 +85,8 @@ TEST_F(StoreToolTest, WritesReachTheGameStore) {
   {
     auto s = SettingsStore::open(path);
     ASSERT_NE(s, nullptr);
-    EXPECT_EQ(s->all(), (std::map<std::string, StoreValue>{{"TheLastRunTime", std::string()},
-                                                           {"TotalMoney", 2147483647}}));
+    EXPECT_EQ(s->all(),
+              (std::map<std::string, StoreValue>{{"TheLastRunTime", std::string()}, {"TotalMoney", 2147483647}}));
   }
   EXPECT_EQ(run({"clear"}).code, 0);
   auto s = SettingsStore::open(path);
@@ -145,13 +145,31 @@ TEST_F(StoreToolTest, WrongUsageIsOneLineAndExitCodeTwo) {
 }
 
 TEST_F(StoreToolTest, UnusableFileIsReportedAndMovedAside) {
-  test::writeFile(path, "definitely not a database");
-  const ToolResult r = run({"list"});
-  EXPECT_EQ(r.code, 0);
-  EXPECT_EQ(r.out, "{}\n");
-  expectOneLine(r.err);
-  EXPECT_NE(r.err.find(path + ".corrupt-1"), std::string::npos) << r.err;
-  EXPECT_EQ(test::readFile(path + ".corrupt-1"), "definitely not a database");
+  // A real store whose schema format number (header bytes 44..47) this SQLite
+  // does not read.
+  std::string unreadable;
+  {
+    test::ScratchDir other;
+    {
+      auto s = SettingsStore::open(other.file("settings.db"));
+      ASSERT_NE(s, nullptr);
+      s->setInt("TotalMoney", 5);
+      ASSERT_TRUE(s->save());
+    }
+    unreadable = test::readFile(other.file("settings.db"));
+    unreadable.replace(44, 4, "\x05\x05\x05\x05");
+  }
+  for (const std::string& bytes : {std::string("definitely not a database"), unreadable}) {
+    test::ScratchDir d;
+    const std::string p = d.file(kSettingsFileName);
+    test::writeFile(p, bytes);
+    std::ostringstream out, err;
+    EXPECT_EQ(runStoreTool(p, {"list"}, out, err), 0);
+    EXPECT_EQ(out.str(), "{}\n");
+    expectOneLine(err.str());
+    EXPECT_NE(err.str().find(p + ".corrupt-1"), std::string::npos) << err.str();
+    EXPECT_EQ(test::readFile(p + ".corrupt-1"), bytes);
+  }
 }
 
 TEST_F(StoreToolTest, StoreThatCannotBeOpenedIsAnError) {

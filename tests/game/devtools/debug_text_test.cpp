@@ -56,7 +56,8 @@ TEST_F(DebugTextTest, OnlyTheLatestMessageOfAFrameShows) {
 
 TEST_F(GameSceneTest, OutsideDeveloperModeTheLogLabelIsHiddenAndListensToNothing) {
   const std::size_t before = Log::subscriberCount();
-  load(R"({"objects": [{"name": "Console", "components": [{"type": "Text", "fields": {"text": "dev"}}, {"type": "DebugText"}]}]})");
+  load(
+      R"({"objects": [{"name": "Console", "components": [{"type": "Text", "fields": {"text": "dev"}}, {"type": "DebugText"}]}]})");
   frames(1);
   EXPECT_EQ(Log::subscriberCount(), before);
   Log::error("boom");

@@ -48,8 +48,9 @@ TEST_F(JsonlAnalyticsClientTest, AppendsOneLinePerEventToTheDataFolder) {
   client.AddProgressionEvent(GAProgressionStatus::Complete, "Level_Complete", "LevelProgress");
   const std::vector<std::string> lines = fileLines();
   ASSERT_EQ(lines.size(), 3u);
-  EXPECT_EQ(lines[0],
-            R"({"time":"2024-03-03 14:05:09","status":"start","progression01":"Level_Start","progression02":"LevelProgress"})");
+  EXPECT_EQ(
+      lines[0],
+      R"({"time":"2024-03-03 14:05:09","status":"start","progression01":"Level_Start","progression02":"LevelProgress"})");
   const auto second = nlohmann::json::parse(lines[1]);
   EXPECT_EQ(second["time"], "2024-03-03 14:07:09");
   EXPECT_EQ(second["status"], "undefined");

@@ -90,8 +90,7 @@ TEST_F(CharacterDataTest, BuyingTheSpringPenWithExactlyItsPrice) {
   EXPECT_EQ(data().firstFlyHeight, CharacterData::FirstFlyHeightFor(2, 1.5f));
   EXPECT_EQ(data().firstFlyDistance, 78.0f);
   ASSERT_EQ(analytics_.events.size(), 1u);
-  EXPECT_EQ(analytics_.events[0],
-            (RecordedEvent{GAProgressionStatus::Undefined, "SpringPenLevel_2", "LevelProgress"}));
+  EXPECT_EQ(analytics_.events[0], (RecordedEvent{GAProgressionStatus::Undefined, "SpringPenLevel_2", "LevelProgress"}));
   EXPECT_EQ(countLines("===>GAEventLog:Progression_props:Level"), 1);
   EXPECT_EQ(countLines("[VibratorManager]:Trigger1"), 1);
 
@@ -148,8 +147,8 @@ TEST_F(CharacterDataTest, ReachingTheTopLevelShowsMaxAndStaysLocked) {
 
 TEST_F(CharacterDataTest, TopLevelArrowHidesOnlyWhenTheMoneyRunsShort) {
   setStored("SpringPenLevel", 50);
-  setStored("SpringPenMoney", 500);
-  setStored("TotalMoney", 500);
+  setStored("SpringPenMoney", 13820);  // 100 + 49 x 280
+  setStored("TotalMoney", 13820);
   loadShop();
   EXPECT_EQ(text("SpringLevel"), "Max");
   EXPECT_FALSE(interactable("SpringBtn"));
@@ -158,9 +157,80 @@ TEST_F(CharacterDataTest, TopLevelArrowHidesOnlyWhenTheMoneyRunsShort) {
   data().CompareMoney();
   EXPECT_EQ(arrowScale("Spring"), 0.3f);
   EXPECT_FALSE(interactable("SpringBtn"));
-  CharacterData::totalMoney = 499;
+  CharacterData::totalMoney = 13819;
   data().CompareMoney();
   EXPECT_EQ(arrowScale("Spring"), 0.0f);
+}
+
+// Values the game cannot have written (a file edited by hand or damaged) are
+// brought into range as the shop reads them: each mended key is written back
+// and named in one warning line; a value in range is taken as it is, silently.
+TEST_F(CharacterDataTest, StoredValuesOutOfRangeAreMendedWithOneWarningEach) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, std::int32_t>> stored;
+    std::vector<std::pair<std::string, std::int32_t>> expected;
+    std::vector<std::string> warned;  // keys named in warnings, in order
+  };
+  const std::vector<Case> cases = {
+      {"consistent values",
+       {{"SpringPenLevel", 3}, {"SpringPenMoney", 660}, {"TotalMoney", 7}},
+       {{"SpringPenLevel", 3}, {"SpringPenMoney", 660}, {"TotalMoney", 7}},
+       {}},
+      {"level above 50",
+       {{"SpringPenLevel", 60}, {"SpringPenMoney", 100 + 59 * 280}},
+       {{"SpringPenLevel", 50}, {"SpringPenMoney", 100 + 49 * 280}},
+       {"SpringPenLevel", "SpringPenMoney"}},
+      {"level 0",
+       {{"ElasticForceLevel", 0}, {"ElasticForceMoney", 150}},
+       {{"ElasticForceLevel", 1}, {"ElasticForceMoney", 150}},
+       {"ElasticForceLevel"}},
+      {"lowest level", {{"StandbyRewardLevel", INT32_MIN}}, {{"StandbyRewardLevel", 1}}, {"StandbyRewardLevel"}},
+      {"highest level",
+       {{"StandbyRewardLevel", INT32_MAX}},
+       {{"StandbyRewardLevel", 50}, {"StandbyRewardMoney", 200 + 49 * 280}},
+       {"StandbyRewardLevel", "StandbyRewardMoney"}},
+      {"price of another level",
+       {{"ElasticForceLevel", 4}, {"ElasticForceMoney", 1}},
+       {{"ElasticForceLevel", 4}, {"ElasticForceMoney", 150 + 3 * 280}},
+       {"ElasticForceMoney"}},
+      {"level without its price",
+       {{"SpringPenLevel", 2}},
+       {{"SpringPenLevel", 2}, {"SpringPenMoney", 380}},
+       {"SpringPenMoney"}},
+      {"negative total", {{"TotalMoney", -2147483647 - 1}}, {{"TotalMoney", 0}}, {"TotalMoney"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    store_->deleteAll();
+    for (const auto& [key, value] : c.stored) setStored(key, value);
+    logLines.clear();
+    loadShop();
+    for (const auto& [key, value] : c.expected) EXPECT_EQ(store_->getInt(key, -1), value) << key;
+    std::vector<std::string> warned;
+    for (const std::string& line : logLines) {
+      if (line.rfind("settings: stored ", 0) != 0) continue;
+      warned.push_back(line.substr(17, line.find(' ', 17) - 17));
+    }
+    EXPECT_EQ(warned, c.warned);
+    // The shop shows and buys with the mended values; a reload warns no more.
+    EXPECT_EQ(text("SpringPrice"), std::to_string(store_->getInt("SpringPenMoney", 100)));
+    EXPECT_GE(CharacterData::totalMoney, 0);
+    logLines.clear();
+    loadShop();
+    EXPECT_EQ(countPrefix("settings: stored "), 0);
+  }
+}
+
+TEST_F(CharacterDataTest, WarningNamesTheKeyTheValueAndWhatIsUsed) {
+  setStored("SpringPenLevel", 60);
+  setStored("SpringPenMoney", 100 + 49 * 280);
+  setStored("TotalMoney", -5);
+  loadShop();
+  EXPECT_EQ(countLines("settings: stored SpringPenLevel 60 is not a level from 1 to 50; using 50"), 1);
+  EXPECT_EQ(countLines("settings: stored TotalMoney -5 is below 0; using 0"), 1);
+  EXPECT_EQ(text("SpringLevel"), "Max");
+  EXPECT_EQ(text("Total"), "0");
 }
 
 TEST_F(CharacterDataTest, StandbyPurchaseLeavesLaunchParametersAndPenAlone) {
@@ -205,8 +275,7 @@ TEST_F(CharacterDataTest, PayoutAddsAtOnceCountsUpAndReloads) {
   EXPECT_EQ(store_->getInt("TotalMoney"), 1000);
   EXPECT_FALSE(interactable("ResultBtn"));
   ASSERT_EQ(analytics_.events.size(), 1u);
-  EXPECT_EQ(analytics_.events[0],
-            (RecordedEvent{GAProgressionStatus::Complete, "Level_Complete", "LevelProgress"}));
+  EXPECT_EQ(analytics_.events[0], (RecordedEvent{GAProgressionStatus::Complete, "Level_Complete", "LevelProgress"}));
   EXPECT_EQ(countLines("===>GAEventLog:Progression_Complete:Level"), 1);
 
   frames(1);

@@ -45,15 +45,7 @@ class RecordingAnalytics final : public AnalyticsClient {
   }
 };
 
-inline void resetProcessState() {
-  VibratorManager::ResetForTests();
-  AudioManager::ResetForTests();
-  BGMManager::ResetForTests();
-  SFXManager::ResetForTests();
-  AndroidTaptic::ResetForTests();
-  StandbyRewards::ResetProcessFlagForTests();
-  StandbyTimer::ResetProcessFlagForTests();
-}
+inline void resetProcessState() { resetProcessStateForTests(); }
 
 class GameFixture : public ::testing::Test {
  protected:

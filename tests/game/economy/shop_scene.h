@@ -9,11 +9,16 @@ namespace sf::game::test {
 
 inline std::string upgradeRow(const std::string& name, const std::string& op) {
   return R"({"name": ")" + name + R"(Row", "children": [
-      {"name": ")" + name + R"(Arrow", "position": [0, 100, 0]},
-      {"name": ")" + name + R"(Btn", "id": ")" + name + R"(Btn", "components": [{"type": "Button", "fields": {"onClick": ["@data.)" + op +
+      {"name": ")" +
+         name + R"(Arrow", "position": [0, 100, 0]},
+      {"name": ")" +
+         name + R"(Btn", "id": ")" + name +
+         R"(Btn", "components": [{"type": "Button", "fields": {"onClick": ["@data.)" + op +
          R"("]}}], "children": [
-        {"name": ")" + name + R"(Level", "id": ")" + name + R"(Level", "components": [{"type": "Text"}]},
-        {"name": ")" + name + R"(Price", "id": ")" + name + R"(Price", "components": [{"type": "Text"}]}]}]})";
+        {"name": ")" +
+         name + R"(Level", "id": ")" + name + R"(Level", "components": [{"type": "Text"}]},
+        {"name": ")" +
+         name + R"(Price", "id": ")" + name + R"(Price", "components": [{"type": "Text"}]}]}]})";
 }
 
 // `extraObjects`: more root objects, each followed by a comma.
@@ -21,7 +26,8 @@ inline std::string shopScene(const std::string& extraObjects = "", const std::st
   return R"({"name": "shop", "objects": [)" + extraObjects + R"(
     {"name": "Vibrator", "components": [{"type": "VibratorManager"}]},
     {"name": "Canvas", "tag": "MainCanvas", "components": [{"type": "Canvas"}], "children": [
-      )" + upgradeRow("Spring", "SpringPen") + "," + upgradeRow("Elastic", "ElasticForce") + "," +
+      )" +
+         upgradeRow("Spring", "SpringPen") + "," + upgradeRow("Elastic", "ElasticForce") + "," +
          upgradeRow("Reward", "StandbyReward") + R"(,
       {"name": "Total", "id": "Total", "components": [{"type": "Text"}]},
       {"name": "ResultBtn", "id": "ResultBtn", "components": [{"type": "Button", "fields": {"onClick": ["@data.ResultMoney"]}}]},
@@ -53,7 +59,8 @@ inline std::string shopScene(const std::string& extraObjects = "", const std::st
       "standbyPanel": "@StandbyPanel",
       "standbyRewards": "@StandbyPanel",
       "standbyBtn": "@StandbyBtn",
-      "pen": "@Pen")" + dataExtra + R"(}}]}
+      "pen": "@Pen")" +
+         dataExtra + R"(}}]}
   ],
   "templates": [{"name": "Coin", "id": "coin", "components": [{"type": "Image", "fields": {"sprite": "coin"}}, {"type": "CoinTween"}]}]
 })";

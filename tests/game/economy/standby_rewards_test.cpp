@@ -33,8 +33,7 @@ TEST_F(StandbyRewardsTest, RewardTable) {
     std::int32_t level;
     std::vector<std::int32_t> amounts;  // at 1, 2 and 5 minutes
   };
-  const std::vector<Case> cases = {
-      {1, {12, 24, 72}}, {2, {12, 30, 84}}, {10, {36, 72, 180}}, {50, {132, 264, 660}}};
+  const std::vector<Case> cases = {{1, {12, 24, 72}}, {2, {12, 30, 84}}, {10, {36, 72, 180}}, {50, {132, 264, 660}}};
   const std::vector<std::int32_t> minutes = {1, 2, 5};
   for (const Case& c : cases) {
     for (std::size_t i = 0; i < minutes.size(); ++i) {
@@ -46,8 +45,9 @@ TEST_F(StandbyRewardsTest, RewardTable) {
   EXPECT_EQ(StandbyRewards::RewardFor(50, 240), 31680);
   // A tampered level cannot overflow the offer.
   EXPECT_EQ(StandbyRewards::RewardFor(INT32_MAX, 240), INT32_MAX);
-  EXPECT_EQ(StandbyRewards::RewardFor(INT32_MIN, 240), INT32_MIN);
-  EXPECT_EQ(StandbyRewards::RewardFor(-10, 240), -2880);  // rate 1 - 2 = -1
+  // Nor make it negative (a claim would take money away).
+  EXPECT_EQ(StandbyRewards::RewardFor(INT32_MIN, 240), 0);
+  EXPECT_EQ(StandbyRewards::RewardFor(-10, 240), 0);  // rate 1 - 2 = -1
 }
 
 TEST_F(StandbyRewardsTest, OfferAfterARestart) {
@@ -58,12 +58,9 @@ TEST_F(StandbyRewardsTest, OfferAfterARestart) {
     const char* aaaaaa;
   };
   const std::vector<Case> cases = {
-      {0.5, "0 H 1 Min", 12, "1_aaaaaa"},
-      {60, "1 H 1 Min", 876, "61_aaaaaa"},
-      {125, "2 H 6 Min", 1812, "126_aaaaaa"},
-      {239, "4 H 0 Min", 3456, "240_aaaaaa"},
-      {300, "4 H 0 Min", 3456, "301_aaaaaa"},
-      {-10, "0 H 11 Min", 6 * 26, "11_aaaaaa"},  // the clock was set back
+      {0.5, "0 H 1 Min", 12, "1_aaaaaa"},     {60, "1 H 1 Min", 876, "61_aaaaaa"},
+      {125, "2 H 6 Min", 1812, "126_aaaaaa"}, {239, "4 H 0 Min", 3456, "240_aaaaaa"},
+      {300, "4 H 0 Min", 3456, "301_aaaaaa"}, {-10, "0 H 11 Min", 6 * 26, "11_aaaaaa"},  // the clock was set back
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.minutesAgo);
@@ -105,6 +102,27 @@ TEST_F(StandbyRewardsTest, LevelComesFromTheShop) {
   stampMinutesAgo(4);  // counted 5
   start();
   EXPECT_EQ(rewards().standbyRewardMoney, 180);
+}
+
+// A hand-edited level is brought into 1 to 50 before the offer is computed:
+// the offer is never negative and never more than level 50's.
+TEST_F(StandbyRewardsTest, EditedLevelGivesAnOfferOfALevelInRange) {
+  struct Case {
+    std::int32_t stored;
+    std::int32_t amount;  // counted 240 minutes
+  };
+  // Level 1: 6 x (2 x 1.2 x 240) = 3456; level 50: 6 x (2 x 11 x 240) = 31680.
+  const Case cases[] = {{INT32_MIN, 3456}, {-2, 3456}, {0, 3456}, {1, 3456}, {60, 31680}, {INT32_MAX, 31680}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored);
+    restartProcess();
+    store_->deleteAll();
+    store_->setInt("IsFirstTimeRun", 1);
+    store_->setInt("StandbyRewardLevel", c.stored);
+    stampMinutesAgo(600);
+    start();
+    EXPECT_EQ(rewards().standbyRewardMoney, c.amount);
+  }
 }
 
 TEST_F(StandbyRewardsTest, NoStampOffersNothing) {

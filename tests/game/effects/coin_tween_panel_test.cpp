@@ -15,7 +15,8 @@ namespace {
 
 std::string panelScene(const std::string& renderMode) {
   return R"({"objects": [
-    {"name": "Canvas", "components": [{"type": "Canvas", "fields": {"renderMode": ")" + renderMode + R"("}}],
+    {"name": "Canvas", "components": [{"type": "Canvas", "fields": {"renderMode": ")" +
+         renderMode + R"("}}],
      "children": [
       {"name": "Panel", "components": [{"type": "CoinTweenPanel", "fields": {"coinTemplate": "@coin"}}],
        "children": [{"name": "Coins", "children": [
@@ -152,8 +153,10 @@ TEST_F(CoinTweenPanelTest, MiddlePointKinds) {
       float xMin, xMax, yMin, yMax;
       bool wholeX;
     };
-    const std::vector<Range> ranges = {{1, -1.5f, 1.5f, -2, -1, false}, {2, -3, 3, -3, -1, true},
-                                       {3, -6, 6, -3, 2, true},         {4, -6, 6, -3, -1, true},
+    const std::vector<Range> ranges = {{1, -1.5f, 1.5f, -2, -1, false},
+                                       {2, -3, 3, -3, -1, true},
+                                       {3, -6, 6, -3, 2, true},
+                                       {4, -6, 6, -3, -1, true},
                                        {5, -6, 7, -8, -1, true}};
     for (const Range& r : ranges) {
       for (int i = 0; i < 200; ++i) {

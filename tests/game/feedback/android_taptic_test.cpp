@@ -82,14 +82,12 @@ class FakeJavaBridge final : public JavaBridge {
     }
     return {};
   }
-  JavaHandle getStaticObjectField(const JavaHandle& cls, std::string_view name,
-                                  std::string_view signature) override {
+  JavaHandle getStaticObjectField(const JavaHandle& cls, std::string_view name, std::string_view signature) override {
     calls.push_back(nameOf(cls) + "." + std::string(name) + " " + std::string(signature));
     if (!cls) throw JavaNullReference("null class");
     return hasActivity ? std::make_shared<FakeObject>("activity") : JavaHandle{};
   }
-  JavaHandle callObjectMethod(const JavaHandle& object, std::string_view name,
-                              std::string_view signature,
+  JavaHandle callObjectMethod(const JavaHandle& object, std::string_view name, std::string_view signature,
                               const std::vector<JavaArg>& args) override {
     calls.push_back(callText(object, name, signature, args));
     if (!object) throw JavaNullReference("null object");
@@ -103,8 +101,7 @@ class FakeJavaBridge final : public JavaBridge {
     if (vibrateThrows) throw JavaCallFailed("java.lang.IllegalStateException: motor stuck");
     if (vibrateHitsNull) throw JavaNullReference("Object reference not set (vibrate)");
   }
-  JavaHandle callStaticObjectMethod(const JavaHandle& cls, std::string_view name,
-                                    std::string_view signature,
+  JavaHandle callStaticObjectMethod(const JavaHandle& cls, std::string_view name, std::string_view signature,
                                     const std::vector<JavaArg>& args) override {
     calls.push_back(callText(cls, name, signature, args));
     if (!cls) throw JavaNullReference("null class");
@@ -155,10 +152,9 @@ TEST_F(AndroidTapticTest, FirstUseLooksUpHandlesOnceAndEffectClassAtFirstPulse) 
 
   bridge.calls.clear();
   AndroidTaptic::Haptic(HapticTypes::HeavyImpact);
-  EXPECT_EQ(bridge.calls,
-            (std::vector<std::string>{
-                "android.os.VibrationEffect.createOneShot(JI)Landroid/os/VibrationEffect;(80L, 255)",
-                "vibrator.vibrate(Landroid/os/VibrationEffect;)V(effect2)"}));
+  EXPECT_EQ(bridge.calls, (std::vector<std::string>{
+                              "android.os.VibrationEffect.createOneShot(JI)Landroid/os/VibrationEffect;(80L, 255)",
+                              "vibrator.vibrate(Landroid/os/VibrationEffect;)V(effect2)"}));
   EXPECT_TRUE(logLines.empty());
 }
 
@@ -180,8 +176,7 @@ struct PulseCase {
 
 TEST_F(AndroidTapticTest, EachTypeSendsItsPulse) {
   const std::string oneShot = "android.os.VibrationEffect.createOneShot(JI)Landroid/os/VibrationEffect;";
-  const std::string waveform =
-      "android.os.VibrationEffect.createWaveform([J[II)Landroid/os/VibrationEffect;";
+  const std::string waveform = "android.os.VibrationEffect.createWaveform([J[II)Landroid/os/VibrationEffect;";
   const std::string withEffect = "vibrator.vibrate(Landroid/os/VibrationEffect;)V(effect1)";
   const std::vector<PulseCase> cases = {
       {0, kApi26, {oneShot + "(20L, 40)", withEffect}},
@@ -190,8 +185,7 @@ TEST_F(AndroidTapticTest, EachTypeSendsItsPulse) {
       {3, kApi26, {oneShot + "(80L, 255)", withEffect}},
       {4, kApi26, {waveform + "([0,20,20,80]L, [0,40,0,255], -1)", withEffect}},
       {5, kApi26, {waveform + "([0,80,20,40]L, [0,255,0,120], -1)", withEffect}},
-      {6, kApi26,
-       {waveform + "([0,40,20,40,20,80,20,20]L, [0,120,0,120,0,255,0,40], -1)", withEffect}},
+      {6, kApi26, {waveform + "([0,40,20,40,20,80,20,20]L, [0,120,0,120,0,255,0,40], -1)", withEffect}},
       {7, kApi26, {}},
       {-1, kApi26, {}},
       {0, kApi25, {"vibrator.vibrate(J)V(20L)"}},
@@ -228,8 +222,8 @@ TEST_F(AndroidTapticTest, MissingEffectClassFallsBackForOneShotAndDropsPatterns)
   AndroidTaptic::Haptic(HapticTypes::Warning);
   AndroidTaptic::AndroidVibrate({0, 10}, -1);
   // The class is looked for again at every pulse while it is missing.
-  EXPECT_EQ(bridge.calls, (std::vector<std::string>{kEffectLookup, "vibrator.vibrate(J)V(40L)",
-                                                    kEffectLookup, kEffectLookup}));
+  EXPECT_EQ(bridge.calls,
+            (std::vector<std::string>{kEffectLookup, "vibrator.vibrate(J)V(40L)", kEffectLookup, kEffectLookup}));
 }
 
 TEST_F(AndroidTapticTest, NullEffectFallsBackForOneShotAndDropsPatterns) {
@@ -299,24 +293,22 @@ TEST_F(AndroidTapticTest, CancelAndVibrateReachTheVibrator) {
   initialise();
   AndroidTaptic::Vibrate();
   AndroidTaptic::AndroidCancelVibrations();
-  EXPECT_EQ(bridge.calls,
-            (std::vector<std::string>{"vibrator.vibrate(J)V(40L)", "vibrator.cancel()V()"}));
+  EXPECT_EQ(bridge.calls, (std::vector<std::string>{"vibrator.vibrate(J)V(40L)", "vibrator.cancel()V()"}));
 }
 
 TEST_F(AndroidTapticTest, PatternWithoutAmplitudesUsesPlainWaveform) {
   initialise();
   AndroidTaptic::AndroidVibrate({0, 30, 10, 30}, 2);
-  EXPECT_EQ(bridge.calls,
-            (std::vector<std::string>{
-                kEffectLookup,
-                "android.os.VibrationEffect.createWaveform([JI)Landroid/os/VibrationEffect;([0,30,10,30]L, 2)",
-                "vibrator.vibrate(Landroid/os/VibrationEffect;)V(effect1)"}));
+  EXPECT_EQ(
+      bridge.calls,
+      (std::vector<std::string>{
+          kEffectLookup, "android.os.VibrationEffect.createWaveform([JI)Landroid/os/VibrationEffect;([0,30,10,30]L, 2)",
+          "vibrator.vibrate(Landroid/os/VibrationEffect;)V(effect1)"}));
   AndroidTaptic::ResetForTests();
   setOperatingSystemDescription(kApi25);
   initialise();
   AndroidTaptic::AndroidVibrate({0, 30, 10, 30}, 2);
-  EXPECT_EQ(bridge.calls,
-            (std::vector<std::string>{"vibrator.vibrate([JI)V([0,30,10,30]L, 2)"}));
+  EXPECT_EQ(bridge.calls, (std::vector<std::string>{"vibrator.vibrate([JI)V([0,30,10,30]L, 2)"}));
 }
 
 TEST_F(AndroidTapticTest, SdkVersionReadsThreeCharactersAfterTheFirstDash) {
@@ -374,8 +366,7 @@ TEST_F(AndroidTapticTest, UnreadableApiLevelSendsNothingAndIsReadAgainNextPulse)
   // Once read, the level stays.
   setOperatingSystemDescription(kApi26);
   AndroidTaptic::Haptic(HapticTypes::LightImpact);
-  EXPECT_EQ(bridge.calls, (std::vector<std::string>{"vibrator.vibrate(J)V(20L)",
-                                                    "vibrator.vibrate(J)V(20L)"}));
+  EXPECT_EQ(bridge.calls, (std::vector<std::string>{"vibrator.vibrate(J)V(20L)", "vibrator.vibrate(J)V(20L)"}));
   EXPECT_TRUE(logLines.empty());
 }
 

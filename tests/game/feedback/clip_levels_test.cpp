@@ -44,7 +44,8 @@ TEST(LoudnessMeter, ReadsTheReferenceSinesAndGatesSilence) {
   struct Case {
     double rate, dbfs, want;
   };
-  for (const Case& c : {Case{48000, 0, -3.01}, Case{22050, 0, -3.01}, Case{44100, -20, -23.01}, Case{22050, -30, -33.01}}) {
+  for (const Case& c :
+       {Case{48000, 0, -3.01}, Case{22050, 0, -3.01}, Case{44100, -20, -23.01}, Case{22050, -30, -33.01}}) {
     EXPECT_NEAR(integratedLufs(sine(997, c.dbfs, 3.0, c.rate), c.rate), c.want, 0.05)
         << c.rate << " Hz, " << c.dbfs << " dBFS";
     EXPECT_NEAR(peakDbfs(sine(997, c.dbfs, 1.0, c.rate)), c.dbfs, 0.01);
@@ -147,12 +148,12 @@ TEST(GameClipLevels, EveryClipIsAtItsStatedLevelUnclippedAndTheMusicLoopsWithout
     }
     std::string soxText;
     const double soxPeak = soxPeakDbfs(file, soxText);
-    std::printf("%s\n", fmt::format("clip {:8} {:6} {:5.2f} s  integrated {:6.1f} LUFS  whole {:6.1f} LUFS  "
-                                    "peak {:5.2f} dBFS (sox {:5.2f})  clipped {}  seam value {:.5f} slope {:.5f}",
-                                    c.name, isMusic ? "music" : "effect",
-                                    static_cast<double>(c.samples.size()) / c.rate, lufs, wholeLufs, peak, soxPeak,
-                                    clipped, seam.valueJump, seam.slopeJump)
-                            .c_str());
+    std::printf("%s\n",
+                fmt::format("clip {:8} {:6} {:5.2f} s  integrated {:6.1f} LUFS  whole {:6.1f} LUFS  "
+                            "peak {:5.2f} dBFS (sox {:5.2f})  clipped {}  seam value {:.5f} slope {:.5f}",
+                            c.name, isMusic ? "music" : "effect", static_cast<double>(c.samples.size()) / c.rate, lufs,
+                            wholeLufs, peak, soxPeak, clipped, seam.valueJump, seam.slopeJump)
+                    .c_str());
 
     EXPECT_EQ(clipped, 0u) << c.name << ": clipped samples";
     EXPECT_FALSE(std::isnan(soxPeak)) << c.name << ": sox did not read " << file << ":\n" << soxText;

@@ -37,7 +37,9 @@ TEST_F(GameClips, KnownClipsAreSoundingWavFilesAndAlwaysTheSame) {
   EXPECT_EQ(clip("bgm"), clip("music"));
   // The music loops: it starts and ends near silence, so the seam does not click.
   SoundBytes m = clip("music");
-  auto sample = [&](std::size_t i) { return std::abs(static_cast<int>(static_cast<std::int16_t>(m[44 + 2 * i] | (m[45 + 2 * i] << 8)))); };
+  auto sample = [&](std::size_t i) {
+    return std::abs(static_cast<int>(static_cast<std::int16_t>(m[44 + 2 * i] | (m[45 + 2 * i] << 8))));
+  };
   std::size_t n = (m.size() - 44) / 2;
   EXPECT_LT(sample(0), 2000);
   EXPECT_LT(sample(n - 1), 2000);

@@ -48,8 +48,8 @@ TEST_F(VibratorManagerTest, SwitchIsOnExactlyWhenTheStoredValueIsOne) {
     std::int32_t value;
     bool on;
   };
-  for (const Case& c : std::vector<Case>{{false, 0, true}, {true, 1, true}, {true, 0, false},
-                                         {true, 2, false}, {true, -1, false}}) {
+  for (const Case& c :
+       std::vector<Case>{{false, 0, true}, {true, 1, true}, {true, 0, false}, {true, 2, false}, {true, -1, false}}) {
     SCOPED_TRACE(c.value);
     VibratorManager::ResetForTests();
     store_->deleteAll();
@@ -83,8 +83,8 @@ TEST_F(VibratorManagerTest, EveryLevelIsLoggedAndOnlyKnownTypesPulse) {
   // The pulse of each type is the taptic tests' business; here: every level
   // reaches it and is logged, known or not.
   const std::vector<Case> cases = {
-      {1, kApi26, {oneShot, withEffect}}, {4, kApi26, {waveform, withEffect}}, {7, kApi26, {}},
-      {-1, kApi26, {}},                   {3, kApi25, {"vibrate (J)V"}},       {6, kApi25, {"vibrate ([JI)V"}},
+      {1, kApi26, {oneShot, withEffect}}, {4, kApi26, {waveform, withEffect}}, {7, kApi26, {}}, {-1, kApi26, {}},
+      {3, kApi25, {"vibrate (J)V"}},      {6, kApi25, {"vibrate ([JI)V"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.level) + " " + c.os);
@@ -146,8 +146,8 @@ TEST_F(VibratorManagerTest, UpdateTriggerSendsAtMostOncePerIntervalOfGameTime) {
 
 TEST_F(VibratorManagerTest, PadAndPodModelsAreRecognisedCaseSensitively) {
   const std::vector<std::pair<const char*, bool>> cases = {
-      {"iPad8,1", true},      {"iPod touch", true},   {"Galaxy Tab Pad", true}, {"Google Pixel 7", false},
-      {"ipad", false},        {"IPOD", false},        {"iPAD", false},          {"", false},
+      {"iPad8,1", true}, {"iPod touch", true}, {"Galaxy Tab Pad", true}, {"Google Pixel 7", false},
+      {"ipad", false},   {"IPOD", false},      {"iPAD", false},          {"", false},
   };
   for (const auto& [model, expected] : cases) {
     setDeviceModel(model);

@@ -65,7 +65,8 @@ TEST_F(StandbyTimerTest, FirstInstanceSurvivesReloadsAndLaterOnesDoNot) {
 }
 
 TEST_F(StandbyTimerTest, TimerInsideAnotherObjectGoesWithItsScene) {
-  load(R"({"objects": [{"name": "Canvas", "children": [{"name": "Timer", "components": [{"type": "StandbyTimer"}]}]}]})");
+  load(
+      R"({"objects": [{"name": "Canvas", "children": [{"name": "Timer", "components": [{"type": "StandbyTimer"}]}]}]})");
   frames(2);
   Ref<GameObject> first = &object("Timer");
   EXPECT_FALSE(first->isPersistent());

@@ -139,7 +139,8 @@ TEST_F(TimeSpaneTestTest, NotificationsAreIgnoredWhileARunIsPlaying) {
 }
 
 TEST_F(TimeSpaneTestTest, WithoutALabelOnlyTheLabelIsSkipped) {
-  load(R"({"objects": [{"name": "Bare", "components": [{"type": "TimeSpaneTest", "fields": {"standbyRewardRatio": 3}}]}]})");
+  load(
+      R"({"objects": [{"name": "Bare", "components": [{"type": "TimeSpaneTest", "fields": {"standbyRewardRatio": 3}}]}]})");
   frames(1);
   pause(true);
   clock_->advanceMinutes(2);

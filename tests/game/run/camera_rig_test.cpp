@@ -60,7 +60,7 @@ TEST_F(CameraRigTest, DeadDuringAWideningEndsOn50) {
   advance(0.7);
   enter("World/ReboundProp");  // widening to 80 under way
   advance(0.5);
-  enter("World/SoftProp");     // Dead: 50 over 1 s
+  enter("World/SoftProp");  // Dead: 50 over 1 s
   advance(1.1);
   EXPECT_FLOAT_EQ(flightCam().fieldOfView, 50.0f);
   advance(1.0);

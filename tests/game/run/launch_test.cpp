@@ -32,8 +32,8 @@ class LaunchTest : public RunTest {
 
 // When each launch step first shows, seconds after the call.
 struct StepTimes {
-  std::optional<double> riseTurn, speedSample, starsInStart, starsInEnd, skyBack, starsOutStart, starsOutEnd,
-      smokeOut, flightCam, launchEnd;
+  std::optional<double> riseTurn, speedSample, starsInStart, starsInEnd, skyBack, starsOutStart, starsOutEnd, smokeOut,
+      flightCam, launchEnd;
 };
 
 StepTimes watchLaunch(LaunchTest& t, PlayerController& pc, SpriteRenderer& stars, GameObject& smoke,

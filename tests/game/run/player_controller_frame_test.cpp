@@ -40,21 +40,21 @@ TEST_P(RunFlagTest, LeftOutStartsTheRunSetIsRead) {
   EXPECT_EQ(pc().*f.member, f.afterSet) << "set in the scene";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Flags, RunFlagTest,
-    ::testing::Values(RunFlag{"canChangeCamField", &PlayerController::canChangeCamField, true, false},
-                      RunFlag{"canRebound", &PlayerController::canRebound, true, false},
-                      RunFlag{"canTouchGround", &PlayerController::canTouchGround, true, false},
-                      RunFlag{"isFirestFlying", &PlayerController::isFirestFlying, true, false},
-                      RunFlag{"canChangeRoad", &PlayerController::canChangeRoad, true, false},
-                      RunFlag{"canStrike", &PlayerController::canStrike, true, false},
-                      RunFlag{"canDive", &PlayerController::canDive, false, true},
-                      RunFlag{"isDiving", &PlayerController::isDiving, false, true},
-                      // Armed with the pair standing still, the end-of-run test ends the
-                      // run in the first frame and disarms.
-                      RunFlag{"isStartFly", &PlayerController::isStartFly, false, false},
-                      RunFlag{"isPlayerDead", &PlayerController::isPlayerDead, false, true}),
-    [](const ::testing::TestParamInfo<RunFlag>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Flags, RunFlagTest,
+                         ::testing::Values(RunFlag{"canChangeCamField", &PlayerController::canChangeCamField, true,
+                                                   false},
+                                           RunFlag{"canRebound", &PlayerController::canRebound, true, false},
+                                           RunFlag{"canTouchGround", &PlayerController::canTouchGround, true, false},
+                                           RunFlag{"isFirestFlying", &PlayerController::isFirestFlying, true, false},
+                                           RunFlag{"canChangeRoad", &PlayerController::canChangeRoad, true, false},
+                                           RunFlag{"canStrike", &PlayerController::canStrike, true, false},
+                                           RunFlag{"canDive", &PlayerController::canDive, false, true},
+                                           RunFlag{"isDiving", &PlayerController::isDiving, false, true},
+                                           // Armed with the pair standing still, the end-of-run test ends the
+                                           // run in the first frame and disarms.
+                                           RunFlag{"isStartFly", &PlayerController::isStartFly, false, false},
+                                           RunFlag{"isPlayerDead", &PlayerController::isPlayerDead, false, true}),
+                         [](const ::testing::TestParamInfo<RunFlag>& i) { return std::string(i.param.name); });
 
 TEST_F(PlayerControllerTest, SceneValuesOfEveryKindLoadFromTheFile) {
   load();
@@ -258,9 +258,7 @@ TEST_F(PlayerControllerTest, EachRunEventAsksForItsHaptic) {
     std::function<void()> act;
     std::vector<std::string> lines;
   };
-  auto contact = [this](const char* name) {
-    return [this, name] { pc().onContact(*byId("world")->findChild(name)); };
-  };
+  auto contact = [this](const char* name) { return [this, name] { pc().onContact(*byId("world")->findChild(name)); }; };
   auto trigger = [this](const char* prop) { return [this, prop] { enter(prop); }; };
   const std::vector<Case> cases = {
       {"launch", [this] { pc().FirstFly(); }, {"[VibratorManager]:Trigger3"}},

@@ -50,8 +50,8 @@ TEST_F(ProgressBarTest, ExactHalvesRoundToTheEvenTenth) {
     float x;
     float length;
   };
-  for (Case c : {Case{1.25f, 1.2f - 7.9f}, Case{1.35f, 1.4f - 7.9f}, Case{0.25f, 0.2f - 7.9f},
-                 Case{-1.25f, -1.2f - 7.9f}})
+  for (Case c :
+       {Case{1.25f, 1.2f - 7.9f}, Case{1.35f, 1.4f - 7.9f}, Case{0.25f, 0.2f - 7.9f}, Case{-1.25f, -1.2f - 7.9f}})
     EXPECT_FLOAT_EQ(ProgressBar::LengthAt(c.x, 0.0f), c.length) << c.x;
 }
 

@@ -83,8 +83,7 @@ TEST_F(RoadSegmentsTest, WhiteOutFadesInSwapsThenFadesOutWithTheNewSky) {
   // The white-out stays, transparent; the sky rotation now turns the new sky.
   EXPECT_EQ(countNamed("WhiteBG"), 1);
   frames(1);
-  EXPECT_FLOAT_EQ(engine_->scene().material("sky2")->getFloat("_Rotation"),
-                  std::fmod(player().position().x, 360.0f));
+  EXPECT_FLOAT_EQ(engine_->scene().material("sky2")->getFloat("_Rotation"), std::fmod(player().position().x, 360.0f));
 }
 
 TEST_F(RoadSegmentsTest, ASingleTemplateSetAlwaysLaysThatTemplate) {

@@ -64,8 +64,8 @@ TEST_F(TriggerPropsTest, ForwardSpeedAfterAReboundPad) {
     float before;
     float after;
   };
-  for (Case c : {Case{false, 10, 10.5f}, Case{false, 20, 20}, Case{false, 25, 25}, Case{true, 3, 15},
-                 Case{true, 40, 15}}) {
+  for (Case c :
+       {Case{false, 10, 10.5f}, Case{false, 20, 20}, Case{false, 25, 25}, Case{true, 3, 15}, Case{true, 40, 15}}) {
     SCOPED_TRACE(c.before);
     advance(0.6, 0.02f);
     pc().isFirestFlying = c.launchFlight;
@@ -452,8 +452,7 @@ TEST_F(TriggerPropsTest, BreakComponentShattersOnItsTestSwitchAndCanRepeat) {
   b.test = true;
   frames(1);
   EXPECT_FALSE(b.test);
-  for (GameObject* piece : byId("breakPieces")->children())
-    EXPECT_TRUE(piece->getComponent<MeshCollider>()->enabled());
+  for (GameObject* piece : byId("breakPieces")->children()) EXPECT_TRUE(piece->getComponent<MeshCollider>()->enabled());
   // Again: the same steps on the same pieces.
   for (GameObject* piece : byId("breakPieces")->children()) {
     piece->getComponent<MeshCollider>()->setEnabled(false);

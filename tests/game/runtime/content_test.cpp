@@ -18,7 +18,8 @@ void collectNames(const nlohmann::json& j, std::set<std::string>& sprites, std::
     for (const auto& [key, value] : j.items()) {
       const bool spriteKey = key == "sprite" || (key.size() > 6 && key.ends_with("Sprite"));
       // "@id" values are references to scene objects, not pictures.
-      if (spriteKey && value.is_string() && !value.get<std::string>().starts_with("@")) sprites.insert(value.get<std::string>());
+      if (spriteKey && value.is_string() && !value.get<std::string>().starts_with("@"))
+        sprites.insert(value.get<std::string>());
       if (key == "clip" && value.is_string()) clips.insert(value.get<std::string>());
       if (key.ends_with("clip_list") && value.is_array())
         for (const auto& c : value)

@@ -6,7 +6,10 @@
 namespace sf::game {
 namespace {
 
-int alphaAt(const Picture& p, int x, int y) { return p.rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(p.width) + static_cast<std::size_t>(x)) * 4 + 3]; }
+int alphaAt(const Picture& p, int x, int y) {
+  return p
+      .rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(p.width) + static_cast<std::size_t>(x)) * 4 + 3];
+}
 
 // The night sky's picture is small stars on a clear ground: drawn over the
 // sky it must leave the sky seen between them, and spread over all of it.

@@ -177,17 +177,16 @@ TEST_P(SpinGradeTest, GradesTheStopAndScalesTheLaunch) {
 
 INSTANTIATE_TEST_SUITE_P(
     Bands, SpinGradeTest,
-    ::testing::Values(
-        GradeCase{"Perfect", 5, {kAround, kNone, kNone, kNone}, 0, 0, 0},
-        GradeCase{"PerfectWinsOverlap", 5, {kAround, kAround, kAround, kAround}, 0, 0, 0},
-        GradeCase{"AmazingLevel16", 16, {kNone, kAround, kAround, kNone}, 1, 1.1f, 0.85f},
-        GradeCase{"AmazingLevel17", 17, {kNone, kAround, kNone, kNone}, 1, 0.9f, 0.85f},
-        GradeCase{"GoodDefaultLevel", 0, {kNone, kNone, kAround, kAround}, 2, 1.2f, 0.75f},
-        GradeCase{"GoodLevel17", 17, {kNone, kNone, kAround, kNone}, 2, 0.8f, 0.75f},
-        GradeCase{"BadLevel16", 16, {kNone, kNone, kNone, kAround}, 3, 1.4f, 0.65f},
-        GradeCase{"BadLevel50", 50, {kNone, kNone, kNone, kAround}, 3, 0.6f, 0.65f},
-        GradeCase{"BoundsAreOutside", 5, {kFromValue, kToValue, kAround, kNone}, 2, 1.2f, 0.75f},
-        GradeCase{"NoBand", 5, {kFromValue, kToValue, kFromValue, kToValue}, -1, 0, 0}),
+    ::testing::Values(GradeCase{"Perfect", 5, {kAround, kNone, kNone, kNone}, 0, 0, 0},
+                      GradeCase{"PerfectWinsOverlap", 5, {kAround, kAround, kAround, kAround}, 0, 0, 0},
+                      GradeCase{"AmazingLevel16", 16, {kNone, kAround, kAround, kNone}, 1, 1.1f, 0.85f},
+                      GradeCase{"AmazingLevel17", 17, {kNone, kAround, kNone, kNone}, 1, 0.9f, 0.85f},
+                      GradeCase{"GoodDefaultLevel", 0, {kNone, kNone, kAround, kAround}, 2, 1.2f, 0.75f},
+                      GradeCase{"GoodLevel17", 17, {kNone, kNone, kAround, kNone}, 2, 0.8f, 0.75f},
+                      GradeCase{"BadLevel16", 16, {kNone, kNone, kNone, kAround}, 3, 1.4f, 0.65f},
+                      GradeCase{"BadLevel50", 50, {kNone, kNone, kNone, kAround}, 3, 0.6f, 0.65f},
+                      GradeCase{"BoundsAreOutside", 5, {kFromValue, kToValue, kAround, kNone}, 2, 1.2f, 0.75f},
+                      GradeCase{"NoBand", 5, {kFromValue, kToValue, kFromValue, kToValue}, -1, 0, 0}),
     [](const ::testing::TestParamInfo<GradeCase>& p) { return std::string(p.param.name); });
 
 TEST_F(SpinTest, PressInNoBandStillStartsTheLevelAndLaunchesTwoSecondsLater) {

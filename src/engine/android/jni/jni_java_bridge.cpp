@@ -84,8 +84,7 @@ std::string utf8FromUtf16(const std::vector<jchar>& text) {
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
     std::uint32_t cp = text[i];
-    if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-        text[i + 1] <= 0xDFFF) {
+    if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
       cp = 0x10000 + ((cp - 0xD800) << 10) + (static_cast<std::uint32_t>(text[i + 1]) - 0xDC00);
       ++i;
     } else if (cp >= 0xD800 && cp <= 0xDFFF) {
@@ -127,8 +126,7 @@ bool readType(std::string_view sig, std::size_t& pos, std::string& out) {
     const std::size_t end = sig.find(';', pos);
     if (end == std::string_view::npos || end == pos + 1) return false;
     pos = end + 1;
-  } else if (c == 'Z' || c == 'B' || c == 'C' || c == 'S' || c == 'I' || c == 'J' || c == 'F' ||
-             c == 'D') {
+  } else if (c == 'Z' || c == 'B' || c == 'C' || c == 'S' || c == 'I' || c == 'J' || c == 'F' || c == 'D') {
     ++pos;
   } else {
     return false;
@@ -221,9 +219,7 @@ class JniObject final : public JavaObject {
 // Pushes a local frame for one bridge call and pops it on every way out.
 class LocalFrame {
  public:
-  LocalFrame(JNIEnv* env, jint capacity) : env_(env) {
-    pushed_ = env_->PushLocalFrame(capacity) == 0;
-  }
+  LocalFrame(JNIEnv* env, jint capacity) : env_(env) { pushed_ = env_->PushLocalFrame(capacity) == 0; }
   ~LocalFrame() {
     if (pushed_) env_->PopLocalFrame(nullptr);
   }
@@ -319,8 +315,7 @@ JNIEnv* JniJavaBridge::env(std::string_view call) const {
 namespace {
 
 // A new handle for a local reference (nullptr gives the empty handle).
-JavaHandle makeHandle(JNIEnv* env, JavaVM* vm, jobject local, jclass classClass,
-                      std::string_view call) {
+JavaHandle makeHandle(JNIEnv* env, JavaVM* vm, jobject local, jclass classClass, std::string_view call) {
   if (!local) return {};
   const bool isClass = env->IsInstanceOf(local, classClass) == JNI_TRUE;
   jobject global = env->NewGlobalRef(local);
@@ -381,8 +376,8 @@ JavaHandle JniJavaBridge::getStaticObjectField(const JavaHandle& cls, std::strin
   if (!owner.isClass()) fail(call, "the handle is not a class");
   std::string type;
   std::size_t pos = 0;
-  if (!isPlainName(name) || !isPlainName(signature) || !readType(signature, pos, type) ||
-      pos != signature.size() || !isReference(type)) {
+  if (!isPlainName(name) || !isPlainName(signature) || !readType(signature, pos, type) || pos != signature.size() ||
+      !isReference(type)) {
     fail(call, "not an object field");
   }
   LocalFrame frame(e, 8);
@@ -396,20 +391,18 @@ JavaHandle JniJavaBridge::getStaticObjectField(const JavaHandle& cls, std::strin
   return makeHandle(e, vm_, value, classClass_, call);
 }
 
-JavaHandle JniJavaBridge::callObjectMethod(const JavaHandle& object, std::string_view name,
-                                           std::string_view signature,
+JavaHandle JniJavaBridge::callObjectMethod(const JavaHandle& object, std::string_view name, std::string_view signature,
                                            const std::vector<JavaArg>& args) {
   return call(object, false, name, signature, args, Return::Object);
 }
 
-void JniJavaBridge::callVoidMethod(const JavaHandle& object, std::string_view name,
-                                   std::string_view signature, const std::vector<JavaArg>& args) {
+void JniJavaBridge::callVoidMethod(const JavaHandle& object, std::string_view name, std::string_view signature,
+                                   const std::vector<JavaArg>& args) {
   call(object, false, name, signature, args, Return::Void);
 }
 
 JavaHandle JniJavaBridge::callStaticObjectMethod(const JavaHandle& cls, std::string_view name,
-                                                 std::string_view signature,
-                                                 const std::vector<JavaArg>& args) {
+                                                 std::string_view signature, const std::vector<JavaArg>& args) {
   return call(cls, true, name, signature, args, Return::Object);
 }
 
@@ -437,9 +430,8 @@ std::string classNameOf(const std::string& descriptor) {
 
 }  // namespace
 
-JavaHandle JniJavaBridge::call(const JavaHandle& targetHandle, bool isStatic,
-                               std::string_view name, std::string_view signature,
-                               const std::vector<JavaArg>& args, Return kind) {
+JavaHandle JniJavaBridge::call(const JavaHandle& targetHandle, bool isStatic, std::string_view name,
+                               std::string_view signature, const std::vector<JavaArg>& args, Return kind) {
   const std::string call = std::string(name) + std::string(signature);
   JNIEnv* e = env(call);
   JniObject& owner = target(targetHandle, vm_, call);
@@ -461,8 +453,7 @@ JavaHandle JniJavaBridge::call(const JavaHandle& targetHandle, bool isStatic,
     const std::string signatureText(signature);
     jmethodID id = nullptr;
     if (isStatic) {
-      id = e->GetStaticMethodID(static_cast<jclass>(owner.ref()), nameText.c_str(),
-                                signatureText.c_str());
+      id = e->GetStaticMethodID(static_cast<jclass>(owner.ref()), nameText.c_str(), signatureText.c_str());
     } else {
       jclass cls = e->GetObjectClass(owner.ref());
       id = e->GetMethodID(cls, nameText.c_str(), signatureText.c_str());

@@ -36,15 +36,12 @@ class JniJavaBridge final : public JavaBridge {
   JniJavaBridge& operator=(const JniJavaBridge&) = delete;
 
   JavaHandle findClass(std::string_view dottedName) override;
-  JavaHandle getStaticObjectField(const JavaHandle& cls, std::string_view name,
-                                  std::string_view signature) override;
-  JavaHandle callObjectMethod(const JavaHandle& object, std::string_view name,
-                              std::string_view signature,
+  JavaHandle getStaticObjectField(const JavaHandle& cls, std::string_view name, std::string_view signature) override;
+  JavaHandle callObjectMethod(const JavaHandle& object, std::string_view name, std::string_view signature,
                               const std::vector<JavaArg>& args) override;
   void callVoidMethod(const JavaHandle& object, std::string_view name, std::string_view signature,
                       const std::vector<JavaArg>& args) override;
-  JavaHandle callStaticObjectMethod(const JavaHandle& cls, std::string_view name,
-                                    std::string_view signature,
+  JavaHandle callStaticObjectMethod(const JavaHandle& cls, std::string_view name, std::string_view signature,
                                     const std::vector<JavaArg>& args) override;
 
   // A handle for a reference the platform hands over (for example the activity
@@ -56,8 +53,8 @@ class JniJavaBridge final : public JavaBridge {
  private:
   enum class Return { Void, Object };
   JNIEnv* env(std::string_view call) const;
-  JavaHandle call(const JavaHandle& target, bool isStatic, std::string_view name,
-                  std::string_view signature, const std::vector<JavaArg>& args, Return kind);
+  JavaHandle call(const JavaHandle& target, bool isStatic, std::string_view name, std::string_view signature,
+                  const std::vector<JavaArg>& args, Return kind);
 
   JavaVM* vm_;
   std::thread::id thread_;

@@ -54,8 +54,7 @@ class AndroidTapticOnJvm : public sf::testing::JvmTest {
 TEST_F(AndroidTapticOnJvm, FirstUseAsksTheActivityForTheVibrator) {
   setApiLevel(26);
   AndroidTaptic::Haptic(HapticTypes::Selection);
-  EXPECT_EQ(takeCalls(),
-            (std::vector<std::string>{"getSystemService(vibrator)", "vibrate(oneShot(20, 40))"}));
+  EXPECT_EQ(takeCalls(), (std::vector<std::string>{"getSystemService(vibrator)", "vibrate(oneShot(20, 40))"}));
 }
 
 TEST_F(AndroidTapticOnJvm, EveryTypeSendsItsCallsOnApi25And26) {
@@ -71,8 +70,7 @@ TEST_F(AndroidTapticOnJvm, EveryTypeSendsItsCallsOnApi25And26) {
       {26, 3, {"vibrate(oneShot(80, 255))"}},
       {26, 4, {"vibrate(waveform([0, 20, 20, 80], [0, 40, 0, 255], -1))"}},
       {26, 5, {"vibrate(waveform([0, 80, 20, 40], [0, 255, 0, 120], -1))"}},
-      {26, 6,
-       {"vibrate(waveform([0, 40, 20, 40, 20, 80, 20, 20], [0, 120, 0, 120, 0, 255, 0, 40], -1))"}},
+      {26, 6, {"vibrate(waveform([0, 40, 20, 40, 20, 80, 20, 20], [0, 120, 0, 120, 0, 255, 0, 40], -1))"}},
       {26, 7, {}},
       {25, 0, {"vibrate(20)"}},
       {25, 1, {"vibrate(20)"}},
@@ -100,9 +98,8 @@ TEST_F(AndroidTapticOnJvm, OtherFormsReachTheVibrator) {
   AndroidTaptic::Vibrate();
   AndroidTaptic::AndroidVibrate({0, 30, 10, 30}, 2);
   AndroidTaptic::AndroidCancelVibrations();
-  EXPECT_EQ(takeCalls(), (std::vector<std::string>{"vibrate(40)",
-                                                   "vibrate(waveform([0, 30, 10, 30], 2))",
-                                                   "cancel()"}));
+  EXPECT_EQ(takeCalls(),
+            (std::vector<std::string>{"vibrate(40)", "vibrate(waveform([0, 30, 10, 30], 2))", "cancel()"}));
   AndroidTaptic::ResetForTests();
   setApiLevel(25);
   initialise();
@@ -189,8 +186,8 @@ TEST_F(AndroidTapticOnJvm, NoLocalReferenceLeakOverTenThousandPulses) {
   ASSERT_NE(env->NewStringUTF("b"), nullptr);
   ASSERT_EQ(localReferenceCount(), outside + 2);  // the count sees each reference
   constexpr int kPulses = 10000;
-  const HapticTypes types[] = {HapticTypes::LightImpact, HapticTypes::HeavyImpact,
-                               HapticTypes::Success, HapticTypes::Failure};
+  const HapticTypes types[] = {HapticTypes::LightImpact, HapticTypes::HeavyImpact, HapticTypes::Success,
+                               HapticTypes::Failure};
   for (int i = 0; i < kPulses; ++i) {
     AndroidTaptic::Haptic(types[i % 4]);
   }

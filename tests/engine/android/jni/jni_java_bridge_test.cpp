@@ -32,13 +32,12 @@ class JniJavaBridgeTest : public sf::testing::JvmTest {
     return cls;
   }
   JavaHandle make(const std::string& name) {
-    return jniBridge().callStaticObjectMethod(echoClass(), "make",
-                                              "(Ljava/lang/String;)Lorg/springfling/test/Echo;",
+    return jniBridge().callStaticObjectMethod(echoClass(), "make", "(Ljava/lang/String;)Lorg/springfling/test/Echo;",
                                               {name});
   }
   std::string nameOf(const JavaHandle& echo) {
-    return stringOf(jniBridge().callStaticObjectMethod(
-        echoClass(), "nameOf", "(Lorg/springfling/test/Echo;)Ljava/lang/String;", {echo}));
+    return stringOf(jniBridge().callStaticObjectMethod(echoClass(), "nameOf",
+                                                       "(Lorg/springfling/test/Echo;)Ljava/lang/String;", {echo}));
   }
   std::int32_t entered() { return staticInt(kEchoSlashed, "entered"); }
 };
@@ -52,8 +51,7 @@ TEST_F(JniJavaBridgeTest, FindsClassesByDottedNameAndMissingOnesAreEmpty) {
   // Still usable after a miss.
   EXPECT_TRUE(jniBridge().findClass(kEcho));
   EXPECT_THROW(jniBridge().findClass(""), JavaCallFailed);
-  EXPECT_THROW(jniBridge().findClass(std::string_view("org.springfling.test.Echo\0x", 27)),
-               JavaCallFailed);
+  EXPECT_THROW(jniBridge().findClass(std::string_view("org.springfling.test.Echo\0x", 27)), JavaCallFailed);
 }
 
 TEST_F(JniJavaBridgeTest, ReadsStaticObjectFields) {
@@ -66,8 +64,7 @@ TEST_F(JniJavaBridgeTest, ReadsStaticObjectFields) {
     jniBridge().getStaticObjectField(cls, "missing", kEchoType);
     ADD_FAILURE() << "no failure";
   } catch (const JavaCallFailed& e) {
-    EXPECT_NE(std::string(e.what()).find("java.lang.NoSuchFieldError"), std::string::npos)
-        << e.what();
+    EXPECT_NE(std::string(e.what()).find("java.lang.NoSuchFieldError"), std::string::npos) << e.what();
   }
   EXPECT_FALSE(jniEnv()->ExceptionCheck());
   // A primitive field is not read as an object.
@@ -90,8 +87,7 @@ TEST_F(JniJavaBridgeTest, ArgumentsCrossWithTheirJavaTypes) {
         std::vector<std::int32_t>{0, 40, 0, 255}, std::string("vibrator"), other},
        "e: J=20 I=40 [J=[0, 20, 20, 80] [I=[0, 40, 0, 255] "
        "S=[U+0076 U+0069 U+0062 U+0072 U+0061 U+0074 U+006F U+0072] (8) O=other"},
-      {{kMin64, kMax32, std::vector<std::int64_t>{}, std::vector<std::int32_t>{-1},
-        std::string(), JavaHandle{}},
+      {{kMin64, kMax32, std::vector<std::int64_t>{}, std::vector<std::int32_t>{-1}, std::string(), JavaHandle{}},
        "e: J=-9223372036854775808 I=2147483647 [J=[] [I=[-1] S=[] (0) O=null"},
       // UTF-8 text: two CJK characters, a character outside the BMP, an embedded
       // NUL, and a malformed byte that becomes U+FFFD.
@@ -119,8 +115,7 @@ TEST_F(JniJavaBridgeTest, HandlesStayValidAcrossCallsAndCollections) {
   for (int i = 0; i < 200; ++i) kept.push_back(make("kept" + std::to_string(i)));
   const JavaHandle control = jniBridge().findClass("org.springfling.test.TestControl");
   for (int round = 0; round < 3; ++round) {
-    jniBridge().callStaticObjectMethod(echoClass(), "make",
-                                       "(Ljava/lang/String;)Lorg/springfling/test/Echo;",
+    jniBridge().callStaticObjectMethod(echoClass(), "make", "(Ljava/lang/String;)Lorg/springfling/test/Echo;",
                                        {std::string("garbage")});
     jniBridge().callVoidMethod(kept[0], "touch", "(Ljava/lang/Object;)V", {control});
     // System.gc() through a plain JNI call: the handles must survive it.
@@ -142,8 +137,7 @@ TEST_F(JniJavaBridgeTest, JavaExceptionBecomesCallFailedAndIsCleared) {
   } catch (const JavaNullReference& e) {
     ADD_FAILURE() << "a Java exception is not a missing handle: " << e.what();
   } catch (const JavaCallFailed& e) {
-    EXPECT_NE(std::string(e.what()).find("java.lang.IllegalStateException: boom"), std::string::npos)
-        << e.what();
+    EXPECT_NE(std::string(e.what()).find("java.lang.IllegalStateException: boom"), std::string::npos) << e.what();
   }
   EXPECT_FALSE(jniEnv()->ExceptionCheck());
   EXPECT_EQ(nameOf(echo), "e");
@@ -152,11 +146,9 @@ TEST_F(JniJavaBridgeTest, JavaExceptionBecomesCallFailedAndIsCleared) {
 TEST_F(JniJavaBridgeTest, EmptyTargetIsNullReference) {
   const JavaHandle none;
   EXPECT_THROW(jniBridge().getStaticObjectField(none, "first", kEchoType), JavaNullReference);
-  EXPECT_THROW(jniBridge().callObjectMethod(none, "self", "()Ljava/lang/Object;", {}),
-               JavaNullReference);
+  EXPECT_THROW(jniBridge().callObjectMethod(none, "self", "()Ljava/lang/Object;", {}), JavaNullReference);
   EXPECT_THROW(jniBridge().callVoidMethod(none, "cancel", "()V", {}), JavaNullReference);
-  EXPECT_THROW(jniBridge().callStaticObjectMethod(none, "make", "(J)Ljava/lang/Object;",
-                                                  {std::int64_t{1}}),
+  EXPECT_THROW(jniBridge().callStaticObjectMethod(none, "make", "(J)Ljava/lang/Object;", {std::int64_t{1}}),
                JavaNullReference);
 }
 
@@ -166,40 +158,50 @@ TEST_F(JniJavaBridgeTest, MismatchedCallsFailWithoutReachingJava) {
   const JavaHandle cls = echoClass();
   const JavaHandle echo = make("e");
   const JavaHandle text = jniBridge().callObjectMethod(echo, "toString", "()Ljava/lang/String;", {});
-  const std::vector<JavaArg> good = {std::int64_t{1}, std::int32_t{2}, std::vector<std::int64_t>{},
-                                     std::vector<std::int32_t>{}, std::string("s"), echo};
+  const std::vector<JavaArg> good = {std::int64_t{1},
+                                     std::int32_t{2},
+                                     std::vector<std::int64_t>{},
+                                     std::vector<std::int32_t>{},
+                                     std::string("s"),
+                                     echo};
   struct Case {
     const char* what;
     std::function<void()> call;
   };
   const std::string makeSig = "(Ljava/lang/String;)Lorg/springfling/test/Echo;";
   const std::vector<Case> cases = {
-      {"too few arguments", [&] {
+      {"too few arguments",
+       [&] {
          std::vector<JavaArg> args = good;
          args.pop_back();
          jniBridge().callObjectMethod(echo, "describe", kDescribe, args);
        }},
-      {"an int where a long goes", [&] {
+      {"an int where a long goes",
+       [&] {
          std::vector<JavaArg> args = good;
          args[0] = std::int32_t{1};
          jniBridge().callObjectMethod(echo, "describe", kDescribe, args);
        }},
-      {"an int[] where a long[] goes", [&] {
+      {"an int[] where a long[] goes",
+       [&] {
          std::vector<JavaArg> args = good;
          args[2] = std::vector<std::int32_t>{1};
          jniBridge().callObjectMethod(echo, "describe", kDescribe, args);
        }},
-      {"a text where an Echo goes", [&] {
+      {"a text where an Echo goes",
+       [&] {
          std::vector<JavaArg> args = good;
          args[5] = std::string("e");
          jniBridge().callObjectMethod(echo, "describe", kDescribe, args);
        }},
-      {"a String object where an Echo goes", [&] {
+      {"a String object where an Echo goes",
+       [&] {
          std::vector<JavaArg> args = good;
          args[5] = text;
          jniBridge().callObjectMethod(echo, "describe", kDescribe, args);
        }},
-      {"a handle of another bridge", [&] {
+      {"a handle of another bridge",
+       [&] {
          std::vector<JavaArg> args = good;
          args[5] = std::make_shared<FakeObject>();
          jniBridge().callObjectMethod(echo, "describe", kDescribe, args);
@@ -210,14 +212,11 @@ TEST_F(JniJavaBridgeTest, MismatchedCallsFailWithoutReachingJava) {
        [&] { jniBridge().callObjectMethod(echo, "touch", "(Ljava/lang/Object;)V", {echo}); }},
       {"a static call on an object",
        [&] { jniBridge().callStaticObjectMethod(echo, "make", makeSig, {std::string("x")}); }},
-      {"a malformed signature",
-       [&] { jniBridge().callStaticObjectMethod(cls, "make", "(Ljava/lang/String)X", {}); }},
-      {"a missing method",
-       [&] { jniBridge().callVoidMethod(echo, "noSuchMethod", "()V", {}); }},
+      {"a malformed signature", [&] { jniBridge().callStaticObjectMethod(cls, "make", "(Ljava/lang/String)X", {}); }},
+      {"a missing method", [&] { jniBridge().callVoidMethod(echo, "noSuchMethod", "()V", {}); }},
       {"a constructor run again on an object",
        [&] { jniBridge().callVoidMethod(echo, "<init>", "(Ljava/lang/String;)V", {std::string("x")}); }},
-      {"a method name with a space",
-       [&] { jniBridge().callVoidMethod(echo, "no such", "()V", {}); }},
+      {"a method name with a space", [&] { jniBridge().callVoidMethod(echo, "no such", "()V", {}); }},
       {"a target of another bridge",
        [&] { jniBridge().callVoidMethod(std::make_shared<FakeObject>(), "touch", "()V", {}); }},
   };

@@ -92,8 +92,7 @@ class JvmEnvironment final : public ::testing::Environment {
   }
 };
 
-[[maybe_unused]] ::testing::Environment* const g_environment =
-    ::testing::AddGlobalTestEnvironment(new JvmEnvironment);
+[[maybe_unused]] ::testing::Environment* const g_environment = ::testing::AddGlobalTestEnvironment(new JvmEnvironment);
 
 }  // namespace
 
@@ -108,9 +107,8 @@ std::size_t localReferenceCount() {
   jvmtiHeapCallbacks callbacks{};
   // Called once per root and reference; only the roots are wanted, so nothing
   // is followed further.
-  callbacks.heap_reference_callback = [](jvmtiHeapReferenceKind kind,
-                                         const jvmtiHeapReferenceInfo* info, jlong, jlong, jlong,
-                                         jlong*, jlong*, jint, void* user) -> jint {
+  callbacks.heap_reference_callback = [](jvmtiHeapReferenceKind kind, const jvmtiHeapReferenceInfo* info, jlong, jlong,
+                                         jlong, jlong*, jlong*, jint, void* user) -> jint {
     if (kind == JVMTI_HEAP_REFERENCE_JNI_LOCAL && info->jni_local.thread_tag == kThisThread) {
       ++*static_cast<std::size_t*>(user);
     }
@@ -254,8 +252,7 @@ void JvmTest::TearDown() {
   clearPlatformInfoOverrides();
   const std::string output = finishCapture();
   std::size_t warnings = 0;
-  for (std::size_t at = output.find("WARNING"); at != std::string::npos;
-       at = output.find("WARNING", at + 1)) {
+  for (std::size_t at = output.find("WARNING"); at != std::string::npos; at = output.find("WARNING", at + 1)) {
     ++warnings;
   }
   const bool expected = !expectedWarning.empty() && output.find(expectedWarning) != std::string::npos;

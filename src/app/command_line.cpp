@@ -1,0 +1,173 @@
+#include "app/command_line.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <stdexcept>
+#include <string_view>
+
+#include <CLI/CLI.hpp>
+#include <fmt/format.h>
+
+#include "app/resources.h"
+#include "app/version.h"
+#include "engine/base/one_line.h"
+#include "engine/store/settings_store.h"
+
+namespace sf::cli {
+
+std::string defaultDataDir() {
+  if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return std::string(x) + "/springfling";
+  if (const char* h = std::getenv("HOME"); h && *h) return std::string(h) + "/.local/share/springfling";
+  return "springfling-data";
+}
+
+std::string defaultScenePath() { return resourceDir() + "/assets/scenes/main.json"; }
+
+bool developerModeFromEnvironment() {
+  const char* v = std::getenv("SPRINGFLING_DEV");
+  return v && std::string_view(v) == "1";
+}
+
+namespace {
+
+bool parseScreen(const std::string& s, int& w, int& h) {
+  auto x = s.find('x');
+  if (x == std::string::npos) return false;
+  try {
+    std::size_t a = 0, b = 0;
+    w = std::stoi(s.substr(0, x), &a);
+    h = std::stoi(s.substr(x + 1), &b);
+    return a == x && b == s.size() - x - 1 && w >= 16 && h >= 16 && w <= 16384 && h <= 16384;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+// A real number from `lo` to `hi`. NaN compares false with both ends, so the
+// range alone would let it through: it and the infinities are refused here.
+CLI::Validator finiteRange(double lo, double hi) {
+  return CLI::Validator(
+      [lo, hi](std::string& text) -> std::string {
+        double v = 0.0;
+        if (!CLI::detail::lexical_cast(text, v) || !std::isfinite(v) || v < lo || v > hi)
+          return fmt::format("expected a number from {} to {}, not \"{}\"", lo, hi, text);
+        return {};
+      },
+      fmt::format("FINITE in [{} - {}]", lo, hi));
+}
+
+CommandLine error(const std::string& message) {
+  CommandLine c;
+  c.action = CommandLine::Action::Error;
+  c.exitCode = 2;
+  c.text = "springfling: " + oneLineText(message);
+  return c;
+}
+
+}  // namespace
+
+CommandLine parseCommandLine(int argc, const char* const* argv) {
+  CLI::App cli{"springfling: fling the pair as far as you can"};
+  cli.set_help_flag("-h,--help", "Show this help");
+  CommandLine line;
+  Options& o = line.options;
+  std::string dataDir, now, log = "text", screen, seedText;
+  bool version = false;
+  cli.add_flag("--version", version, "Print the version and end");
+  cli.add_flag("--dev", o.developer,
+               "Developer mode: on-screen log, screenshot keys P and O, push key T (also SPRINGFLING_DEV=1)");
+  cli.add_flag("--headless", o.headless, "No window and no audio device; frames run on a fixed frame time");
+  cli.add_flag("--render", o.render, "With --headless: draw every frame offscreen (captures work)");
+  cli.add_flag("--fullscreen", o.fullscreen, "Window mode: start fullscreen");
+  CLI::Option* glOption =
+      cli.add_option("--gl", o.gl, "The window's or --render's OpenGL: gl33 (3.3 core, the default) or gles3 (ES 3.0)")
+          ->check(CLI::IsMember({"gl33", "gles3"}));
+  cli.add_option("--data-dir", dataDir, "Folder of the settings store and the files the game writes");
+  cli.add_option("--scene", o.scene, "Scene file to load");
+  cli.add_option("--script", o.script, "Timed input for the headless driver");
+  cli.add_option("--fps", o.fps, "Frames per second of game time")->check(CLI::Range(1, 1000));
+  CLI::Option* secondsOption =
+      cli.add_option("--seconds", o.seconds, "Stop after this many seconds of game time (window mode: only when given)")
+          ->check(finiteRange(0.0, 1.0e7));
+  cli.add_option("--seed", seedText, "Seed of the random numbers");
+  cli.add_option("--now", now, "Local wall-clock time at the start, \"YYYY-MM-DD HH:MM:SS\"");
+  cli.add_option("--log", log, "Log lines on standard output: text or jsonl")
+      ->check(CLI::IsMember({"text", "jsonl", "none"}));
+  cli.add_option("--screen", screen, "Screen size WxH in pixels");
+  cli.add_option("--autoplay", o.autoplay, "Headless: play N whole runs with the auto-play bot")
+      ->check(CLI::Range(0, 1000000));
+  cli.add_option("--policy", o.policy, "Bot purchases: cheapest, spring, elastic, standby or none")
+      ->check(CLI::IsMember({"cheapest", "spring", "elastic", "standby", "none"}));
+  cli.add_option("--report", o.report, "Bot: write the run table as CSV");
+  std::string batchStart;
+  cli.add_option("--batch-start", batchStart,
+                 "Bot: the moment \"YYYY-MM-DD HH:MM:SS\" from which the report's clock minutes count");
+
+  CLI::App* storeCmd = cli.add_subcommand("store", "Read and edit the settings store");
+  std::string storeDataDir;
+  storeCmd->add_option("--data-dir", storeDataDir, "Folder of the settings store");
+  storeCmd
+      ->add_option("args", line.storeArgs, "list | get KEY | set KEY INTEGER | set-text KEY TEXT | delete KEY | clear")
+      ->required();
+  storeCmd->positionals_at_end();
+
+  try {
+    cli.parse(argc, argv);
+  } catch (const CLI::CallForHelp&) {
+    line.action = CommandLine::Action::Help;
+    line.text = cli.help();
+    return line;
+  } catch (const CLI::ParseError& e) {
+    return error(e.what());
+  }
+
+  if (version) {
+    line.action = CommandLine::Action::Help;
+    line.text = std::string("springfling ") + kVersion + "\n";
+    return line;
+  }
+  if (*storeCmd) {
+    std::string dir = !storeDataDir.empty() ? storeDataDir : (!dataDir.empty() ? dataDir : defaultDataDir());
+    line.action = CommandLine::Action::Store;
+    line.storePath = dir + "/" + kSettingsFileName;
+    return line;
+  }
+
+  o.secondsGiven = secondsOption->count() > 0;
+  o.developer = o.developer || developerModeFromEnvironment();
+  o.dataDir = dataDir.empty() ? defaultDataDir() : dataDir;
+  if (o.scene.empty()) o.scene = defaultScenePath();
+  o.log = log == "jsonl"  ? Options::LogFormat::Jsonl
+          : log == "none" ? Options::LogFormat::None
+                          : Options::LogFormat::Text;
+  if (!seedText.empty()) {
+    try {
+      std::size_t used = 0;
+      unsigned long long v = std::stoull(seedText, &used);
+      if (used != seedText.size() || seedText[0] == '-') throw std::invalid_argument("seed");
+      o.seed = v;
+    } catch (const std::exception&) {
+      return error("--seed: expected a whole number, not \"" + seedText + "\"");
+    }
+  }
+  if (!now.empty()) {
+    o.now = parseIso(now);
+    if (!o.now) return error("--now: expected \"YYYY-MM-DD HH:MM:SS\", not \"" + now + "\"");
+  }
+  if (!batchStart.empty()) {
+    o.batchStart = parseIso(batchStart);
+    if (!o.batchStart) return error("--batch-start: expected \"YYYY-MM-DD HH:MM:SS\", not \"" + batchStart + "\"");
+  }
+  if (!screen.empty()) {
+    if (!parseScreen(screen, o.screenWidth, o.screenHeight))
+      return error("--screen: expected WxH such as 1080x1920, not \"" + screen + "\"");
+    o.screenGiven = true;
+  }
+  if (o.render && !o.headless) return error("--render goes with --headless");
+  if (glOption->count() > 0 && o.headless && !o.render) return error("--gl goes with the window or --render");
+  if (!o.script.empty() && !o.headless) return error("--script goes with --headless");
+  if (o.autoplay > 0 && !o.headless) return error("--autoplay goes with --headless");
+  return line;
+}
+
+}  // namespace sf::cli

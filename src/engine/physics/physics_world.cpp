@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "engine/base/block_pool.h"
 #include "engine/base/log.h"
 #include "engine/base/stable_math.h"
 #include "engine/physics/bullet.h"
@@ -280,6 +281,7 @@ struct PhysicsWorld::Impl {
   std::uint64_t steps = 0;
   std::uint64_t loadCount = ~std::uint64_t{0};
   bool resetPending = false;
+  bool sizePools = false;  // after the next step: headroom in the block pools
   bool refusedPose = false;
   bool profiling = false;
   PhysicsWorld::StepProfile stepProfile;
@@ -743,6 +745,7 @@ struct PhysicsWorld::Impl {
       if (loadCount != ~std::uint64_t{0} || resetPending) resetWorld();
       loadCount = sc.loadCount();
       resetPending = false;
+      sizePools = true;
     }
     step = h;
     Vec3 g = sc.settings().gravity;
@@ -1120,30 +1123,28 @@ PhysicsWorld* PhysicsWorld::current() {
 void PhysicsWorld::fixedStep(float step) {
   Impl& w = *impl_;
   if (!(step > 0.0f) || !std::isfinite(step)) return;
-  if (w.profiling) {
-    using Clock = std::chrono::steady_clock;
-    const auto t0 = Clock::now();
-    w.sync(step);
-    w.applyForces(step);
-    const auto t1 = Clock::now();
-    w.bullet->world.stepSimulation(step, 1, step);
-    const auto t2 = Clock::now();
-    ++w.steps;
-    w.writeBack();
-    w.deliver(w.scan());
-    const auto t3 = Clock::now();
-    w.stepProfile.bulletSeconds += std::chrono::duration<double>(t2 - t1).count();
-    w.stepProfile.ownSeconds += std::chrono::duration<double>((t1 - t0) + (t3 - t2)).count();
-    ++w.stepProfile.steps;
-    return;
-  }
+  using Clock = std::chrono::steady_clock;
+  const auto t0 = w.profiling ? Clock::now() : Clock::time_point{};
   w.sync(step);
   w.applyForces(step);
+  const auto t1 = w.profiling ? Clock::now() : Clock::time_point{};
   w.bullet->world.stepSimulation(step, 1, step);
+  const auto t2 = w.profiling ? Clock::now() : Clock::time_point{};
   ++w.steps;
   w.hastenSleep();
   w.writeBack();
   w.deliver(w.scan());
+  if (w.sizePools) {
+    // The scene's first step made its shapes, bodies and resting contacts.
+    w.sizePools = false;
+    reservePoolHeadroom();
+  }
+  if (w.profiling) {
+    const auto t3 = Clock::now();
+    w.stepProfile.bulletSeconds += std::chrono::duration<double>(t2 - t1).count();
+    w.stepProfile.ownSeconds += std::chrono::duration<double>((t1 - t0) + (t3 - t2)).count();
+    ++w.stepProfile.steps;
+  }
 }
 
 void PhysicsWorld::setProfiling(bool on) {

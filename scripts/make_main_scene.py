@@ -228,6 +228,7 @@ FRAME_DAMPING = 0.6
 FOLLOW_OFFSET = [0, -1.5, -17.0]  # from the follow point at CAM_HEIGHT
 LAUNCH_TILT = 12.0  # degrees up
 TRIGGER_HEIGHT = 600.0
+ROAD_TRIGGER_X = 5.0  # along each segment; below START_X
 # Rebound pads' trigger width along the road, by road level: the farther
 # roads are kinder to chains.
 PAD_SIZE = {1: (3.5, 4.5), 2: (10.0, 6.0), 3: (8.0, 5.0)}
@@ -387,14 +388,11 @@ def segment(name, level, gaps=(), props=(), scenery=()):
     children = road_pieces(pal, list(gaps), level)
     children.append(obj("Water", pos=(50, 0, 0), children=sea_stretch(100)))
     # The run expects the road trigger and the road end as direct children
-    # of the segment, the trigger first along the road.
-    # A road change swaps the segment ahead 0.3 s after its road end, counting
-    # the laid segments by their place; a segment that the next road trigger
-    # removes in that same frame is still counted there, so the swap would
-    # remove the segment under the pair. 30 m from a road end to the next road
-    # trigger take more than 0.3 s at any speed the pair reaches (80 m/s at
-    # most), so the two never meet in one frame.
-    children.append(box_trigger("RoadTrigger", "RoadTrigger", (25.0, TRIGGER_HEIGHT / 2 - 20, 0),
+    # of the segment, the trigger first along the road. Entering a segment's
+    # trigger lays the one after the segment ahead: the trigger stands behind
+    # the pair's start (x 7.9), so that the first segment's never fires and
+    # the segment laid ahead at the start is not laid a second time on top.
+    children.append(box_trigger("RoadTrigger", "RoadTrigger", (ROAD_TRIGGER_X, TRIGGER_HEIGHT / 2 - 20, 0),
                                 (1.0, TRIGGER_HEIGHT, 30)))
     children.append(box_trigger("RoadEnd", "RoadEnd", (95.0, TRIGGER_HEIGHT / 2 - 20, 0),
                                 (1.0, TRIGGER_HEIGHT, 30)))

@@ -228,7 +228,11 @@ FRAME_DAMPING = 0.6
 FOLLOW_OFFSET = [0, -1.5, -17.0]  # from the follow point at CAM_HEIGHT
 LAUNCH_TILT = 12.0  # degrees up
 TRIGGER_HEIGHT = 600.0
-ROAD_TRIGGER_X = 5.0  # along each segment; below START_X
+# Along each 100 m segment: the road trigger, ahead of the pair's start on the
+# start segment (entering it lays the segment after the one ahead and removes
+# the oldest), then the road ends.
+ROAD_TRIGGER_X = 5.0
+ROAD_END_XS = (95.0,)
 # Rebound pads' trigger width along the road, by road level: the farther
 # roads are kinder to chains.
 PAD_SIZE = {1: (3.5, 4.5), 2: (10.0, 6.0), 3: (8.0, 5.0)}
@@ -387,15 +391,12 @@ def segment(name, level, gaps=(), props=(), scenery=()):
     pal = PALETTES[level]
     children = road_pieces(pal, list(gaps), level)
     children.append(obj("Water", pos=(50, 0, 0), children=sea_stretch(100)))
-    # The run expects the road trigger and the road end as direct children
-    # of the segment, the trigger first along the road. Entering a segment's
-    # trigger lays the one after the segment ahead: the trigger stands behind
-    # the pair's start (x 7.9), so that the first segment's never fires and
-    # the segment laid ahead at the start is not laid a second time on top.
+    # The run expects the road trigger and the road ends as direct children
+    # of the segment, the trigger first along the road.
     children.append(box_trigger("RoadTrigger", "RoadTrigger", (ROAD_TRIGGER_X, TRIGGER_HEIGHT / 2 - 20, 0),
                                 (1.0, TRIGGER_HEIGHT, 30)))
-    children.append(box_trigger("RoadEnd", "RoadEnd", (95.0, TRIGGER_HEIGHT / 2 - 20, 0),
-                                (1.0, TRIGGER_HEIGHT, 30)))
+    for x in ROAD_END_XS:
+        children.append(box_trigger("RoadEnd", "RoadEnd", (x, TRIGGER_HEIGHT / 2 - 20, 0), (1.0, TRIGGER_HEIGHT, 30)))
     for kind, *args in props:
         if kind == "pad":
             children.append(rebound_pad(args[0], pal, size=PAD_SIZE[level], level=level))
@@ -463,6 +464,7 @@ LEVEL_SEGMENTS = {
 
 # The two segments laid at the start: the first has no props in the first
 # landing's way, so that a first run always reaches its first landing.
+START_FIRST_X = 0.0
 START_SEGMENTS = [
     ("Start", dict(props=[("pad", 70)], scenery=TREES + [("windmill", 30, 24)])),
     ("Meadow", dict(props=[("pad", 30), ("target", 52, 7), ("pad", 74)],
@@ -658,11 +660,12 @@ def world_objects():
     # fades into the fog instead of ending in a line below the horizon.
     objs.append(part("Sea", "box", "#1E88E5", (20000, -10.05, 0), (41000, 20, 2400), material="@Water", shadow=False))
     objs.append(obj("StartSea", pos=(-150, 0, 0), children=sea_stretch(300)))
-    # The laid road: two segments at the start; the road triggers lay the rest.
+    # The laid road: the segments at the start, the first at START_FIRST_X;
+    # the road triggers lay the rest.
     runways = []
     for i, (name, spec) in enumerate(START_SEGMENTS):
-        s = segment(name, 1, **spec)
-        s["position"] = [i * 100.0, 0, 0]
+        s = segment(name, 1, **spec) if spec is not None else obj(name)
+        s["position"] = [START_FIRST_X + i * 100.0, 0, 0]
         runways.append(s)
     objs.append(obj("Runways", id="runways", comps=[comp("Runway", {"runway": []}, enabled=False)],
                     children=runways))
@@ -1044,12 +1047,14 @@ def build():
 
 
 def main():
+    # An optional path writes the scene elsewhere (a trial next to the shipped one).
+    out = sys.argv[1] if len(sys.argv) > 1 else OUT
     scene = build()
     text_ = json.dumps(scene, ensure_ascii=False, indent=1)
-    os.makedirs(os.path.dirname(OUT), exist_ok=True)
-    with open(OUT, "w", encoding="utf-8") as f:
+    os.makedirs(os.path.dirname(os.path.abspath(out)), exist_ok=True)
+    with open(out, "w", encoding="utf-8") as f:
         f.write(text_ + "\n")
-    print(f"wrote {os.path.relpath(OUT)}", file=sys.stderr)
+    print(f"wrote {os.path.relpath(out)}", file=sys.stderr)
 
 
 if __name__ == "__main__":

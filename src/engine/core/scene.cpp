@@ -291,9 +291,9 @@ void Material::setColor(std::string_view p, Color value) {
 // --------------------------------------------------------------------- Scene
 
 Scene::Scene() {
-  objectLists_.free.reserve(32);
-  componentLists_.free.reserve(32);
-  idLists_.free.reserve(32);
+  objectLists_.prime(4, 64);
+  componentLists_.prime(4, 64);
+  idLists_.prime(4, 64);
 }
 
 Scene::~Scene() {

@@ -479,6 +479,15 @@ class Scene {
       v.clear();
       free.push_back(std::move(v));
     }
+    // A few lists with room made up front, so that the first frame that
+    // borrows more of them, or fills one further than ever, takes no memory.
+    void prime(std::size_t lists, std::size_t capacity) {
+      free.reserve(32);
+      for (std::size_t i = 0; i < lists; ++i) {
+        free.emplace_back();
+        free.back().reserve(capacity);
+      }
+    }
   };
   template <class T>
   struct Borrowed {

@@ -11,18 +11,20 @@ Layout of the world (metres, +X is the run, +Y up, the cameras look along +Z):
 - the pair stand on the spring pen on a launch pad at X = 7.9 (the distance bar
   counts from there), the giant behind them, the start island behind that;
 - the road is laid in 100 m segments under "Runways"; each segment has its
-  road trigger at 5 m and its road end at 95 m, tall enough to be met at any
+  road trigger at 25 m and its road end at 95 m, tall enough to be met at any
   height, and props on and above the road;
 - the sea lies under everything at Y = 0 (the road's top is at 0.3), with its
   surface trigger just above the water.
 
 Tuning notes (measured with `springfling --headless --autoplay`, see
-docs/tuning.md): the launch gives about 14 m/s forward and 29 m/s up (a 3 s
-rise), the first landing comes near X = 90 whatever the grade, so a first run
-always pays well over 100 coins; each bounce keeps 80 % of the forward speed
-and of the bounce force, so a run without pads settles within about half a
-minute; rebound pads throw the pair up again and can chain; low crates and
-cushions end a run that rolls into them.
+docs/tuning.md and the balance report of scripts/balance_report.py): the
+launch gives 80 m/s forward and 29.4 m/s up (a 3 s rise), so the first landing
+comes about 500 m out and a first run always pays well over 100 coins; each
+bounce keeps 80 % of the forward speed and of the bounce force, and the bounce
+force is low beside the forward speed, so that the hops have died out by the
+time the forward speed falls below 5 m/s and the run ends crisply; rebound
+pads throw the pair up again and can chain; low crates and cushions end a run
+that rolls into them. The cameras frame the pair (see the Cameras below).
 """
 
 import json
@@ -189,15 +191,51 @@ START_X = 7.9          # the distance bar counts from here
 ROAD_TOP = 0.3         # world Y of the road surface
 FIXED_STEP = 0.02
 RISE_TIME = 3.0        # firstRiseTime: the launch's vertical speed / 9.8
-LAUNCH_FORCE = [125.0, 147.0, 0.0]  # x flyRatio 10, one step of 0.02 s on 1 kg: (25, 29.4) m/s
+# The pair's body. Its mass scales what every force does (force x 0.02 s /
+# mass): the forces below are given per kilogram and multiplied by it, while
+# the rebound pads' fixed 660 (and the 400 they leave for the next bounce)
+# throw a heavier pair less high.
+PLAYER_MASS = 2.0
+# Much friction with the road: a pair whose hops have died out stops within a
+# few metres instead of sliding on.
+PLAYER_FRICTION = 1.0
+# The pair is at rest once it is slower than 3.1 m/s for 0.1 s. Once the
+# forward speed sample is 5 or less, every bounce sets the forward speed to 80 %
+# of a sample above 4, so a hopping pair never drops below 3.2 m/s in the air:
+# only a pair sliding on the road falls asleep.
+SLEEP_VELOCITY = 3.1
+SLEEP_TIME = 0.1
+# x flyRatio 10, one step of 0.02 s, per kilogram: (80, 29.4) m/s, a 3 s rise
+# that carries the pair about 500 m before its first landing.
+LAUNCH_PER_KG = [400.0, 147.0, 0.0]
+LAUNCH_FORCE = [v * PLAYER_MASS for v in LAUNCH_PER_KG]
 FLY_RATIO = 10
-GROUND_REBOUND = 1100.0  # first bounce: +22 m/s up, then 80 % of it at each bounce
-DIVE_FORCE = -500.0     # a dive drops the pair: -10 m/s at once
+# First bounce: +16 m/s up, then 80 % of it at each bounce. Low beside the
+# forward speed (64 m/s after the first landing), so that the hops have nearly
+# died out when the forward speed falls below 5 m/s: the run ends crisply.
+GROUND_REBOUND = 800.0 * PLAYER_MASS
+DIVE_FORCE = -500.0 * PLAYER_MASS     # a dive drops the pair: -10 m/s at once
 CAM_HEIGHT = 8.0
+# Camera framing (docs/tuning.md): the pair's narrowest width across (both
+# rag-dolls side by side, upright), the share of the screen's width it keeps
+# in flight, and the screen lines it stays between (shares of the height from
+# the top; the HUD takes the top 170 of 960 pixels).
+PAIR_WIDTH = 1.15
+FRAME_WIDTH = 0.13
+FRAME_TOP = 0.2
+FRAME_BOTTOM = 0.92
+FRAME_DAMPING = 0.6
+FOLLOW_OFFSET = [0, -1.5, -17.0]  # from the follow point at CAM_HEIGHT
+LAUNCH_TILT = 12.0  # degrees up
 TRIGGER_HEIGHT = 600.0
+# Along each 100 m segment: the road trigger, ahead of the pair's start on the
+# start segment (entering it lays the segment after the one ahead and removes
+# the oldest), then the road ends.
+ROAD_TRIGGER_X = 5.0
+ROAD_END_XS = (95.0,)
 # Rebound pads' trigger width along the road, by road level: the farther
 # roads are kinder to chains.
-PAD_SIZE = {1: (3.5, 4.5), 2: (20.0, 12.0), 3: (16.0, 10.0)}
+PAD_SIZE = {1: (3.5, 4.5), 2: (10.0, 6.0), 3: (8.0, 5.0)}
 PAD_FLOOR = 1.4  # height of the pads' triggers above the road  # road triggers and road ends reach far above any flight
 
 PALETTES = {
@@ -235,7 +273,10 @@ def rebound_pad(x, pal, z=0.0, size=(3.5, 5.0), level=1):
 
 def strike_target(x, y, pal, z=0.0, level=1):
     return obj("StrikeTarget", pos=(x, y, z), comps=[
-        comp("RigidBody", {"mass": 2.0, "useGravity": False, "isKinematic": False, "drag": 0.1}),
+        # Knocked down, it may come to lie against the pair: it settles quickly,
+        # so that the two can sleep together and the run can end.
+        comp("RigidBody", {"mass": 2.0, "useGravity": False, "isKinematic": False, "drag": 0.1,
+                           "sleepVelocity": 1.5, "sleepAngularVelocity": 2.0, "sleepTime": 0.5}),
         comp("BoxCollider", {"size": [1.4, 1.4, 1.4], "isTrigger": False}, enabled=False),
     ], children=[
         box_trigger("StrikeTrigger", "Strike", (0, 0, 0), (2.0, 2.0, 8)),
@@ -350,12 +391,12 @@ def segment(name, level, gaps=(), props=(), scenery=()):
     pal = PALETTES[level]
     children = road_pieces(pal, list(gaps), level)
     children.append(obj("Water", pos=(50, 0, 0), children=sea_stretch(100)))
-    # The run expects the road trigger and the road end as direct children
+    # The run expects the road trigger and the road ends as direct children
     # of the segment, the trigger first along the road.
-    children.append(box_trigger("RoadTrigger", "RoadTrigger", (5.0, TRIGGER_HEIGHT / 2 - 20, 0),
+    children.append(box_trigger("RoadTrigger", "RoadTrigger", (ROAD_TRIGGER_X, TRIGGER_HEIGHT / 2 - 20, 0),
                                 (1.0, TRIGGER_HEIGHT, 30)))
-    children.append(box_trigger("RoadEnd", "RoadEnd", (95.0, TRIGGER_HEIGHT / 2 - 20, 0),
-                                (1.0, TRIGGER_HEIGHT, 30)))
+    for x in ROAD_END_XS:
+        children.append(box_trigger("RoadEnd", "RoadEnd", (x, TRIGGER_HEIGHT / 2 - 20, 0), (1.0, TRIGGER_HEIGHT, 30)))
     for kind, *args in props:
         if kind == "pad":
             children.append(rebound_pad(args[0], pal, size=PAD_SIZE[level], level=level))
@@ -423,6 +464,7 @@ LEVEL_SEGMENTS = {
 
 # The two segments laid at the start: the first has no props in the first
 # landing's way, so that a first run always reaches its first landing.
+START_FIRST_X = 0.0
 START_SEGMENTS = [
     ("Start", dict(props=[("pad", 70)], scenery=TREES + [("windmill", 30, 24)])),
     ("Meadow", dict(props=[("pad", 30), ("target", 52, 7), ("pad", 74)],
@@ -485,9 +527,10 @@ def player():
                 comps=[comp("Ragdoll", {"mass": 7.0}, id="womanPuppet"), figure_animator("Woman", "womanAnim")],
                 children=figure("Woman", "woman.glb", "womanRoot"))
     return obj("Player", id="player", tag="Player", pos=(START_X, 1.6, 0), comps=[
-        comp("RigidBody", {"mass": 1.0, "drag": 0.0, "angularDrag": 0.05, "useGravity": False,
-                           "isKinematic": False, "freezeRotation": True, "continuousCollision": True}),
-        comp("CapsuleCollider", {"radius": 0.5, "height": 1.02, "direction": 1, "friction": 0.2}),
+        comp("RigidBody", {"mass": PLAYER_MASS, "drag": 0.0, "angularDrag": 0.05, "useGravity": False,
+                           "isKinematic": False, "freezeRotation": True, "continuousCollision": True,
+                           "sleepVelocity": SLEEP_VELOCITY, "sleepTime": SLEEP_TIME}),
+        comp("CapsuleCollider", {"radius": 0.5, "height": 1.02, "direction": 1, "friction": PLAYER_FRICTION}),
         comp("PlayerController", {
             "flyRatio": FLY_RATIO,
             "firstFlyForce": LAUNCH_FORCE,
@@ -617,11 +660,12 @@ def world_objects():
     # fades into the fog instead of ending in a line below the horizon.
     objs.append(part("Sea", "box", "#1E88E5", (20000, -10.05, 0), (41000, 20, 2400), material="@Water", shadow=False))
     objs.append(obj("StartSea", pos=(-150, 0, 0), children=sea_stretch(300)))
-    # The laid road: two segments at the start; the road triggers lay the rest.
+    # The laid road: the segments at the start, the first at START_FIRST_X;
+    # the road triggers lay the rest.
     runways = []
     for i, (name, spec) in enumerate(START_SEGMENTS):
-        s = segment(name, 1, **spec)
-        s["position"] = [i * 100.0, 0, 0]
+        s = segment(name, 1, **spec) if spec is not None else obj(name)
+        s["position"] = [START_FIRST_X + i * 100.0, 0, 0]
         runways.append(s)
     objs.append(obj("Runways", id="runways", comps=[comp("Runway", {"runway": []}, enabled=False)],
                     children=runways))
@@ -697,13 +741,25 @@ def world_objects():
     objs.append(obj("Main Camera", id="mainCamera", tag="MainCamera", pos=(4.0, 7.5, -24.0), euler=(4, 0, 0),
                     comps=[comp("Camera", {"fieldOfView": 50.0, "nearClip": 0.3, "farClip": 1500.0,
                                            "background": hexcol("#87CEEB")})]))
+    # Both virtual cameras frame the pair (the two rag-dolls' colliders): the
+    # launch camera looks up a little, so that the horizon sits low and the sea
+    # keeps to the lower third during the rise; the flight camera moves in
+    # whenever the lens widens, so that the pair keeps FRAME_WIDTH of the
+    # screen's width, and turns up when a bounce would carry the pair under
+    # the HUD (the top FRAME_TOP of the screen), easing back level after it.
+    pair = ["@man", "@woman"]
     objs.append(obj("FirstFlyCam", id="firstFlyCamObject", active=False, pos=(START_X, 4.6, -17.9), comps=[
         comp("VirtualCamera", {"priority": 20, "follow": "@player", "fieldOfView": 55.0,
-                               "followOffset": [0, 3.0, -17.9]}, id="firstFlyCam"),
+                               "followOffset": [0, 3.0, -17.9], "frameTargets": pair, "frameTilt": LAUNCH_TILT,
+                               "frameTop": FRAME_TOP, "frameBottom": FRAME_BOTTOM, "frameDamping": FRAME_DAMPING},
+             id="firstFlyCam"),
     ], children=[
         obj("FollowCam", id="followCamObject", comps=[
             comp("VirtualCamera", {"priority": 10, "follow": "@camFollowPoint", "fieldOfView": 50.0,
-                                   "followOffset": [0, 0, -30.0]}, id="followCam"),
+                                   "followOffset": FOLLOW_OFFSET, "frameTargets": pair,
+                                   "frameWidth": FRAME_WIDTH, "frameSize": PAIR_WIDTH,
+                                   "frameTop": FRAME_TOP, "frameBottom": FRAME_BOTTOM,
+                                   "frameDamping": FRAME_DAMPING}, id="followCam"),
         ]),
         obj("DeadGroupCam", id="deadGroupCamObject", comps=[
             comp("VirtualCamera", {"priority": 1, "follow": "@deadCamFollowPoint", "fieldOfView": 50.0,
@@ -991,12 +1047,14 @@ def build():
 
 
 def main():
+    # An optional path writes the scene elsewhere (a trial next to the shipped one).
+    out = sys.argv[1] if len(sys.argv) > 1 else OUT
     scene = build()
     text_ = json.dumps(scene, ensure_ascii=False, indent=1)
-    os.makedirs(os.path.dirname(OUT), exist_ok=True)
-    with open(OUT, "w", encoding="utf-8") as f:
+    os.makedirs(os.path.dirname(os.path.abspath(out)), exist_ok=True)
+    with open(out, "w", encoding="utf-8") as f:
         f.write(text_ + "\n")
-    print(f"wrote {os.path.relpath(OUT)}", file=sys.stderr)
+    print(f"wrote {os.path.relpath(out)}", file=sys.stderr)
 
 
 if __name__ == "__main__":

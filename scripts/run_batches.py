@@ -61,8 +61,11 @@ def run(cmd):
         raise RuntimeError(f"{' '.join(cmd)}: exit {p.returncode}: {p.stderr.strip()}")
 
 
+SCENE = []  # --scene FILE, when given
+
+
 def bot(exe, data, policy, runs, seed, report, now=START, batch_start=START):
-    run([exe, "--headless", "--autoplay", str(runs), "--policy", policy, "--seed", str(seed), "--fps", FPS,
+    run([exe, "--headless"] + SCENE + [ "--autoplay", str(runs), "--policy", policy, "--seed", str(seed), "--fps", FPS,
          "--now", now, "--batch-start", batch_start, "--data-dir", data, "--report", report])
 
 
@@ -114,8 +117,11 @@ def main():
     ap.add_argument("--long", type=int, default=0, help="runs of one long batch per session policy (0: none)")
     ap.add_argument("--seed", type=int, default=7)
     ap.add_argument("--exe", default="")
+    ap.add_argument("--scene", default="", help="scene file instead of the shipped one")
     a = ap.parse_args()
     exe = find_exe(a.exe)
+    if a.scene:
+        SCENE[:] = ["--scene", a.scene]
     os.makedirs(a.out, exist_ok=True)
     jobs = []
     for p in filter(None, a.policies.split(",")):

@@ -1,5 +1,6 @@
 #include "engine/base/block_pool.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <new>
@@ -32,6 +33,8 @@ struct FreeBlock {
 
 struct Pools {
   FreeBlock* free[kClasses] = {};
+  std::size_t made[kClasses] = {};
+  std::size_t spare[kClasses] = {};
   std::size_t inUse = 0;
   std::size_t blocks = 0;
 };
@@ -65,6 +68,8 @@ void refill(int c, int count) {
     f->next = p.free[c];
     p.free[c] = f;
   }
+  p.made[c] += static_cast<std::size_t>(count);
+  p.spare[c] += static_cast<std::size_t>(count);
   p.blocks += static_cast<std::size_t>(count);
 }
 
@@ -76,6 +81,7 @@ void* allocate(std::size_t size, std::size_t alignment) {
     if (!p.free[c]) refill(c, kRefill[c]);
     FreeBlock* f = p.free[c];
     p.free[c] = f->next;
+    --p.spare[c];
     ++p.inUse;
     return f;
   }
@@ -103,6 +109,7 @@ void release(void* ptr) {
   auto* f = static_cast<FreeBlock*>(static_cast<void*>(user));
   f->next = p.free[h->sizeClass];
   p.free[h->sizeClass] = f;
+  ++p.spare[h->sizeClass];
   --p.inUse;
 }
 
@@ -116,6 +123,17 @@ void reservePoolBlocks() {
   if (reserved) return;
   reserved = true;
   for (int c = 0; c < kClasses; ++c) refill(c, kInitial[c]);
+}
+
+void reservePoolHeadroom() {
+  reservePoolBlocks();
+  Pools& p = pools();
+  for (int c = 0; c < kClasses; ++c) {
+    const std::size_t spare = p.spare[c];
+    const std::size_t used = p.made[c] - spare;
+    const std::size_t want = std::max(static_cast<std::size_t>(kRefill[c]), used / 2);
+    if (spare < want) refill(c, static_cast<int>(want - spare));
+  }
 }
 
 std::size_t poolBlocksInUse() { return pools().inUse; }

@@ -57,10 +57,11 @@ void VirtualCamera::updateShot(float aspect, float dt, bool fresh) {
   Quat rot = cameraRotation();
   const CameraFramingStage& f = framing;
   if (f.tilt != 0.0f) rot = pitchedUp(rot, f.tilt);
-  std::vector<GameObject*> group;
+  // The list is kept from frame to frame: a steady frame allocates nothing.
+  group_.clear();
   for (std::size_t i = 0; i < f.targets.size(); ++i)
-    if (GameObject* g = f.targets[i]) group.push_back(g);
-  Bounds3 b = colliderBounds(group);
+    if (GameObject* g = f.targets[i]) group_.push_back(g);
+  Bounds3 b = colliderBounds(group_);
   if (b.empty) {
     pitch_ = 0.0f;
     shotPosition_ = pos;
@@ -69,11 +70,15 @@ void VirtualCamera::updateShot(float aspect, float dt, bool fresh) {
   }
   float tanY = std::tan(std::clamp(fieldOfView, 1.0f, 179.0f) * kDeg2Rad * 0.5f);
   if (f.width > 0.0f && f.size > 0.0f && aspect > 0.0f) {
-    // The depth at which the group's size takes exactly the wanted width.
-    Vec3 forward = rot.rotate({0, 0, 1});
-    float depth = dot(b.center() - pos, forward);
+    // Move in on the group's centre, along the line from where the camera
+    // stands, until it is no further than the distance at which the group's
+    // size takes exactly the wanted width: a wider lens brings the camera
+    // closer, and a group high above the view's axis (after a bounce) draws
+    // it up as well as in.
+    Vec3 d = b.center() - pos;
+    float far = d.length();
     float wanted = f.size / (f.width * 2.0f * tanY * aspect);
-    if (depth > wanted) pos = pos + forward * (depth - wanted);
+    if (far > wanted) pos = pos + d * ((far - wanted) / far);
   }
   if (f.top > 0.0f || f.bottom < 1.0f) {
     PitchRange range = pitchRange({pos, rot, fieldOfView, aspect}, b, f.top, f.bottom);
@@ -112,6 +117,7 @@ void VirtualCamera::dumpState(nlohmann::json& out) const {
 }
 
 void VirtualCamera::onCreate() {
+  group_.reserve(framing.targets.size());
   if (CameraSystem* s = CameraSystem::current()) s->add(*this);
 }
 

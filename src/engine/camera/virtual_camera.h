@@ -5,6 +5,7 @@
 // main camera from it.
 
 #include <cstdint>
+#include <vector>
 
 #include "engine/camera/framing.h"
 #include "engine/core/fields.h"
@@ -65,7 +66,8 @@ class VirtualCamera final : public Component {
 
  private:
   CameraFollowStage stage_;
-  float pitch_ = 0.0f;  // the framing stage's turn up from the rest pitch, degrees
+  float pitch_ = 0.0f;              // the framing stage's turn up from the rest pitch, degrees
+  std::vector<GameObject*> group_;  // the framing targets of this frame
   Vec3 shotPosition_{};
   Quat shotRotation_{};
 };

@@ -126,7 +126,15 @@ class GameObject final : public Object {
 
  private:
   friend class Scene;
-  void touch() { ++localVersion_; }
+  void touch() {
+    ++localVersion_;
+    if (worldValid_) forgetWorld();
+  }
+  // The world pose is worked out once and kept until this object or one of
+  // its parents moves. A kept pose implies kept poses all the way up, so
+  // forgetting stops at objects that hold none.
+  void forgetWorld() const;
+  void computeWorld() const;
   void collectInChildren(const std::function<bool(Component*)>& fn, bool includeInactive) const;
 
   Scene* scene_;
@@ -144,6 +152,10 @@ class GameObject final : public Object {
   Vec3 localScale_{1, 1, 1};
   Vec3 layoutOffset_{};
   std::uint64_t localVersion_ = 0;
+  mutable bool worldValid_ = false;
+  mutable Vec3 worldPosition_{};
+  mutable Quat worldRotation_{};
+  mutable Vec3 worldScale_{1, 1, 1};
 };
 
 class Component : public Object {
@@ -478,6 +490,15 @@ class Scene {
     void give(std::vector<T>& v) {
       v.clear();
       free.push_back(std::move(v));
+    }
+    // A few lists with room made up front, so that the first frame that
+    // borrows more of them, or fills one further than ever, takes no memory.
+    void prime(std::size_t lists, std::size_t capacity) {
+      free.reserve(32);
+      for (std::size_t i = 0; i < lists; ++i) {
+        free.emplace_back();
+        free.back().reserve(capacity);
+      }
     }
   };
   template <class T>

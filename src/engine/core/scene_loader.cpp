@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/base/block_pool.h"
 #include "engine/base/one_line.h"
 #include "engine/core/ui.h"
 #include "engine/models/model.h"
@@ -462,6 +463,9 @@ GameObject& Scene::instantiate(const GameObject& original, GameObject* parent) {
 }
 
 GameObject& Scene::instantiate(const GameObject& original, GameObject* parent, Vec3 position, Quat rotation) {
+  // The clone's colliders and contacts take pool blocks at the next physics
+  // step, a frame that should take no memory: make room now.
+  reservePoolHeadroom();
   ++instantiateCount_;
   noteStructureChange();
   // 1. Mirror the subtree's objects, not yet live.
@@ -505,6 +509,7 @@ GameObject& Scene::instantiate(const GameObject& original, GameObject* parent, V
   for (auto& [src, dst] : pairs) dst->template_ = false;
   if (parent) {
     root.parent_ = parent;
+    if (root.worldValid_) root.forgetWorld();
     parent->children_.push_back(&root);
   }
   root.setPosition(position);

@@ -596,8 +596,17 @@ void PlayerController::LayNextSegment(std::size_t removeIndex) {
   const int i = random().range(0, n);
   GameObject& laid = gameObject().scene().instantiate(*set->child(static_cast<std::size_t>(i)), parent,
                                                       now->position() + Vec3{100.0f, 0.0f, 0.0f}, now->rotation());
-  // With too few laid segments the index would reach the new one: it stays.
-  GameObject* old = parent->child(removeIndex);
+  // A segment removed earlier in this frame (the road trigger's laying in the
+  // frame of a swap) stays a child until the frame ends: the index counts only
+  // the segments that stay, so that the swap takes the one ahead and never the
+  // one under the pair. With too few laid segments the index would reach the
+  // new one: it stays.
+  GameObject* old = nullptr;
+  std::size_t left = removeIndex;
+  for (std::size_t c = 0; c < parent->childCount() && !old; ++c) {
+    GameObject* g = parent->child(c);
+    if (g && !g->destroyRequested() && left-- == 0) old = g;
+  }
   if (old && old != &laid) gameObject().scene().destroy(*old);
 }
 

@@ -155,6 +155,26 @@ TEST_F(RigidBodyTest, SleepTimeIsHowLongABodyStaysSlowBeforeItSleeps) {
   }
 }
 
+TEST_F(RigidBodyTest, BodyLyingAgainstAKinematicBodyThatStandsStillSleeps) {
+  // A box resting on the ground against a kinematic post: while the post
+  // stands still the box sleeps; moving the post wakes it again.
+  load(std::string(R"({"objects": [)") + kGround + R"(,
+    {"name": "Post", "position": [1.0, 1, 0], "components": [{"type": "RigidBody", "fields": {"isKinematic": true}},
+                                                        {"type": "BoxCollider"}]},
+    {"name": "Box", "position": [0.0, 0.5, 0], "components": [{"type": "RigidBody"}, {"type": "BoxCollider"}]}]})");
+  steps(200);
+  EXPECT_TRUE(body("Box").isSleeping());
+  EXPECT_EQ(body("Box").velocity(), (Vec3{0, 0, 0}));
+  obj("Post").setPosition({0.9f, 1, 0});
+  steps(1);
+  EXPECT_FALSE(body("Box").isSleeping());
+  // A kinematic body switched to dynamic after standing still has no speed to keep.
+  steps(200);
+  body("Post").setKinematic(false);
+  steps(1);
+  EXPECT_NEAR(body("Post").velocity().x, 0.0f, 1e-3f);
+}
+
 TEST_F(RigidBodyTest, MovingTheTransformMovesTheBody) {
   load(floatingBody(1.0f));
   steps(1);

@@ -117,6 +117,27 @@ TEST_F(RoadSegmentsTest, ARoadTriggerBetweenSwapAndFadeLaysFromTheNewSet) {
   EXPECT_TRUE(name == "Road3a" || name == "Road3b") << name;
 }
 
+TEST_F(RoadSegmentsTest, ASwapInTheFrameOfARoadTriggerKeepsTheSegmentUnderThePair) {
+  // The pair enters the road ahead (road1) in the very frame the swap comes
+  // due: the trigger's laying has just removed road0, which is still a child
+  // until the frame ends. The swap must replace the segment ahead of road1,
+  // not road1 itself.
+  Ref<GameObject> road1(byId("road1"));
+  const Vec3 ahead = road1->position() + Vec3{100, 0, 0};
+  change(3);
+  frames(19);  // 0.297 s: the swap falls due in the next frame
+  ASSERT_EQ(pc().runwayAsset.get(), byId("level1"));
+  engine_->queueInput([this, road1] { pc().onTrigger(*road1->findChild("Trigger")->getComponent<BoxCollider>()); });
+  frames(1);
+  ASSERT_EQ(pc().runwayAsset.get(), byId("level3"));  // both in that frame
+  ASSERT_TRUE(road1) << "the segment under the pair was removed";
+  ASSERT_EQ(runways().childCount(), 2u);
+  EXPECT_EQ(runways().child(0), road1.get());
+  GameObject* laid = runways().child(1);
+  EXPECT_TRUE(laid->name() == "Road3a" || laid->name() == "Road3b") << laid->name();
+  EXPECT_EQ(laid->position(), ahead);
+}
+
 TEST_F(RoadSegmentsTest, TooFewLaidSegmentsNeverRemoveTheNewOne) {
   // Only the segment under the character: a road change's swap (index 1)
   // would reach the new segment itself.

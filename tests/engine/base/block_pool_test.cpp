@@ -1,0 +1,37 @@
+#include "engine/base/block_pool.h"
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstring>
+#include <vector>
+
+namespace sf {
+namespace {
+
+// After reservePoolHeadroom(), half as many blocks again as a size hands out
+// come without making a single new block; the blocks are distinct and usable.
+TEST(BlockPool, HeadroomCoversHalfAsManyAgainOfEverySize) {
+  reservePoolBlocks();
+  struct Case {
+    std::size_t size;
+    int held;
+  };
+  const Case cases[] = {{24, 300}, {56, 500}, {80, 700}, {200, 150}, {3000, 40}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.size);
+    std::vector<void*> blocks;
+    for (int i = 0; i < c.held; ++i) blocks.push_back(poolAllocate(c.size));
+    reservePoolHeadroom();
+    const std::size_t made = poolBlocks();
+    for (int i = 0; i < c.held / 2; ++i) blocks.push_back(poolAllocate(c.size));
+    EXPECT_EQ(poolBlocks(), made);
+    for (std::size_t i = 0; i < blocks.size(); ++i) std::memset(blocks[i], static_cast<int>(i & 0xFF), c.size);
+    for (std::size_t i = 0; i < blocks.size(); ++i)
+      ASSERT_EQ(static_cast<unsigned char*>(blocks[i])[c.size - 1], static_cast<unsigned char>(i & 0xFF));
+    for (void* b : blocks) poolRelease(b);
+  }
+}
+
+}  // namespace
+}  // namespace sf

@@ -231,36 +231,31 @@ void PlayerController::onDestroy() { killTweens(transform()); }
 
 // The sky's exposure and the stars' alpha over the launch: kept on the
 // controller, so that a tween of them takes no memory of its own.
+Tween& PlayerController::TweenField(float PlayerController::*field, float from, float to, float duration) {
+  Ref<PlayerController> me(this);
+  this->*field = from;
+  return tweens().to([me, field] { return me ? me.get()->*field : 0.0f; },
+                     [me, field](float x) {
+                       if (PlayerController* p = me.get()) p->*field = x;
+                     },
+                     to, duration);
+}
+
 void PlayerController::FadeSky(float from, float to, float duration) {
   Ref<PlayerController> me(this);
-  skyExposure_ = from;
-  tweens()
-      .to([me] { return me ? me->skyExposure_ : 0.0f; },
-          [me](float x) {
-            if (PlayerController* p = me.get()) p->skyExposure_ = x;
-          },
-          to, duration)
-      .onUpdate([me] {
-        if (PlayerController* p = me.get())
-          if (Material* m = p->nowSkyboxMat.get()) m->setFloat("_Exposure", p->skyExposure_);
-      });
+  TweenField(&PlayerController::skyExposure_, from, to, duration).onUpdate([me] {
+    if (PlayerController* p = me.get())
+      if (Material* m = p->nowSkyboxMat.get()) m->setFloat("_Exposure", p->skyExposure_);
+  });
 }
 
 void PlayerController::FadeStars(float from, float to, float duration) {
   Ref<PlayerController> me(this);
   Ref<SpriteRenderer> stars = starSprite;
-  starAlpha_ = from;
-  tweens()
-      .to([me] { return me ? me->starAlpha_ : 0.0f; },
-          [me](float x) {
-            if (PlayerController* p = me.get()) p->starAlpha_ = x;
-          },
-          to, duration)
-      .setEasing(Ease::InQuad)
-      .onUpdate([me, stars] {
-        if (SpriteRenderer* st = stars.get())
-          if (me) st->color = {1.0f, 1.0f, 1.0f, me->starAlpha_ / 255.0f};
-      });
+  TweenField(&PlayerController::starAlpha_, from, to, duration).setEasing(Ease::InQuad).onUpdate([me, stars] {
+    if (SpriteRenderer* st = stars.get())
+      if (me) st->color = {1.0f, 1.0f, 1.0f, me->starAlpha_ / 255.0f};
+  });
 }
 
 void PlayerController::FirstFly() {

@@ -135,6 +135,7 @@ class PlayerController final : public Component {
   void LayNextSegment(std::size_t removeIndex);
   void FlightPitchStep();
   // Tween the sky material's exposure, and the stars' alpha, between two values.
+  Tween& TweenField(float PlayerController::*field, float from, float to, float duration);
   void FadeSky(float from, float to, float duration);
   void FadeStars(float from, float to, float duration);
   void OnRebound(GameObject& trigger, GameObject* prop);

@@ -171,7 +171,12 @@ void botRuns(benchmark::State& state, int props, int runs) {
   TempDir dir;
   std::string scenePath = sf::cli::defaultScenePath();
   if (props > 0) {
-    scenePath = (dir.path / "scene.json").string();
+    // Beside a link to the shipped models: the scene names its models from
+    // the folder above its own.
+    const std::filesystem::path assets = std::filesystem::path(scenePath).parent_path().parent_path();
+    std::filesystem::create_directories(dir.path / "scenes");
+    std::filesystem::create_directory_symlink(std::filesystem::absolute(assets / "models"), dir.path / "models");
+    scenePath = (dir.path / "scenes" / "scene.json").string();
     std::ofstream(scenePath) << sceneWithProps(props);
   }
   const char* sitesEnv = std::getenv("SF_BENCH_ALLOC_SITES");
@@ -189,7 +194,13 @@ void botRuns(benchmark::State& state, int props, int runs) {
     o.seed = 1;
     o.now = sf::parseIso("2026-01-01 10:00:00");
     o.log = sf::cli::Options::LogFormat::None;
-    auto session = std::make_unique<sf::cli::Session>(o);
+    std::unique_ptr<sf::cli::Session> session;
+    try {
+      session = std::make_unique<sf::cli::Session>(o);
+    } catch (const sf::cli::SessionError& e) {
+      state.SkipWithError(e.message.c_str());
+      return;
+    }
     FrameStats stats(session->engine(), sites > 0);
     session->setFrameObserver(&stats);
     sf::cli::AutoplayBot bot(*session, "cheapest", 1);

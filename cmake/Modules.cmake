@@ -60,10 +60,15 @@ endfunction()
 
 # Per test: 120 s, five times that under emulation (qemu-user runs the code
 # several times slower, and the GL tests draw with Mesa's softpipe there).
+# The main scene's picture tests draw whole runs: under emulation they get
+# SF_PICTURE_TIMEOUT (a run on 32-bit ARM with softpipe takes about half an
+# hour; the cross presets of CI leave them out, the -pictures presets run them).
 if(CMAKE_CROSSCOMPILING)
   set(SF_TEST_TIMEOUT 600)
+  set(SF_PICTURE_TIMEOUT 3600)
 else()
   set(SF_TEST_TIMEOUT 120)
+  set(SF_PICTURE_TIMEOUT 120)
 endif()
 
 # sf_test(NAME DIR [DEPS ...] [FILTER expr] [PROPERTIES ...]) builds every .cpp
@@ -92,12 +97,16 @@ function(sf_test name dir)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 ${filter} PROPERTIES TIMEOUT ${SF_TEST_TIMEOUT} ${T_PROPERTIES})
 endfunction()
 
-# sf_gles3_tests(NAME FILTER) registers the tests of executable NAME that the
-# gtest filter selects once more, prefixed "gles3.", run on OpenGL ES 3.0
-# (SF_TEST_GL=gles3), as setups of the fixture gl_pictures.
+# sf_gles3_tests(NAME FILTER [TIMEOUT s]) registers the tests of executable
+# NAME that the gtest filter selects once more, prefixed "gles3.", run on
+# OpenGL ES 3.0 (SF_TEST_GL=gles3), as setups of the fixture gl_pictures.
 function(sf_gles3_tests name filter)
+  cmake_parse_arguments(G "" "TIMEOUT" "" ${ARGN})
+  if(NOT G_TIMEOUT)
+    set(G_TIMEOUT ${SF_TEST_TIMEOUT})
+  endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_PREFIX "gles3." TEST_FILTER "${filter}"
-    PROPERTIES TIMEOUT ${SF_TEST_TIMEOUT} ENVIRONMENT SF_TEST_GL=gles3 FIXTURES_SETUP gl_pictures)
+    PROPERTIES TIMEOUT ${G_TIMEOUT} ENVIRONMENT SF_TEST_GL=gles3 FIXTURES_SETUP gl_pictures)
 endfunction()
 
 # The modules a module may include: its DEPS among the modules, and theirs, all

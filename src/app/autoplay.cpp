@@ -103,7 +103,7 @@ class FlightWatch {
     Camera* cam = Camera::main();
     if (!live || !cam || !pc->manPuppet.get() || !pc->womanPuppet.get()) return;
     GameObject* pair[] = {&pc->manPuppet->gameObject(), &pc->womanPuppet->gameObject()};
-    Bounds3 b = colliderBounds(pair);
+    Bounds3 b = pairBounds_.of(pair);
     CameraView view{cam->gameObject().position(), cam->gameObject().rotation(), cam->fieldOfView,
                     static_cast<float>(e.app().screenWidth) / static_cast<float>(std::max(1, e.app().screenHeight))};
     ScreenRect r = projectBounds(view, b);
@@ -133,6 +133,7 @@ class FlightWatch {
   double lastFast_ = kLaunchDelay, lastForwardFast_ = kLaunchDelay;
   bool sawStartFly_ = false;
   std::vector<double> widths_;
+  GroupBounds pairBounds_;  // the pair's colliders, looked up once
 };
 
 }  // namespace

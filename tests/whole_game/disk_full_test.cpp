@@ -94,9 +94,10 @@ TEST(DiskFull, FillingUpDuringPlayLosesNothingCommittedAndIsReported) {
   ASSERT_EQ(before.check, "ok");
   ASSERT_GT(worthOf(before), 0);
 
-  // The second: the disk fills while the bot plays; the runs go on.
+  // The second: the disk fills while the bot plays; the runs go on. Enough
+  // runs that even a fast build is still playing when the disk fills.
   {
-    Game second({"--headless", "--autoplay", "8", "--seed", "2", "--now", "2024-03-03 16:05:09", "--data-dir", data,
+    Game second({"--headless", "--autoplay", "24", "--seed", "2", "--now", "2024-03-03 16:05:09", "--data-dir", data,
                  "--report", report},
                 "/dev/null", err);
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));

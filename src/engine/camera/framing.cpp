@@ -23,38 +23,60 @@ namespace {
 
 float largest(Vec3 v) { return std::max({std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}); }
 
-void addCollider(Bounds3& b, const Collider& c) {
+void addBox(Bounds3& b, Vec3 center, Quat rot, Vec3 h) {
+  for (int i = 0; i < 8; ++i) b.add(center + rot.rotate({i & 1 ? h.x : -h.x, i & 2 ? h.y : -h.y, i & 4 ? h.z : -h.z}));
+}
+
+void addSphere(Bounds3& b, Vec3 center, Vec3 scale, const SphereCollider& sphere) {
+  b.add(center, std::fabs(sphere.radius) * largest(scale));
+}
+
+void addCapsule(Bounds3& b, Vec3 center, Quat rot, Vec3 scale, const CapsuleCollider& capsule) {
+  int axis = std::clamp(capsule.direction, 0, 2);
+  float along = axis == 0 ? scale.x : axis == 1 ? scale.y : scale.z;
+  float r = std::fabs(capsule.radius) * largest(scale);
+  float half = std::max(0.0f, std::fabs(capsule.height * along) * 0.5f - r);
+  Vec3 dir{axis == 0 ? 1.0f : 0.0f, axis == 1 ? 1.0f : 0.0f, axis == 2 ? 1.0f : 0.0f};
+  Vec3 d = rot.rotate(dir) * half;
+  b.add(center + d, r);
+  b.add(center - d, r);
+}
+
+enum class Shape : std::uint8_t { Box, Sphere, Capsule, Mesh };
+
+Shape shapeOf(const Collider& c) {
+  if (dynamic_cast<const BoxCollider*>(&c)) return Shape::Box;
+  if (dynamic_cast<const SphereCollider*>(&c)) return Shape::Sphere;
+  if (dynamic_cast<const CapsuleCollider*>(&c)) return Shape::Capsule;
+  return Shape::Mesh;
+}
+
+void addCollider(Bounds3& b, const Collider& c, Shape shape) {
   const GameObject& g = c.gameObject();
   Vec3 scale = g.lossyScale();
   Quat rot = g.rotation();
   Vec3 center = g.position() + rot.rotate(c.center * scale);
-  if (auto* box = dynamic_cast<const BoxCollider*>(&c)) {
-    Vec3 h = box->size * scale * 0.5f;
-    for (int i = 0; i < 8; ++i)
-      b.add(center + rot.rotate({i & 1 ? h.x : -h.x, i & 2 ? h.y : -h.y, i & 4 ? h.z : -h.z}));
-  } else if (auto* sphere = dynamic_cast<const SphereCollider*>(&c)) {
-    b.add(center, std::fabs(sphere->radius) * largest(scale));
-  } else if (auto* capsule = dynamic_cast<const CapsuleCollider*>(&c)) {
-    int axis = std::clamp(capsule->direction, 0, 2);
-    float along = axis == 0 ? scale.x : axis == 1 ? scale.y : scale.z;
-    float r = std::fabs(capsule->radius) * largest(scale);
-    float half = std::max(0.0f, std::fabs(capsule->height * along) * 0.5f - r);
-    Vec3 dir{axis == 0 ? 1.0f : 0.0f, axis == 1 ? 1.0f : 0.0f, axis == 2 ? 1.0f : 0.0f};
-    Vec3 d = rot.rotate(dir) * half;
-    b.add(center + d, r);
-    b.add(center - d, r);
-  } else {
-    // A mesh collider: the simple shapes all fit in the unit cube.
-    Vec3 h = scale * 0.5f;
-    for (int i = 0; i < 8; ++i)
-      b.add(center + rot.rotate({i & 1 ? h.x : -h.x, i & 2 ? h.y : -h.y, i & 4 ? h.z : -h.z}));
+  switch (shape) {
+    case Shape::Box:
+      addBox(b, center, rot, static_cast<const BoxCollider&>(c).size * scale * 0.5f);
+      break;
+    case Shape::Sphere:
+      addSphere(b, center, scale, static_cast<const SphereCollider&>(c));
+      break;
+    case Shape::Capsule:
+      addCapsule(b, center, rot, scale, static_cast<const CapsuleCollider&>(c));
+      break;
+    case Shape::Mesh:
+      // A mesh collider: the simple shapes all fit in the unit cube.
+      addBox(b, center, rot, scale * 0.5f);
+      break;
   }
 }
 
 void collect(Bounds3& b, const GameObject& g) {
   if (!g.activeInHierarchy()) return;
   for (auto& comp : g.components())
-    if (auto* c = dynamic_cast<const Collider*>(comp.get()); c && c->enabled()) addCollider(b, *c);
+    if (auto* c = dynamic_cast<const Collider*>(comp.get()); c && c->enabled()) addCollider(b, *c, shapeOf(*c));
   for (std::size_t i = 0; i < g.childCount(); ++i) collect(b, *g.child(i));
 }
 
@@ -68,6 +90,36 @@ Bounds3 colliderBounds(std::span<GameObject* const> roots) {
   Bounds3 b;
   for (GameObject* g : roots)
     if (g) collect(b, *g);
+  return b;
+}
+
+void GroupBounds::collect(const GameObject& g) {
+  if (!g.activeInHierarchy()) return;
+  for (auto& comp : g.components())
+    if (auto* c = dynamic_cast<const Collider*>(comp.get()); c && c->enabled())
+      colliders_.push_back({c, static_cast<std::uint8_t>(shapeOf(*c))});
+  for (std::size_t i = 0; i < g.childCount(); ++i) collect(*g.child(i));
+}
+
+Bounds3 GroupBounds::of(std::span<GameObject* const> roots) {
+  const Scene* scene = nullptr;
+  for (GameObject* g : roots)
+    if (g) {
+      scene = &g->scene();
+      break;
+    }
+  if (!scene) return {};
+  if (scene != scene_ || structure_ != scene->structureVersion() ||
+      !std::equal(roots.begin(), roots.end(), roots_.begin(), roots_.end())) {
+    scene_ = scene;
+    structure_ = scene->structureVersion();
+    roots_.assign(roots.begin(), roots.end());
+    colliders_.clear();
+    for (GameObject* g : roots)
+      if (g) collect(*g);
+  }
+  Bounds3 b;
+  for (const Entry& e : colliders_) addCollider(b, *e.collider, static_cast<Shape>(e.shape));
   return b;
 }
 

@@ -8,7 +8,9 @@
 // Screen shares: x from 0 at the left edge to 1 at the right, y from 0 at the
 // top edge to 1 at the bottom.
 
+#include <cstdint>
 #include <span>
+#include <vector>
 
 #include "engine/core/scene.h"
 
@@ -26,6 +28,30 @@ struct Bounds3 {
 // The world bounds of the colliders (trigger or not) on the objects and
 // everything below them, active ones only; empty when there are none.
 Bounds3 colliderBounds(std::span<GameObject* const> roots);
+
+class Collider;
+
+// colliderBounds for a group looked at frame after frame: the colliders under
+// the roots are found once and found again only when the scene's structure
+// changes (an object made, destroyed, switched on or off, re-parented, a
+// component switched), so a frame walks no tree and tests no component's type.
+// The bounds are the same to the bit as colliderBounds'.
+class GroupBounds {
+ public:
+  Bounds3 of(std::span<GameObject* const> roots);
+
+ private:
+  struct Entry {
+    const Collider* collider;
+    std::uint8_t shape;
+  };
+  void collect(const GameObject& g);
+
+  const Scene* scene_ = nullptr;
+  std::uint64_t structure_ = 0;
+  std::vector<GameObject*> roots_;
+  std::vector<Entry> colliders_;
+};
 
 // A camera pose and lens: the camera looks along its +Z, +Y up, +X right.
 struct CameraView {

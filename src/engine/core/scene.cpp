@@ -74,6 +74,7 @@ void GameObject::setParent(GameObject* p, bool keepWorld) {
   Vec3 ws = lossyScale();
   if (parent_) std::erase(parent_->children_, this);
   parent_ = p;
+  if (worldValid_) forgetWorld();
   if (p) p->children_.push_back(this);
   scene_->noteStructureChange();
   if (keepWorld) {
@@ -92,19 +93,45 @@ std::string GameObject::path() const {
   return p;
 }
 
+void GameObject::computeWorld() const {
+  if (!parent_) {
+    worldPosition_ = localPosition_;
+    worldRotation_ = localRotation_;
+    worldScale_ = localScale_;
+  } else {
+    if (!parent_->worldValid_) parent_->computeWorld();
+    const Vec3 pp = parent_->worldPosition_;
+    const Quat pr = parent_->worldRotation_;
+    const Vec3 ps = parent_->worldScale_;
+    worldPosition_ = pp + pr.rotate((localPosition_ + layoutOffset_) * ps);
+    worldRotation_ = (pr * localRotation_).normalized();
+    worldScale_ = ps * localScale_;
+  }
+  worldValid_ = true;
+}
+
+void GameObject::forgetWorld() const {
+  worldValid_ = false;
+  for (const GameObject* c : children_)
+    if (c->worldValid_) c->forgetWorld();
+}
+
 Vec3 GameObject::position() const {
   if (!parent_) return localPosition_;
-  return parent_->position() + parent_->rotation().rotate((localPosition_ + layoutOffset_) * parent_->lossyScale());
+  if (!worldValid_) computeWorld();
+  return worldPosition_;
 }
 
 Quat GameObject::rotation() const {
   if (!parent_) return localRotation_;
-  return (parent_->rotation() * localRotation_).normalized();
+  if (!worldValid_) computeWorld();
+  return worldRotation_;
 }
 
 Vec3 GameObject::lossyScale() const {
   if (!parent_) return localScale_;
-  return parent_->lossyScale() * localScale_;
+  if (!worldValid_) computeWorld();
+  return worldScale_;
 }
 
 void GameObject::setPosition(Vec3 p) {
@@ -457,6 +484,7 @@ void Scene::destroyNow(GameObject& object) {
   if (!pendingStart_.empty()) std::erase_if(pendingStart_, [&](Component* c) { return &c->gameObject() == &object; });
   if (object.parent_) std::erase(object.parent_->children_, &object);
   object.parent_ = nullptr;
+  if (object.worldValid_) object.forgetWorld();
   object.dead_ = true;
   dirtyLive_ = true;
 }

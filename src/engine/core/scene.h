@@ -126,7 +126,15 @@ class GameObject final : public Object {
 
  private:
   friend class Scene;
-  void touch() { ++localVersion_; }
+  void touch() {
+    ++localVersion_;
+    if (worldValid_) forgetWorld();
+  }
+  // The world pose is worked out once and kept until this object or one of
+  // its parents moves. A kept pose implies kept poses all the way up, so
+  // forgetting stops at objects that hold none.
+  void forgetWorld() const;
+  void computeWorld() const;
   void collectInChildren(const std::function<bool(Component*)>& fn, bool includeInactive) const;
 
   Scene* scene_;
@@ -144,6 +152,10 @@ class GameObject final : public Object {
   Vec3 localScale_{1, 1, 1};
   Vec3 layoutOffset_{};
   std::uint64_t localVersion_ = 0;
+  mutable bool worldValid_ = false;
+  mutable Vec3 worldPosition_{};
+  mutable Quat worldRotation_{};
+  mutable Vec3 worldScale_{1, 1, 1};
 };
 
 class Component : public Object {

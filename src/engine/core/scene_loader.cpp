@@ -509,6 +509,7 @@ GameObject& Scene::instantiate(const GameObject& original, GameObject* parent, V
   for (auto& [src, dst] : pairs) dst->template_ = false;
   if (parent) {
     root.parent_ = parent;
+    if (root.worldValid_) root.forgetWorld();
     parent->children_.push_back(&root);
   }
   root.setPosition(position);

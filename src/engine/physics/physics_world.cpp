@@ -153,6 +153,93 @@ struct JointRec {
   bool inWorld = false;
 };
 
+// Bullet's world with a cheaper first part of the collision step. Bullet
+// works out the box of every object anew at every step and hands it to the
+// broadphase. The objects of our colliders (static ones, triggers) get their
+// box handed over whenever we place them (placeCollider), so handing the
+// same box over again at the step changes nothing in the broadphase's tree or
+// its pairs; all it does is move the object's entry to the broadphase's list
+// of the current step. That part matters: an entry left in the list of the
+// step before is taken for resting and moved to the broadphase's tree of
+// fixed objects, and with the trees changed, pairs are found in another order
+// and every run would play differently.
+// So this step updates, in Bullet's own order, the bodies and the colliders
+// added since the last step, and takes the entries of the colliders that
+// would be taken for resting out of the broadphase's lists into a list of
+// its own. The broadphase's own calls keep working on them (it unlinks an
+// entry through its neighbours, and the list's head here is a stand-in entry
+// that never moves). The trees, the pairs and their order, and so the runs,
+// are the same to the bit; a collider that does not move costs the step
+// nothing.
+class World final : public btDiscreteDynamicsWorld {
+ public:
+  World(btDispatcher* d, btDbvtBroadphase* bp, btConstraintSolver* s, btCollisionConfiguration* c)
+      : btDiscreteDynamicsWorld(d, bp, s, c), broadphase_(*bp) {
+    bodies_.reserve(64);
+    fresh_.reserve(256);
+    order_.reserve(320);
+  }
+
+  void addBody(btRigidBody* b, int group, int mask) {
+    addRigidBody(b, group, mask);
+    if (b->getBroadphaseHandle()) bodies_.push_back(b);
+  }
+  void removeBody(btRigidBody* b) {
+    removeRigidBody(b);
+    std::erase(bodies_, b);
+  }
+  void addCollider(btCollisionObject* o, int group, int mask) {
+    addCollisionObject(o, group, mask);
+    fresh_.push_back(o);
+  }
+  void removeCollider(btCollisionObject* o) {
+    removeCollisionObject(o);
+    std::erase(fresh_, o);
+  }
+
+  bool refreshEveryBox = false;
+
+  void updateAabbs() override {
+    if (refreshEveryBox) {
+      fresh_.clear();
+      btDiscreteDynamicsWorld::updateAabbs();
+      return;
+    }
+    order_.assign(bodies_.begin(), bodies_.end());
+    order_.insert(order_.end(), fresh_.begin(), fresh_.end());
+    fresh_.clear();
+    std::sort(order_.begin(), order_.end(), [](const btCollisionObject* a, const btCollisionObject* b) {
+      return a->getWorldArrayIndex() < b->getWorldArrayIndex();
+    });
+    for (btCollisionObject* o : order_) updateSingleAabb(o);
+    // The list the broadphase takes for resting when it next collides: the
+    // colliders' entries go aside.
+    btDbvtProxy*& resting = broadphase_.m_stageRoots[(broadphase_.m_stageCurrent + 1) % btDbvtBroadphase::STAGECOUNT];
+    for (btDbvtProxy* p = resting; p;) {
+      btDbvtProxy* next = p->links[1];
+      if (static_cast<const btCollisionObject*>(p->m_clientObject)->getInternalType() ==
+          btCollisionObject::CO_COLLISION_OBJECT) {
+        if (p->links[0]) p->links[0]->links[1] = next;
+        else resting = next;
+        if (next) next->links[0] = p->links[0];
+        p->links[0] = &aside_;
+        p->links[1] = aside_.links[1];
+        if (aside_.links[1]) aside_.links[1]->links[0] = p;
+        aside_.links[1] = p;
+      }
+      p = next;
+    }
+  }
+
+ private:
+  btDbvtBroadphase& broadphase_;
+  std::vector<btRigidBody*> bodies_;       // in the world
+  std::vector<btCollisionObject*> fresh_;  // colliders added since the last step
+  std::vector<btCollisionObject*> order_;
+  // The head of the list of entries set aside; only its links are used.
+  btDbvtProxy aside_{btVector3(0, 0, 0), btVector3(0, 0, 0), nullptr, 0, 0};
+};
+
 // The Bullet objects of one world. A fresh one per scene load: a reused world
 // carries solver and cache state from the previous run.
 struct Bullet {
@@ -160,7 +247,7 @@ struct Bullet {
   btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
-  btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+  World world{&dispatcher, &broadphase, &solver, &config};
 };
 
 const BodyRec* ownerBody(const void* p) {
@@ -195,32 +282,14 @@ bool combineMaterials(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, i
   return false;
 }
 
-// An object's world pose in one walk from its root, with the same operations
-// in the same order as GameObject::position(), rotation() and lossyScale(),
-// so the results are the same to the bit.
+// An object's world pose: the object keeps it until it or a parent moves.
 struct WorldPose {
   Vec3 position;
   Quat rotation;
   Vec3 scale;
 };
 
-WorldPose worldPose(const GameObject& g) {
-  const GameObject* chain[64];
-  int n = 0;
-  for (const GameObject* p = &g; p; p = p->parent()) {
-    if (n == 64) return {g.position(), g.rotation(), g.lossyScale()};
-    chain[n++] = p;
-  }
-  const GameObject* root = chain[n - 1];
-  WorldPose w{root->localPosition(), root->localRotation(), root->localScale()};
-  for (int i = n - 2; i >= 0; --i) {
-    const GameObject* c = chain[i];
-    w.position = w.position + w.rotation.rotate(c->localPosition() * w.scale);
-    w.rotation = (w.rotation * c->localRotation()).normalized();
-    w.scale = w.scale * c->localScale();
-  }
-  return w;
-}
+WorldPose worldPose(const GameObject& g) { return {g.position(), g.rotation(), g.lossyScale()}; }
 
 bool isAncestor(const GameObject* a, const GameObject* b) {
   for (const GameObject* g = b ? b->parent() : nullptr; g; g = g->parent())
@@ -284,6 +353,7 @@ struct PhysicsWorld::Impl {
   bool sizePools = false;  // after the next step: headroom in the block pools
   bool refusedPose = false;
   bool profiling = false;
+  bool refreshEveryBox = false;  // kept for the next world
   PhysicsWorld::StepProfile stepProfile;
   Vec3 gravity{0, -9.81f, 0};
   float step = 0.02f;
@@ -293,6 +363,7 @@ struct PhysicsWorld::Impl {
   void newWorld() {
     physics_detail::installBulletPools();
     bullet = std::make_unique<Bullet>();
+    bullet->world.refreshEveryBox = refreshEveryBox;
     filter.impl = this;
     bullet->world.getPairCache()->setOverlapFilterCallback(&filter);
     bullet->world.setGravity(bt(gravity));
@@ -326,7 +397,7 @@ struct PhysicsWorld::Impl {
     if (!b.inWorld) return;
     wakeTouching(b.body.get());
     removeJointsOf(b);
-    bullet->world.removeRigidBody(b.body.get());
+    bullet->world.removeBody(b.body.get());
     b.inWorld = false;
     // Moving triggers of the body go out with it.
     for (auto& c : colliders)
@@ -336,14 +407,14 @@ struct PhysicsWorld::Impl {
   void removeFromWorld(ColliderRec& c) {
     if (!c.inWorld) return;
     if (c.kind == Kind::Static) wakeTouching(c.object.get());
-    bullet->world.removeCollisionObject(c.object.get());
+    bullet->world.removeCollider(c.object.get());
     c.inWorld = false;
   }
 
   void addToWorld(BodyRec& b) {
     if (b.inWorld) return;
     int group = b.kinematic ? kKinematic : kDynamic;
-    bullet->world.addRigidBody(b.body.get(), group, maskOf(group));
+    bullet->world.addBody(b.body.get(), group, maskOf(group));
     b.inWorld = true;
     b.placed = false;
     if (b.kinematic) {
@@ -358,7 +429,7 @@ struct PhysicsWorld::Impl {
   void addToWorld(ColliderRec& c) {
     if (c.inWorld || !c.object) return;
     int group = c.kind == Kind::Static ? kStatic : c.kind == Kind::StaticTrigger ? kStaticTrigger : kMovingTrigger;
-    bullet->world.addCollisionObject(c.object.get(), group, maskOf(group));
+    bullet->world.addCollider(c.object.get(), group, maskOf(group));
     c.inWorld = true;
     if (c.kind == Kind::Static) c.object->setActivationState(ISLAND_SLEEPING);
   }
@@ -522,10 +593,7 @@ struct PhysicsWorld::Impl {
     return s;
   }
 
-  static Vec3 scaleOf(const GameObject& g) {
-    if (!g.parent()) return g.localScale();
-    return scaleOf(*g.parent()) * g.localScale();
-  }
+  static Vec3 scaleOf(const GameObject& g) { return g.lossyScale(); }
 
   // The centre offset of a collider in its own object's axes, scaled.
   static Vec3 scaledCenter(const Signature& s) { return s.center * s.scale; }
@@ -1153,6 +1221,11 @@ void PhysicsWorld::setProfiling(bool on) {
 }
 
 PhysicsWorld::StepProfile PhysicsWorld::profile() const { return impl_->stepProfile; }
+
+void PhysicsWorld::setRefreshEveryBox(bool on) {
+  impl_->refreshEveryBox = on;
+  impl_->bullet->world.refreshEveryBox = on;
+}
 
 void PhysicsWorld::sceneUnloading() { impl_->resetPending = true; }
 

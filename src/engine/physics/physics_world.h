@@ -72,6 +72,11 @@ class PhysicsWorld final : public EngineSystem {
   void setProfiling(bool on);
   StepProfile profile() const;
 
+  // Bullet's own way of refreshing every object's box at every step, which
+  // the step otherwise leaves out for colliders that did not move; for tests
+  // that check both ways play the same to the bit.
+  void setRefreshEveryBox(bool on);
+
   // Counters for tests and the benchmark.
   std::uint64_t stepCount() const;
   std::size_t bodyCount() const;      // bodies in the world

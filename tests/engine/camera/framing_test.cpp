@@ -133,6 +133,36 @@ TEST_F(FramingCameraTest, ColliderBoundsOfTheGroup) {
   EXPECT_TRUE(colliderBounds(none).empty);
 }
 
+TEST_F(FramingCameraTest, KeptGroupBoundsAreTheWalkedOnesAfterMovesAndSwitches) {
+  GameObject* pair[] = {&obj("Pair")};
+  GroupBounds kept;
+  auto same = [&](const char* after) {
+    Bounds3 want = colliderBounds(pair);
+    Bounds3 got = kept.of(pair);
+    EXPECT_EQ(got.empty, want.empty) << after;
+    EXPECT_EQ(got.min, want.min) << after;
+    EXPECT_EQ(got.max, want.max) << after;
+  };
+  same("the first look");
+  obj("Pair").setPosition({4, 1, 0});
+  same("the group moved");
+  obj("Pair/A").setLocalPosition({-2, 0, 0});
+  same("one part moved");
+  obj("Pair/B").setActive(false);
+  same("one part switched off");
+  obj("Pair/B").setActive(true);
+  obj("Pair/A").getComponent<SphereCollider>()->setEnabled(false);
+  same("one collider switched off");
+  obj("Pair/A").addComponent<BoxCollider>().size = {3, 1, 1};
+  same("a collider added");
+  GameObject& point = obj("Point");
+  point.setParent(&obj("Pair"), false);
+  point.addComponent<CapsuleCollider>();
+  same("an object with a collider put into the group");
+  GameObject* other[] = {&obj("Pair/B")};
+  EXPECT_EQ(kept.of(other).max, colliderBounds(other).max);  // another group: looked up again
+}
+
 TEST_F(FramingCameraTest, DollyKeepsTheWidthAsTheLensWidens) {
   auto* cam = obj("Cam").getComponent<VirtualCamera>();
   for (float fov : {50.0f, 80.0f, 30.0f}) {

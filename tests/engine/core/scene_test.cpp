@@ -1,3 +1,5 @@
+#include <functional>
+
 #include <nlohmann/json.hpp>
 
 #include "test_support.h"
@@ -123,6 +125,81 @@ TEST_F(Lifecycle, WorldTransformsFollowParents) {
   c->setParent(nullptr);
   EXPECT_NEAR(c->position().x, 0, 1e-4);
   EXPECT_NEAR(c->position().y, 5, 1e-4);
+}
+
+// The world pose worked out from the local transforms on every call, as
+// the engine once did: what a kept world pose must equal to the bit.
+struct Pose {
+  Vec3 position;
+  Quat rotation;
+  Vec3 scale;
+};
+Pose freshPose(const GameObject& g) {
+  if (!g.parent()) return {g.localPosition(), g.localRotation(), g.localScale()};
+  Pose p = freshPose(*g.parent());
+  return {p.position + p.rotation.rotate((g.localPosition() + g.layoutOffset()) * p.scale),
+          (p.rotation * g.localRotation()).normalized(), p.scale * g.localScale()};
+}
+
+TEST_F(Lifecycle, KeptWorldPosesFollowEveryChangeAbove) {
+  load(R"({"objects": [{"name": "G", "position": [3, 1, 0], "children": [
+                         {"name": "P", "position": [1, 2, 3], "euler": [0, 30, 0], "children": [
+                           {"name": "C", "position": [0.5, 0, -1], "euler": [10, 0, 0]}]}]},
+                       {"name": "Other", "position": [-4, 0, 2], "euler": [0, 0, 45], "scale": [2, 1, 1]}]})");
+  GameObject& g = *scene().findByPath("G");
+  GameObject& p = *scene().findByPath("G/P");
+  GameObject& c = *scene().findByPath("G/P/C");
+  GameObject& other = *scene().findByPath("Other");
+  struct Change {
+    const char* what;
+    std::function<void()> apply;
+  };
+  const Change changes[] = {
+      {"grandparent moved",
+       [&] {
+         g.setPosition({7, -2, 1});
+       }},
+      {"grandparent turned",
+       [&] {
+         g.setLocalRotation(Quat::fromEuler({0, 0, 20}));
+       }},
+      {"grandparent scaled",
+       [&] {
+         g.setLocalScale({1, 3, 0.5f});
+       }},
+      {"parent moved in world",
+       [&] {
+         p.setPosition({0, 0, 9});
+       }},
+      {"parent turned in world",
+       [&] {
+         p.setRotation(Quat::fromEuler({5, 60, 0}));
+       }},
+      {"parent laid out",
+       [&] {
+         p.setLayoutOffset({0.25f, 0, 0});
+       }},
+      {"parent under another keeping its world", [&] { p.setParent(&other); }},
+      {"parent under another as it stands", [&] { p.setParent(&g, false); }},
+      {"object moved locally",
+       [&] {
+         c.setLocalPosition({1, 1, 1});
+       }},
+      {"object to the root", [&] { c.setParent(nullptr); }},
+      {"object back under its parent", [&] { c.setParent(&p, false); }},
+  };
+  for (const Change& ch : changes) {
+    // Read first, so that the poses are kept, then change something above.
+    (void)c.position();
+    (void)p.rotation();
+    ch.apply();
+    for (const GameObject* o : {&p, &c}) {
+      const Pose want = freshPose(*o);
+      EXPECT_EQ(o->position(), want.position) << ch.what << ": " << o->name();
+      EXPECT_EQ(o->rotation(), want.rotation) << ch.what << ": " << o->name();
+      EXPECT_EQ(o->lossyScale(), want.scale) << ch.what << ": " << o->name();
+    }
+  }
 }
 
 struct BadScene {

@@ -1,5 +1,8 @@
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "physics_test_support.h"
 
@@ -55,6 +58,87 @@ TEST_F(Determinism, SameInputsGiveTheSameTrajectoryBitForBit) {
   std::vector<float> second = run(300);
   EXPECT_TRUE(sameBits(first, second));
   // The bodies did move and meet: not a trivially equal run.
+  EXPECT_GT(std::fabs(obj("B").position().x - 0.3f), 1.0f);
+}
+
+// The pile among posts that game code moves, switches off, destroys and adds
+// to while the bodies tumble; a body carries a trigger of its own.
+const char* kPosts = R"({"objects": [
+  {"name": "Ground", "position": [0, -0.5, 0], "components": [{"type": "BoxCollider", "fields": {"size": [40, 1, 40]}}]},
+  {"name": "P1", "position": [1.5, 0.5, 0], "components": [{"type": "BoxCollider", "fields": {"size": [0.4, 1, 3]}}]},
+  {"name": "P2", "position": [-1.5, 0.5, 0], "components": [{"type": "BoxCollider", "fields": {"size": [0.4, 1, 3]}}]},
+  {"name": "P3", "position": [0, 0.5, 1.5], "components": [{"type": "SphereCollider", "fields": {"radius": 0.6}}]},
+  {"name": "P4", "position": [0, 0.5, -1.5], "components": [{"type": "CapsuleCollider", "fields": {"direction": 0}}]},
+  {"name": "Gate", "position": [3, 1, 0], "components": [{"type": "BoxCollider", "fields": {"size": [1, 4, 4], "isTrigger": true}},
+                                                 {"type": "ContactRecorder"}]},
+  {"name": "A", "position": [0, 3, 0], "euler": [10, 20, 30], "components": [{"type": "RigidBody"}, {"type": "BoxCollider"},
+                                                                       {"type": "ContactRecorder"}]},
+  {"name": "B", "position": [0.3, 4.2, 0.2], "components": [{"type": "RigidBody", "fields": {"mass": 2}},
+                                                  {"type": "SphereCollider", "fields": {"bounciness": 0.5}},
+                                                  {"type": "ContactRecorder"}],
+   "children": [{"name": "Sensor", "components": [{"type": "SphereCollider", "fields": {"radius": 1.5, "isTrigger": true}}]}]},
+  {"name": "C", "position": [-0.2, 5.5, -0.1], "euler": [0, 0, 80],
+   "components": [{"type": "RigidBody", "fields": {"mass": 0.5}}, {"type": "CapsuleCollider", "fields": {"direction": 0}}]}
+]})";
+
+std::vector<float> runAmongPosts(Engine& engine, Scene& scene) {
+  struct Change {
+    int step;
+    std::function<void()> apply;
+  };
+  GameObject* added = nullptr;
+  const Change changes[] = {
+      {40,
+       [&] {
+         scene.findByPath("P1")->setPosition({0.8f, 0.5f, 0});
+       }},
+      {60, [&] { scene.findByPath("P3")->setActive(false); }},
+      {75, [&] { scene.destroy(*scene.findByPath("P2")); }},
+      {90,
+       [&] {
+         added = &scene.createObject("P5");
+         added->setPosition({-0.5f, 0.2f, 0.5f});
+         added->addComponent<BoxCollider>().size = {2, 0.4f, 2};
+       }},
+      {110, [&] { scene.findByPath("P3")->setActive(true); }},
+      {130,
+       [&] {
+         scene.findByPath("B")->getComponent<RigidBody>()->addForce({400, 0, 60});
+       }},
+      {150,
+       [&] {
+         added->setLocalRotation(Quat::fromEuler({0, 0, 25}));
+       }},
+      {170, [&] { scene.findByPath("P4")->getComponent<CapsuleCollider>()->setEnabled(false); }},
+  };
+  std::vector<float> out;
+  for (int i = 0; i < 260; ++i) {
+    for (const Change& c : changes)
+      if (c.step == i) c.apply();
+    engine.runFrame(0.02);
+    for (const char* n : {"A", "B", "C"}) {
+      GameObject& g = *scene.findByPath(n);
+      Vec3 p = g.position();
+      Quat q = g.rotation();
+      out.insert(out.end(), {p.x, p.y, p.z, q.x, q.y, q.z, q.w});
+    }
+  }
+  return out;
+}
+
+TEST_F(Determinism, CollidersLeftOutOfTheBoxRefreshPlayAsWithEveryBoxRefreshed) {
+  load(kPosts);
+  const std::vector<float> cheap = runAmongPosts(*engine_, scene());
+  const std::vector<std::string> cheapEvents = eventLog();
+  TearDown();
+  SetUp();
+  world_->setRefreshEveryBox(true);
+  load(kPosts);
+  const std::vector<float> every = runAmongPosts(*engine_, scene());
+  EXPECT_TRUE(sameBits(cheap, every));
+  EXPECT_EQ(cheapEvents, eventLog());
+  EXPECT_GT(cheapEvents.size(), 5u);
+  // The bodies moved far: the posts were met, not a trivially equal run.
   EXPECT_GT(std::fabs(obj("B").position().x - 0.3f), 1.0f);
 }
 

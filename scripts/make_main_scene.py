@@ -216,7 +216,7 @@ LAUNCH_PER_KG = [275.0, 343.0, 0.0]
 LAUNCH_FORCE = [v * PLAYER_MASS for v in LAUNCH_PER_KG]
 FLY_RATIO = 10
 # First bounce: +16 m/s up, then 80 % of it at each bounce. Low beside the
-# forward speed (64 m/s after the first landing), so that the hops have nearly
+# forward speed (about 44 m/s after the first landing), so that the hops have nearly
 # died out when the forward speed falls below 5 m/s: the run ends crisply.
 GROUND_REBOUND = 800.0 * PLAYER_MASS
 DIVE_FORCE = -500.0 * PLAYER_MASS     # a dive drops the pair: -10 m/s at once

@@ -36,7 +36,11 @@ class Atlas {
     auto operator<=>(const GlyphKey&) const = default;
   };
   struct Glyph {
-    AtlasRect rect;  // w = 0: nothing to draw (a space)
+    // The part of the glyph's picture that shows (its covered pixels and one
+    // clear pixel round them; w = 0: nothing to draw, a space), and where
+    // that part's top-left lies in the whole picture SDL_ttf drew.
+    AtlasRect rect;
+    int left = 0, top = 0;
     int advance = 0;
   };
 

@@ -52,6 +52,21 @@ uniform float uRim;
 #ifdef WAVES
 uniform float uWaves;
 uniform float uTime;
+// The sine and cosine of a together: one reduction into [-pi, pi] (the turn
+// in two parts, so that it stays exact for large angles), folded into
+// [-pi/2, pi/2] (sin(pi - x) = sin x, cos(pi - x) = -cos x), then series
+// whose error there is below 1e-7. Cheaper than sin and cos one by one,
+// which reduce the angle again each.
+vec2 sinCos(float a) {
+  float j = floor(a * 0.15915494 + 0.5);
+  float x = (a - j * 6.28125) - j * 0.0019353072;
+  bool far = abs(x) > 1.5707964;
+  float y = far ? (x > 0.0 ? 3.1415927 : -3.1415927) - x : x;
+  float q = y * y;
+  float sn = y * (1.0 - q / 6.0 * (1.0 - q / 20.0 * (1.0 - q / 42.0 * (1.0 - q / 72.0 * (1.0 - q / 110.0)))));
+  float cs = 1.0 - q / 2.0 * (1.0 - q / 12.0 * (1.0 - q / 30.0 * (1.0 - q / 56.0 * (1.0 - q / 90.0 * (1.0 - q / 132.0)))));
+  return vec2(sn, far ? -cs : cs);
+}
 #endif
 out vec4 fragColor;
 void main() {
@@ -69,12 +84,13 @@ void main() {
     float a = p.x * 0.35 + uTime * 1.3;
     float b = p.y * 0.5 + p.x * 0.2 + uTime * 1.1;
     float c = p.x * 0.9 - p.y * 0.6 + uTime * 2.1;
-    vec2 slope = vec2(cos(a) * 0.35 + cos(c) * 0.14, cos(b) * 0.3 - cos(c) * 0.1) * k;
+    vec2 sa = sinCos(a), sb = sinCos(b), sc = sinCos(c);
+    vec2 slope = vec2(sa.y * 0.35 + sc.y * 0.14, sb.y * 0.3 - sc.y * 0.1) * k;
     n = normalize(vec3(-slope.x, 1.0, -slope.y));
-    float crest = (sin(a) + sin(b)) * 0.25 + 0.5;
+    float crest = (sa.x + sb.x) * 0.25 + 0.5;
     base = mix(base * 0.8, min(base * 1.22 + vec3(0.07), vec3(1.0)), mix(0.5, crest, k));
     // White caps on the highest crests, broken up by the chop.
-    float cap = smoothstep(0.82, 0.97, crest * 0.85 + (sin(c) * 0.5 + 0.5) * 0.15);
+    float cap = smoothstep(0.82, 0.97, crest * 0.85 + (sc.x * 0.5 + 0.5) * 0.15);
     base = mix(base, vec3(0.95, 0.98, 1.0), cap * k * 0.7);
   }
 #endif

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_ttf.h>
@@ -52,20 +53,39 @@ const Atlas::Glyph* TextPainter::glyph(Atlas& atlas, char32_t cp, int px, int ou
     SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
     SDL_FreeSurface(s);
     if (rgba) {
-      // White, with the glyph's coverage as alpha.
-      std::vector<std::uint8_t> pixels(static_cast<std::size_t>(rgba->w * rgba->h * 4));
+      // Only the part that shows is kept: the covered pixels and one clear
+      // pixel round them, so that filtering at its edges reads what it read
+      // in the whole picture. The rest is clear and would only cost the
+      // rasteriser its blending (a large title's letters are mostly clear).
       SDL_LockSurface(rgba);
-      for (int y = 0; y < rgba->h; ++y) {
-        const auto* row = static_cast<const std::uint8_t*>(rgba->pixels) + static_cast<std::ptrdiff_t>(y) * rgba->pitch;
-        for (int x = 0; x < rgba->w; ++x) {
-          std::size_t o =
-              (static_cast<std::size_t>(y) * static_cast<std::size_t>(rgba->w) + static_cast<std::size_t>(x)) * 4;
-          pixels[o] = pixels[o + 1] = pixels[o + 2] = 255;
-          pixels[o + 3] = row[x * 4 + 3];
-        }
+      auto alpha = [&](int x, int y) {
+        return static_cast<const std::uint8_t*>(rgba->pixels)[static_cast<std::ptrdiff_t>(y) * rgba->pitch + x * 4 + 3];
+      };
+      int x0 = rgba->w, y0 = rgba->h, x1 = -1, y1 = -1;
+      for (int y = 0; y < rgba->h; ++y)
+        for (int x = 0; x < rgba->w; ++x)
+          if (alpha(x, y) > 0) {
+            x0 = std::min(x0, x), x1 = std::max(x1, x);
+            y0 = std::min(y0, y), y1 = std::max(y1, y);
+          }
+      bool placed = true;
+      if (x1 >= 0) {
+        x0 = std::max(0, x0 - 1), y0 = std::max(0, y0 - 1);
+        x1 = std::min(rgba->w - 1, x1 + 1), y1 = std::min(rgba->h - 1, y1 + 1);
+        const int w = x1 - x0 + 1, h = y1 - y0 + 1;
+        std::vector<std::uint8_t> pixels(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
+        for (int y = 0; y < h; ++y)
+          for (int x = 0; x < w; ++x) {
+            std::size_t o =
+                (static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)) * 4;
+            pixels[o] = pixels[o + 1] = pixels[o + 2] = 255;  // white, with the glyph's coverage as alpha
+            pixels[o + 3] = alpha(x0 + x, y0 + y);
+          }
+        placed = atlas.place(w, h, pixels.data(), g.rect);
+        g.left = x0;
+        g.top = y0;
       }
       SDL_UnlockSurface(rgba);
-      const bool placed = atlas.place(rgba->w, rgba->h, pixels.data(), g.rect);
       SDL_FreeSurface(rgba);
       if (!placed) {
         TTF_SetFontOutline(font_, 0);
@@ -154,8 +174,10 @@ void TextPainter::emit(Atlas& atlas, std::vector<Vertex>& out, const UiNode& nod
       for (const Placed& p : lines[li]) {
         const Atlas::Glyph* g = glyph(atlas, p.cp, px, grow);
         if (g && g->rect.w > 0) {
-          Vec2 p0{x - o + shift.x, lineTop + o - static_cast<float>(g->rect.h) * k + shift.y};
-          Vec2 p1{x - o + static_cast<float>(g->rect.w) * k + shift.x, lineTop + o + shift.y};
+          const float left = x - o + static_cast<float>(g->left) * k + shift.x;
+          const float up = lineTop + o - static_cast<float>(g->top) * k + shift.y;
+          Vec2 p0{left, up - static_cast<float>(g->rect.h) * k};
+          Vec2 p1{left + static_cast<float>(g->rect.w) * k, up};
           AtlasUv uv = atlas.uv(g->rect);
           Color c = tint ? Color{tint->r, tint->g, tint->b, tint->a * p.color.a} : p.color;
           emitQuad(out, node.toCanvas, p0, p1, {uv.u0, uv.v0}, {uv.u1, uv.v1}, c);

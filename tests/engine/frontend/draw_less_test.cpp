@@ -1,7 +1,8 @@
 // What the renderer does to draw less on a software rasteriser without
 // changing the picture: meshes out of view are left out, opaque meshes go
-// near first and ground last, the sky is worked out with cheap arithmetic;
-// and the count of fragments each pass shades, which the benchmark reports.
+// near first and ground last, the sky is worked out with cheap arithmetic,
+// letters' quads cover only their ink; and the count of fragments each pass
+// shades, which the benchmark reports.
 
 #include <algorithm>
 #include <array>
@@ -263,6 +264,30 @@ TEST_F(FrontendTest, PassTimingCountsTheFragmentsEachPassShades) {
   EXPECT_GT(red, 500);
   EXPECT_EQ(opaque, red);
   EXPECT_EQ(sky, double(kWidth) * kHeight - red);
+}
+
+TEST_F(FrontendTest, LettersCostTheRasteriserOnlyTheirInk) {
+  if (gl::isGles()) GTEST_SKIP() << "OpenGL ES counts no fragments (only whether any passed)";
+  // Full stops: a little ink at the foot of each tall glyph picture. The UI
+  // pass blends every pixel its quads cover, so the quads keep only the ink
+  // and a clear pixel round it (the whole pictures cover ten times the ink).
+  load(R"({"objects": [
+    {"name": "Main Camera", "tag": "MainCamera", "components": [{"type": "Camera", "fields": {"background": [0, 0, 0, 1]}}]},
+    {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+      {"name": "Dots", "components": [{"type": "UiRect", "fields": {"size": [1000, 600]}},
+        {"type": "Text", "fields": {"text": ". . . . .", "fontSize": 300}}]}]}]})");
+  renderer().setSamples(0);
+  renderer().setPassTiming(true);
+  frame();
+  const std::vector<std::uint8_t> px = renderer().readPixels();
+  double ink = 0, ui = -1;
+  for (std::size_t i = 0; i < px.size(); i += 4) ink += px[i] > 0 || px[i + 1] > 0 || px[i + 2] > 0;
+  for (const Renderer::PassTime& t : renderer().passTimes())
+    if (std::string(t.pass) == "ui") ui = t.fragments;
+  renderer().setPassTiming(false);
+  EXPECT_GT(ink, 60);
+  EXPECT_GE(ui, ink);
+  EXPECT_LT(ui, ink * 4);
 }
 
 }  // namespace

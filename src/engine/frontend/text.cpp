@@ -59,7 +59,8 @@ const Atlas::Glyph* TextPainter::glyph(Atlas& atlas, char32_t cp, int px, int ou
       // rasteriser its blending (a large title's letters are mostly clear).
       SDL_LockSurface(rgba);
       auto alpha = [&](int x, int y) {
-        return static_cast<const std::uint8_t*>(rgba->pixels)[static_cast<std::ptrdiff_t>(y) * rgba->pitch + x * 4 + 3];
+        const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(y) * rgba->pitch + static_cast<std::ptrdiff_t>(x) * 4 + 3;
+        return static_cast<const std::uint8_t*>(rgba->pixels)[at];
       };
       int x0 = rgba->w, y0 = rgba->h, x1 = -1, y1 = -1;
       for (int y = 0; y < rgba->h; ++y)

@@ -63,8 +63,8 @@ vec2 sinCos(float a) {
   bool far = abs(x) > 1.5707964;
   float y = far ? (x > 0.0 ? 3.1415927 : -3.1415927) - x : x;
   float q = y * y;
-  float sn = y * (1.0 - q / 6.0 * (1.0 - q / 20.0 * (1.0 - q / 42.0 * (1.0 - q / 72.0 * (1.0 - q / 110.0)))));
-  float cs = 1.0 - q / 2.0 * (1.0 - q / 12.0 * (1.0 - q / 30.0 * (1.0 - q / 56.0 * (1.0 - q / 90.0 * (1.0 - q / 132.0)))));
+  float sn = y * (1.0 - q * (1.0 / 6.0) * (1.0 - q * (1.0 / 20.0) * (1.0 - q * (1.0 / 42.0) * (1.0 - q * (1.0 / 72.0) * (1.0 - q * (1.0 / 110.0))))));
+  float cs = 1.0 - q * (1.0 / 2.0) * (1.0 - q * (1.0 / 12.0) * (1.0 - q * (1.0 / 30.0) * (1.0 - q * (1.0 / 56.0) * (1.0 - q * (1.0 / 90.0) * (1.0 - q * (1.0 / 132.0))))));
   return vec2(sn, far ? -cs : cs);
 }
 #endif
@@ -74,13 +74,14 @@ void main() {
   if (!gl_FrontFacing) n = -n;
   vec3 base = uColor.rgb * vColor;
   vec3 toCam = uCamPos - vWorld;
-  float invD = inversesqrt(dot(toCam, toCam));
-  float d = 1.0 / invD;
+  float d2 = dot(toCam, toCam);
+  float invD = inversesqrt(d2);
+  float d = d2 * invD;
 #ifdef WAVES
   if (uWaves > 0.0 && n.y > 0.5) {
     // Two crossing swells and a chop with white caps, fading out before they would shimmer far off.
     vec2 p = vWorld.xz;
-    float k = uWaves * clamp(1.0 - d / 320.0, 0.0, 1.0);
+    float k = uWaves * clamp(1.0 - d * (1.0 / 320.0), 0.0, 1.0);
     float a = p.x * 0.35 + uTime * 1.3;
     float b = p.y * 0.5 + p.x * 0.2 + uTime * 1.1;
     float c = p.x * 0.9 - p.y * 0.6 + uTime * 2.1;
@@ -168,7 +169,9 @@ void main() {
 // frame (the turn, the sun's direction) comes in as uniforms; the streaks'
 // sin(4a + 1.3 sin 3a) of the azimuth a is built from cos a and sin a of the
 // ray (multiple angles) and short series for the sine and cosine of the
-// bounded phase, with no arc tangent; the sun's powers are products.
+// bounded phase, with no arc tangent; the sun's powers are products;
+// constant divisors are written as products with their reciprocals (a
+// division costs the rasteriser several multiplications).
 inline constexpr const char* kSkyFragment = R"(
 in vec3 vRay;
 uniform vec3 uTop;
@@ -185,7 +188,7 @@ void main() {
   float t = pow(up ? e : min(-e * 6.0, 1.0), up ? 0.55 : 0.5);
   vec3 c = mix(uHorizon, up ? uTop : uGround, t);
   // cos and sin of the azimuth, turned by the sky's rotation.
-  vec2 flat2 = dir.xz / max(length(dir.xz), 1e-6);
+  vec2 flat2 = dir.xz * inversesqrt(max(dot(dir.xz, dir.xz), 1e-12));
   float ca = flat2.x * uTurn.x - flat2.y * uTurn.y;
   float sa = flat2.y * uTurn.x + flat2.x * uTurn.y;
   float s2 = 2.0 * sa * ca, c2 = ca * ca - sa * sa;
@@ -193,10 +196,10 @@ void main() {
   float s4 = 2.0 * s2 * c2, c4 = 1.0 - 2.0 * s2 * s2;
   // sin and cos of the phase 1.3 sin 3a (|phase| <= 1.3: the series' error is below 1e-8).
   float ph = 1.3 * s3, q = ph * ph;
-  float sp = ph * (1.0 - q / 6.0 * (1.0 - q / 20.0 * (1.0 - q / 42.0 * (1.0 - q / 72.0 * (1.0 - q / 110.0)))));
-  float cp = 1.0 - q / 2.0 * (1.0 - q / 12.0 * (1.0 - q / 30.0 * (1.0 - q / 56.0 * (1.0 - q / 90.0 * (1.0 - q / 132.0)))));
+  float sp = ph * (1.0 - q * (1.0 / 6.0) * (1.0 - q * (1.0 / 20.0) * (1.0 - q * (1.0 / 42.0) * (1.0 - q * (1.0 / 72.0) * (1.0 - q * (1.0 / 110.0))))));
+  float cp = 1.0 - q * (1.0 / 2.0) * (1.0 - q * (1.0 / 12.0) * (1.0 - q * (1.0 / 30.0) * (1.0 - q * (1.0 / 56.0) * (1.0 - q * (1.0 / 90.0) * (1.0 - q * (1.0 / 132.0))))));
   float band = (s4 * cp + c4 * sp) * 0.5 + 0.5;
-  float lift = (e - 0.1) / 0.07;
+  float lift = (e - 0.1) * (1.0 / 0.07);
   float clouds = band * band * band * exp(-lift * lift);
   c = mix(c, vec3(1.0), clouds * 0.22);
   float s = max(dot(dir, uSun), 0.0);

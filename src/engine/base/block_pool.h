@@ -4,8 +4,9 @@
 // is made at the first reservePoolBlocks(), a class that runs dry takes a
 // slab more, and freed blocks wait for the next request; slabs are never
 // given back. Bigger or unusually aligned requests go to the heap. For what
-// comes and goes during play - Bullet's pair records, routine frames - so
-// that a frame allocates nothing. Main thread only.
+// comes and goes during play - Bullet's pair records, routine frames, the
+// scene's objects and components - so that a frame allocates nothing and a
+// reload little. Main thread only.
 
 #include <cstddef>
 #include <memory>

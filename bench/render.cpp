@@ -18,6 +18,8 @@
 #include <string>
 
 #include "app/options.h"
+#include "app/resources.h"
+#include "engine/core/content.h"
 #include "engine/core/engine.h"
 #include "engine/core/ui.h"
 #include "engine/frontend/frontend.h"
@@ -109,6 +111,11 @@ void BM_RenderFrame(benchmark::State& state) {
     w.audio = false;
     w.width = static_cast<int>(state.range(0));
     w.height = static_cast<int>(state.range(1));
+    // The game's own font and pictures (the icons the build renders), as the
+    // executable finds them.
+    w.fontPath = sf::cli::bundledFontPath();
+    sf::setContentFolder(sf::cli::resourceDir() + "/assets");
+    sf::addContentFolder(sf::cli::resourceDir() + "/content");
     const int which = static_cast<int>(state.range(2));
     std::string error;
     if (!fe.init(w, engine, &error)) {
@@ -125,6 +132,13 @@ void BM_RenderFrame(benchmark::State& state) {
     // -1: the renderer's own choice; -2: no smoothing at all.
     if (state.range(3) >= 0) r.setSamples(static_cast<int>(state.range(3)));
     if (state.range(3) == -2) r.setSamples(0);
+    // The fifth: what of the renderer's culling and ordering is switched off
+    // (1: culling, 2: front-to-back order, 3: both), to measure each.
+    sf::frontend::RenderOptions options;
+    options.cull = (state.range(4) & 1) == 0;
+    options.frontToBack = (state.range(4) & 2) == 0;
+    r.setOptions(options);
+
     // The process's processor time (every rasteriser thread included), which
     // a busy machine disturbs far less than the wall clock.
     auto cpu = [] {
@@ -144,12 +158,19 @@ void BM_RenderFrame(benchmark::State& state) {
     r.setPassTiming(true);
     constexpr int kTimed = 10;
     for (int i = 0; i < kTimed; ++i) r.drawFrame();
-    for (const auto& t : r.passTimes()) state.counters[std::string("ms_") + t.pass] = t.seconds / kTimed * 1e3;
+    const double pixels = static_cast<double>(w.width) * static_cast<double>(w.height);
+    for (const auto& t : r.passTimes()) {
+      state.counters[std::string("ms_") + t.pass] = t.seconds / kTimed * 1e3;
+      // Fragments shaded per pixel of the screen: the pass' share of the
+      // rasteriser's work, which a busy machine does not disturb.
+      if (t.fragments > 0) state.counters[std::string("px_") + t.pass] = t.fragments / kTimed / pixels;
+    }
     r.setPassTiming(false);
     // SF_RENDER_CAPTURE=folder keeps a picture of each size there.
     if (const char* dir = std::getenv("SF_RENDER_CAPTURE"))
       r.capture(std::string(dir) + "/render_" + std::to_string(which) + "_" + std::to_string(w.width) + "x" +
-                    std::to_string(w.height) + "_s" + std::to_string(r.samples()) + ".png",
+                    std::to_string(w.height) + "_s" + std::to_string(r.samples()) +
+                    (state.range(4) ? "_off" + std::to_string(state.range(4)) : std::string()) + ".png",
                 &error);
     state.counters["samples"] = r.samples();
     state.counters["post_smoothing"] = r.postSmoothing() ? 1 : 0;
@@ -159,17 +180,22 @@ void BM_RenderFrame(benchmark::State& state) {
   sf::setStore(nullptr);
 }
 // The fourth argument: samples a pixel (MSAA), -1 the renderer's own choice
-// (smoothing after the fact on software rasterisers), -2 no smoothing.
+// (smoothing after the fact on software rasterisers), -2 no smoothing; the
+// fifth: culling (1) and front-to-back order (2) switched off.
 BENCHMARK(BM_RenderFrame)
-    ->ArgNames({"w", "h", "scene", "samples"})
-    ->Args({540, 960, 0, -1})
-    ->Args({540, 960, 1, -1})
-    ->Args({540, 960, 2, -1})
-    ->Args({540, 960, 1, 4})
-    ->Args({540, 960, 1, 2})
-    ->Args({540, 960, 1, -2})
-    ->Args({1080, 1920, 0, -1})
-    ->Args({1080, 1920, 1, -1})
+    ->ArgNames({"w", "h", "scene", "samples", "off"})
+    ->Args({540, 960, 0, -1, 0})
+    ->Args({540, 960, 1, -1, 0})
+    ->Args({540, 960, 2, -1, 0})
+    ->Args({540, 960, 1, -1, 1})
+    ->Args({540, 960, 1, -1, 2})
+    ->Args({540, 960, 2, -1, 1})
+    ->Args({540, 960, 2, -1, 2})
+    ->Args({540, 960, 1, 4, 0})
+    ->Args({540, 960, 1, 2, 0})
+    ->Args({540, 960, 1, -2, 0})
+    ->Args({1080, 1920, 0, -1, 0})
+    ->Args({1080, 1920, 1, -1, 0})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -11,15 +11,15 @@ Layout of the world (metres, +X is the run, +Y up, the cameras look along +Z):
 - the pair stand on the spring pen on a launch pad at X = 7.9 (the distance bar
   counts from there), the giant behind them, the start island behind that;
 - the road is laid in 100 m segments under "Runways"; each segment has its
-  road trigger at 25 m and its road end at 95 m, tall enough to be met at any
-  height, and props on and above the road;
+  road trigger at 25 m and road ends at 45 m and 95 m, tall enough to be met
+  at any height, and props on and above the road;
 - the sea lies under everything at Y = 0 (the road's top is at 0.3), with its
   surface trigger just above the water.
 
 Tuning notes (measured with `springfling --headless --autoplay`, see
 docs/tuning.md and the balance report of scripts/balance_report.py): the
-launch gives 80 m/s forward and 29.4 m/s up (a 3 s rise), so the first landing
-comes about 500 m out and a first run always pays well over 100 coins; each
+launch gives 55 m/s forward and 68.6 m/s up (a 7 s rise), so the first landing
+comes about 770 m out and a first run always pays well over 100 coins; each
 bounce keeps 80 % of the forward speed and of the bounce force, and the bounce
 force is low beside the forward speed, so that the hops have died out by the
 time the forward speed falls below 5 m/s and the run ends crisply; rebound
@@ -190,7 +190,7 @@ def button(calls, interactable=True, id=None):
 START_X = 7.9          # the distance bar counts from here
 ROAD_TOP = 0.3         # world Y of the road surface
 FIXED_STEP = 0.02
-RISE_TIME = 3.0        # firstRiseTime: the launch's vertical speed / 9.8
+RISE_TIME = 7.0        # firstRiseTime: the launch's vertical speed / 9.8
 # The pair's body. Its mass scales what every force does (force x 0.02 s /
 # mass): the forces below are given per kilogram and multiplied by it, while
 # the rebound pads' fixed 660 (and the 400 they leave for the next bounce)
@@ -205,13 +205,18 @@ PLAYER_FRICTION = 1.0
 # only a pair sliding on the road falls asleep.
 SLEEP_VELOCITY = 3.1
 SLEEP_TIME = 0.1
-# x flyRatio 10, one step of 0.02 s, per kilogram: (80, 29.4) m/s, a 3 s rise
-# that carries the pair about 500 m before its first landing.
-LAUNCH_PER_KG = [400.0, 147.0, 0.0]
+# x flyRatio 10, one step of 0.02 s, per kilogram: (55, 68.6) m/s, a 7 s rise
+# that carries the pair about 770 m before its first landing: far enough that
+# most runs at the lowest elastic levels reach the road change at 1000 m, and
+# long enough (14 s in the air) that a run does not pay too fast for the shop's
+# prices. The counted launch distance grows over the rise; a slow rise beside
+# the forward speed lets the counted distance of the high levels pass the
+# 950-1050 m window slowly enough for a road end to fall in it.
+LAUNCH_PER_KG = [275.0, 343.0, 0.0]
 LAUNCH_FORCE = [v * PLAYER_MASS for v in LAUNCH_PER_KG]
 FLY_RATIO = 10
 # First bounce: +16 m/s up, then 80 % of it at each bounce. Low beside the
-# forward speed (64 m/s after the first landing), so that the hops have nearly
+# forward speed (about 44 m/s after the first landing), so that the hops have nearly
 # died out when the forward speed falls below 5 m/s: the run ends crisply.
 GROUND_REBOUND = 800.0 * PLAYER_MASS
 DIVE_FORCE = -500.0 * PLAYER_MASS     # a dive drops the pair: -10 m/s at once
@@ -231,8 +236,11 @@ TRIGGER_HEIGHT = 600.0
 # Along each 100 m segment: the road trigger, ahead of the pair's start on the
 # start segment (entering it lays the segment after the one ahead and removes
 # the oldest), then the road ends.
-ROAD_TRIGGER_X = 5.0
-ROAD_END_XS = (95.0,)
+# Two road ends a segment: during the rise at the high elastic levels the
+# counted distance runs several times faster than the pair, and a road end
+# every 50 m is met inside the window twice as often as one every 100 m.
+ROAD_TRIGGER_X = 25.0
+ROAD_END_XS = (45.0, 95.0)
 # Rebound pads' trigger width along the road, by road level: the farther
 # roads are kinder to chains.
 PAD_SIZE = {1: (3.5, 4.5), 2: (10.0, 6.0), 3: (8.0, 5.0)}
@@ -462,13 +470,16 @@ LEVEL_SEGMENTS = {
     ],
 }
 
-# The two segments laid at the start: the first has no props in the first
-# landing's way, so that a first run always reaches its first landing.
-START_FIRST_X = 0.0
+# The segments laid at the start. The pair stands on "Start" ahead of its road
+# trigger (entering a segment's trigger lays the segment after the one ahead:
+# were the segment ahead laid at the start as well, it would be laid a second
+# time on top of itself).
+START_FIRST_X = -100.0
 START_SEGMENTS = [
+    # An empty stand-in behind the start: the oldest laid segment, which the
+    # start segment's road trigger removes when it lays the one ahead.
+    ("Behind", None),
     ("Start", dict(props=[("pad", 70)], scenery=TREES + [("windmill", 30, 24)])),
-    ("Meadow", dict(props=[("pad", 30), ("target", 52, 7), ("pad", 74)],
-                    scenery=TREES + [("windmill", 45, 26), ("star", 60, 24, 14)])),
 ]
 
 

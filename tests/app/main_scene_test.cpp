@@ -183,17 +183,21 @@ TEST(AutoplayBot, ReportsEveryRunAndTheSameSeedPlaysTheSameRuns) {
   EXPECT_THAT(first.out, HasSubstr("distance"));
   EXPECT_THAT(first.out, HasSubstr("longest"));
   std::istringstream csv(readFile(a.str() + "/runs.csv"));
-  std::string header, row, lastRow;
+  auto cellsOf = [](const std::string& line) {
+    std::vector<std::string> f;
+    std::stringstream cells(line);
+    for (std::string c; std::getline(cells, c, ',');) f.push_back(c);
+    return f;
+  };
+  std::string header, row, firstRow, lastRow;
   std::getline(csv, header);
   EXPECT_THAT(header, HasSubstr("run,grade,distance,money,total"));
   std::int64_t total = 0;
   int rows = 0;
   while (std::getline(csv, row)) {
-    ++rows;
+    if (++rows == 1) firstRow = row;
     lastRow = row;
-    std::vector<std::string> f;
-    std::stringstream cells(row);
-    for (std::string c; std::getline(cells, c, ',');) f.push_back(c);
+    const std::vector<std::string> f = cellsOf(row);
     ASSERT_GE(f.size(), 10u) << row;
     EXPECT_EQ(f[9], "1") << "run " << f[0] << " did not end";
     std::int64_t money = std::stoll(f[3]);
@@ -205,13 +209,25 @@ TEST(AutoplayBot, ReportsEveryRunAndTheSameSeedPlaysTheSameRuns) {
     EXPECT_LE(std::stoll(f[4]), total) << row;
   }
   EXPECT_EQ(rows, 2);
-  // The first run paid for the cheapest upgrade, the spring pen, which the
-  // second run was launched with.
-  std::vector<std::string> last;
-  std::stringstream cells(lastRow);
-  for (std::string c; std::getline(cells, c, ',');) last.push_back(c);
+  // Before the second launch the policy bought the cheapest upgrade again and
+  // again with what the first run paid (prices 100, 150 and 200, each 280 more
+  // a level): the second run was launched with those levels.
+  const std::vector<std::string> head = cellsOf(firstRow), last = cellsOf(lastRow);
   ASSERT_GE(last.size(), 8u);
-  EXPECT_EQ(last[5], "2") << lastRow;
+  std::int64_t left = std::stoll(head[4]);  // the total after the first payout
+  std::int64_t price[3] = {100, 150, 200};
+  int level[3] = {1, 1, 1};
+  for (;;) {
+    const int c = static_cast<int>(std::min_element(price, price + 3) - price);
+    if (price[c] > left) break;
+    left -= price[c];
+    price[c] += 280;
+    ++level[c];
+  }
+  EXPECT_GT(level[0], 1) << "the first run paid for no upgrade: " << lastRow;
+  EXPECT_EQ(last[5], std::to_string(level[0])) << lastRow;
+  EXPECT_EQ(last[6], std::to_string(level[1])) << lastRow;
+  EXPECT_EQ(last[7], std::to_string(level[2])) << lastRow;
 
   Result second = run(args(b.str()));
   EXPECT_EQ(first.out, second.out);

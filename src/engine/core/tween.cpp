@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <utility>
 
 namespace sf {
@@ -101,7 +102,19 @@ class FlagScope {
 
 // ---------------------------------------------------------------- TweenManager
 
-TweenManager::TweenManager() = default;
+TweenManager::TweenManager() {
+  // Tweens for the busiest moment a scene is expected to have (the launch with
+  // its sky, camera, backdrop and turn tweens beside the interface's), made up
+  // front, so that such a moment takes no memory in the middle of a frame.
+  constexpr std::size_t kMadeAtStart = 64;
+  storage_.reserve(kMadeAtStart);
+  active_.reserve(kMadeAtStart);
+  free_.reserve(kMadeAtStart);
+  for (std::size_t i = 0; i < kMadeAtStart; ++i) {
+    storage_.push_back(std::unique_ptr<Tween>(new Tween()));
+    free_.push_back(storage_.back().get());
+  }
+}
 TweenManager::~TweenManager() = default;
 
 namespace tween_detail {

@@ -41,6 +41,7 @@ namespace sf::gl {
   X(PFNGLGETUNIFORMLOCATIONPROC, glGetUniformLocation)                         \
   X(PFNGLUNIFORM1FPROC, glUniform1f)                                           \
   X(PFNGLUNIFORM1IPROC, glUniform1i)                                           \
+  X(PFNGLUNIFORM2IPROC, glUniform2i)                                           \
   X(PFNGLUNIFORM2FPROC, glUniform2f)                                           \
   X(PFNGLUNIFORM3FPROC, glUniform3f)                                           \
   X(PFNGLUNIFORM4FPROC, glUniform4f)                                           \
@@ -79,7 +80,12 @@ namespace sf::gl {
   X(PFNGLRENDERBUFFERSTORAGEPROC, glRenderbufferStorage)                       \
   X(PFNGLRENDERBUFFERSTORAGEMULTISAMPLEPROC, glRenderbufferStorageMultisample) \
   X(PFNGLDELETERENDERBUFFERSPROC, glDeleteRenderbuffers)                       \
-  X(PFNGLBLITFRAMEBUFFERPROC, glBlitFramebuffer)
+  X(PFNGLBLITFRAMEBUFFERPROC, glBlitFramebuffer)                               \
+  X(PFNGLGENQUERIESPROC, glGenQueries)                                         \
+  X(PFNGLDELETEQUERIESPROC, glDeleteQueries)                                   \
+  X(PFNGLBEGINQUERYPROC, glBeginQuery)                                         \
+  X(PFNGLENDQUERYPROC, glEndQuery)                                             \
+  X(PFNGLGETQUERYOBJECTUIVPROC, glGetQueryObjectuiv)
 
 #define SF_GL_DECLARE(type, name) extern type name;
 SF_GL_FUNCTIONS(SF_GL_DECLARE)

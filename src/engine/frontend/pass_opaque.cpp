@@ -40,6 +40,9 @@ void normalMatrix(const Mat4& m, float out[9]) {
 
 namespace {
 
+// Meshes larger than this across (metres) are ground: drawn after the rest.
+constexpr float kGroundSize = 50.0f;
+
 void worldBounds(const Mat4& m, Vec3 bmin, Vec3 bmax, Vec3& lo, Vec3& hi) {
   lo = {1e30f, 1e30f, 1e30f};
   hi = {-1e30f, -1e30f, -1e30f};
@@ -51,6 +54,28 @@ void worldBounds(const Mat4& m, Vec3 bmin, Vec3 bmax, Vec3& lo, Vec3& hi) {
   }
 }
 
+// The six planes of the view's frustum (a, b, c, d: inside where
+// a x + b y + c z + d >= 0), from the rows of the view-projection matrix.
+struct Frustum {
+  float plane[6][4];
+  explicit Frustum(const Mat4& vp) {
+    const float* m = vp.m;  // column-major: row r is m[r], m[4 + r], m[8 + r], m[12 + r]
+    for (int k = 0; k < 6; ++k) {
+      const int r = k / 2;
+      const float sign = (k % 2) ? -1.0f : 1.0f;
+      for (int c = 0; c < 4; ++c) plane[k][c] = m[c * 4 + 3] + sign * m[c * 4 + r];
+    }
+  }
+  // False only when the box lies wholly outside one of the planes.
+  bool mayShow(Vec3 lo, Vec3 hi) const {
+    for (const auto& p : plane) {
+      const float x = p[0] >= 0 ? hi.x : lo.x, y = p[1] >= 0 ? hi.y : lo.y, z = p[2] >= 0 ? hi.z : lo.z;
+      if (p[0] * x + p[1] * y + p[2] * z + p[3] < 0) return false;
+    }
+    return true;
+  }
+};
+
 bool finite(const Mat4& m) {
   for (float v : m.m)
     if (!std::isfinite(v)) return false;
@@ -61,6 +86,7 @@ bool finite(const Mat4& m) {
 
 FrameMeshes gatherMeshes(RenderContext& ctx, const FrameView& view) {
   FrameMeshes out;
+  const Frustum frustum(view.viewProj);
   for (MeshRenderer* r : view.scene->findComponents<MeshRenderer>(false)) {
     if (!r->enabled()) continue;
     Material* m = r->hasOwnMaterial() ? r->material() : r->sharedMaterial.get();
@@ -90,24 +116,31 @@ FrameMeshes gatherMeshes(RenderContext& ctx, const FrameView& view) {
     worldBounds(it.model, it.mesh->bmin, it.mesh->bmax, it.boundsMin, it.boundsMax);
     Vec3 centre = (it.boundsMin + it.boundsMax) * 0.5f;
     it.depth = dot(centre - view.camPos, view.forward);
+    it.inView = !ctx.options.cull || frustum.mayShow(it.boundsMin, it.boundsMax);
     (see ? out.seeThrough : r->outline ? out.outlined : out.opaque).push_back(it);
   }
-  std::stable_sort(out.opaque.begin(), out.opaque.end(),
-                   [](const MeshItem& a, const MeshItem& b) { return a.mesh < b.mesh; });
+  if (ctx.options.frontToBack) {
+    // Near first, so that the depth test turns away what they hide before it
+    // is shaded; ground-sized meshes (the sea, roads, islands) last, since
+    // everything else stands on them, the highest top first (a road or an
+    // island hides the sea under it from a camera above them).
+    auto ground = [](const MeshItem& m) {
+      const Vec3 d = m.boundsMax - m.boundsMin;
+      return std::max(d.x, std::max(d.y, d.z)) > kGroundSize;
+    };
+    std::stable_sort(out.opaque.begin(), out.opaque.end(), [&](const MeshItem& a, const MeshItem& b) {
+      const bool ga = ground(a), gb = ground(b);
+      if (ga != gb) return gb;
+      return ga ? a.boundsMax.y > b.boundsMax.y : a.depth < b.depth;
+    });
+  } else {
+    std::stable_sort(out.opaque.begin(), out.opaque.end(),
+                     [](const MeshItem& a, const MeshItem& b) { return a.mesh < b.mesh; });
+  }
   return out;
 }
 
-void useLitProgram(RenderContext& ctx, const FrameView& view) {
-  Program& p = ctx.programs.lit;
-  const SceneSettings& set = *view.settings;
-  glUseProgram(p.id);
-  glUniformMatrix4fv(p.loc("uViewProj"), 1, GL_FALSE, view.viewProj.m);
-  glUniform3f(p.loc("uLightDir"), view.light.x, view.light.y, view.light.z);
-  glUniform3f(p.loc("uAmbient"), set.ambient.r, set.ambient.g, set.ambient.b);
-  glUniform3f(p.loc("uFogColor"), set.fogColor.r, set.fogColor.g, set.fogColor.b);
-  glUniform2f(p.loc("uFog"), set.fogStart, set.fogEnd);
-  glUniform3f(p.loc("uCamPos"), view.camPos.x, view.camPos.y, view.camPos.z);
-  glUniform1f(p.loc("uTime"), view.time);
+void useLitProgram(RenderContext&, const FrameView&) {
   // The shapes carry no vertex colours: the attribute reads white for them.
   glVertexAttrib4f(2, 1, 1, 1, 1);
   // Mirroring Z turns the winding round: front faces are clockwise on screen.
@@ -117,8 +150,29 @@ void useLitProgram(RenderContext& ctx, const FrameView& view) {
   glDepthFunc(GL_LEQUAL);
 }
 
-void drawLitMesh(RenderContext& ctx, const MeshItem& it, float rim) {
-  Program& p = ctx.programs.lit;
+namespace {
+
+// The lit program a mesh needs, in use, with the frame's uniforms.
+Program& litProgramFor(RenderContext& ctx, const FrameView& view, const MeshItem& it, float rim) {
+  Program& p = rim > 0 ? ctx.programs.litRim : it.waves > 0 ? ctx.programs.litWaves : ctx.programs.lit;
+  glUseProgram(p.id);
+  if (p.frame == ctx.frame) return p;
+  p.frame = ctx.frame;
+  const SceneSettings& set = *view.settings;
+  glUniformMatrix4fv(p.loc("uViewProj"), 1, GL_FALSE, view.viewProj.m);
+  glUniform3f(p.loc("uToLight"), -view.light.x, -view.light.y, -view.light.z);
+  glUniform3f(p.loc("uAmbient"), set.ambient.r, set.ambient.g, set.ambient.b);
+  glUniform3f(p.loc("uFogColor"), set.fogColor.r, set.fogColor.g, set.fogColor.b);
+  glUniform2f(p.loc("uFog"), set.fogStart, 1.0f / std::max(set.fogEnd - set.fogStart, 0.001f));
+  glUniform3f(p.loc("uCamPos"), view.camPos.x, view.camPos.y, view.camPos.z);
+  glUniform1f(p.loc("uTime"), view.time);
+  return p;
+}
+
+}  // namespace
+
+void drawLitMesh(RenderContext& ctx, const FrameView& view, const MeshItem& it, float rim) {
+  Program& p = litProgramFor(ctx, view, it, rim);
   float nm[9];
   normalMatrix(it.model, nm);
   glUniformMatrix4fv(p.loc("uModel"), 1, GL_FALSE, it.model.m);
@@ -126,6 +180,7 @@ void drawLitMesh(RenderContext& ctx, const MeshItem& it, float rim) {
   glUniform4f(p.loc("uColor"), it.color.r, it.color.g, it.color.b, it.color.a);
   glUniform1f(p.loc("uEmission"), it.emission);
   glUniform1f(p.loc("uSmoothness"), it.smoothness);
+  glUniform1f(p.loc("uShininess"), 8.0f + 56.0f * it.smoothness);
   glUniform1f(p.loc("uWaves"), it.waves);
   glUniform1f(p.loc("uRim"), rim);
   if (it.mesh->twoSided) glDisable(GL_CULL_FACE);
@@ -140,7 +195,8 @@ void opaquePass(RenderContext& ctx, const FrameView& view, const FrameMeshes& me
   useLitProgram(ctx, view);
   glDisable(GL_BLEND);
   glDepthMask(GL_TRUE);
-  for (const MeshItem& it : meshes.opaque) drawLitMesh(ctx, it);
+  for (const MeshItem& it : meshes.opaque)
+    if (it.inView) drawLitMesh(ctx, view, it);
 }
 
 }  // namespace sf::frontend

@@ -27,7 +27,7 @@ bool screenBox(const FrameView& view, const std::vector<MeshItem>& items, float 
   float lo[2] = {1e30f, 1e30f}, hi[2] = {-1e30f, -1e30f};
   bool any = false;
   for (const MeshItem& it : items)
-    for (int k = 0; k < 8; ++k) {
+    for (int k = 0; k < (it.inView ? 8 : 0); ++k) {
       Vec3 p{(k & 1) ? it.boundsMax.x : it.boundsMin.x, (k & 2) ? it.boundsMax.y : it.boundsMin.y,
              (k & 4) ? it.boundsMax.z : it.boundsMin.z};
       const float* m = view.viewProj.m;
@@ -116,6 +116,7 @@ void outlinePass(RenderContext& ctx, const FrameView& view, const FrameMeshes& m
   glFrontFace(GL_CW);
   glCullFace(GL_FRONT);
   for (const MeshItem& it : meshes.outlined) {
+    if (!it.inView) continue;
     const Vec3 centre = (it.mesh->bmin + it.mesh->bmax) * 0.5f;
     glUniformMatrix4fv(p.loc("uModel"), 1, GL_FALSE, it.model.m);
     glUniform3f(p.loc("uCentre"), centre.x, centre.y, centre.z);
@@ -127,7 +128,8 @@ void outlinePass(RenderContext& ctx, const FrameView& view, const FrameMeshes& m
 
   // 3. The meshes, lit, with the rim.
   useLitProgram(ctx, view);
-  for (const MeshItem& it : meshes.outlined) drawLitMesh(ctx, it, 1.0f);
+  for (const MeshItem& it : meshes.outlined)
+    if (it.inView) drawLitMesh(ctx, view, it, 1.0f);
 }
 
 }  // namespace sf::frontend

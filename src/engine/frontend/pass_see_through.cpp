@@ -93,7 +93,8 @@ void seeThroughPass(RenderContext& ctx, const FrameView& view, const FrameMeshes
     const ParticleSystem* particles = nullptr;
   };
   std::vector<Thing> order;
-  for (const MeshItem& m : meshes.seeThrough) order.push_back({m.depth, &m, nullptr, nullptr});
+  for (const MeshItem& m : meshes.seeThrough)
+    if (m.inView) order.push_back({m.depth, &m, nullptr, nullptr});
   for (SpriteRenderer* s : view.scene->findComponents<SpriteRenderer>(false)) {
     if (!s->enabled() || !(s->color.a > 0.0f)) continue;
     order.push_back({dot(s->gameObject().position() - view.camPos, view.forward), nullptr, s, nullptr});
@@ -112,8 +113,7 @@ void seeThroughPass(RenderContext& ctx, const FrameView& view, const FrameMeshes
   glDepthMask(GL_FALSE);
   for (const Thing& t : order) {
     if (t.mesh) {
-      glUseProgram(ctx.programs.lit.id);
-      drawLitMesh(ctx, *t.mesh);
+      drawLitMesh(ctx, view, *t.mesh);
     } else if (t.particles) {
       drawParticles(ctx, view, *t.particles, disc);
     } else {

@@ -33,22 +33,27 @@ void skyPass(RenderContext& ctx, const FrameView& view) {
   glDisable(GL_CULL_FACE);
   Program& p = ctx.programs.sky;
   glUseProgram(p.id);
-  glUniform3f(p.loc("uRight"), view.right.x, view.right.y, view.right.z);
-  glUniform3f(p.loc("uUp"), view.up.x, view.up.y, view.up.z);
-  glUniform3f(p.loc("uForward"), view.forward.x, view.forward.y, view.forward.z);
-  glUniform2f(p.loc("uTan"), view.tanY * view.aspect, view.tanY);
+  // The ray through a point (x, y) of the screen, in NDC: forward + x tanX right + y tanY up.
+  const Vec3 r = view.right * (view.tanY * view.aspect), u = view.up * view.tanY, f = view.forward;
+  const float ray[9] = {r.x, r.y, r.z, u.x, u.y, u.z, f.x, f.y, f.z};
+  glUniformMatrix3fv(p.loc("uRay"), 1, GL_FALSE, ray);
   Color top = sky->getColor("_SkyTint", {0.25f, 0.42f, 0.62f, 1});
   Color hor = sky->getColor("_HorizonColor", {0.5f, 0.58f, 0.62f, 1});
   Color gnd = sky->getColor("_GroundColor", {0.32f, 0.35f, 0.38f, 1});
   glUniform3f(p.loc("uTop"), top.r, top.g, top.b);
   glUniform3f(p.loc("uHorizon"), hor.r, hor.g, hor.b);
   glUniform3f(p.loc("uGround"), gnd.r, gnd.g, gnd.b);
-  // The sun sits opposite the way the light travels.
-  glUniform3f(p.loc("uSunDir"), -view.light.x, -view.light.y, -view.light.z);
   float exposure = sky->hasFloat("_Exposure") ? sky->getFloat("_Exposure") : 1.0f;
   float rotation = sky->getFloat("_Rotation", 0.0f);
   glUniform1f(p.loc("uExposure"), std::isfinite(exposure) ? std::max(exposure, 0.0f) : 1.0f);
-  glUniform1f(p.loc("uRotation"), std::isfinite(rotation) ? std::fmod(rotation, 360.0f) : 0.0f);
+  // The sky turns about the vertical by its rotation; the sun sits opposite
+  // the way the light travels, turned with it.
+  const float turn = (std::isfinite(rotation) ? std::fmod(rotation, 360.0f) : 0.0f) * 0.017453292519943295f;
+  const float cs = std::cos(turn), sn = std::sin(turn);
+  const Vec3 sun =
+      Vec3{-view.light.x * cs - view.light.z * sn, -view.light.y, view.light.x * sn - view.light.z * cs}.normalized();
+  glUniform2f(p.loc("uTurn"), cs, sn);
+  glUniform3f(p.loc("uSun"), sun.x, sun.y, sun.z);
   glBindVertexArray(ctx.emptyVao);
   glDrawArrays(GL_TRIANGLES, 0, 3);
   ctx.stats.drawCalls++;

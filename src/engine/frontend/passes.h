@@ -25,10 +25,13 @@ struct MeshItem {
   float waves = 0;            // the material's "_Waves": moving waves on upward faces
   Vec3 boundsMin, boundsMax;  // world-space box
   float depth = 0;            // of the box's centre along the camera's view
+  bool inView = true;         // the box is (at least partly) inside the view's frustum
 };
 
+// Every enabled mesh of the scene, also those out of view (they still cast
+// and take blob shadows); the drawing passes skip those not inView.
 struct FrameMeshes {
-  std::vector<MeshItem> opaque;      // in draw order (grouped by mesh)
+  std::vector<MeshItem> opaque;      // in draw order (RenderOptions::frontToBack)
   std::vector<MeshItem> seeThrough;  // in scene order; sorted by the see-through pass
   std::vector<MeshItem> outlined;    // opaque meshes with an outline, drawn by the outline pass
 };
@@ -57,10 +60,11 @@ void uiPass(RenderContext& ctx, const FrameView& view);
 // rasterisers): the scene's picture into the frame buffer, edges blended.
 void smoothPass(RenderContext& ctx, FrameTarget& target);
 
-// Shared by the mesh passes: the lit program with the frame's light, fog and
-// camera; and one mesh drawn with it (the program must be in use).
+// Shared by the mesh passes: the GL state of lit meshes; and one mesh drawn
+// lit, with the program it needs (waves, a rim of light, or neither), which
+// gets the frame's light, fog and camera the first time it is used in a frame.
 void useLitProgram(RenderContext& ctx, const FrameView& view);
-void drawLitMesh(RenderContext& ctx, const MeshItem& item, float rim = 0);
+void drawLitMesh(RenderContext& ctx, const FrameView& view, const MeshItem& item, float rim = 0);
 // Upper-left 3x3 of the inverse transpose of m, column-major: normals under any scale.
 void normalMatrix(const Mat4& m, float out[9]);
 // Shared by the canvas passes: one canvas as one draw call.

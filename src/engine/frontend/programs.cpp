@@ -1,5 +1,8 @@
 #include "engine/frontend/programs.h"
 
+#include <string_view>
+#include <utility>
+
 #include "engine/frontend/gl.h"
 #include "engine/frontend/shaders.h"
 
@@ -9,8 +12,8 @@ using namespace sf::gl;
 
 namespace {
 
-unsigned compile(GLenum type, const char* body, std::string* error) {
-  std::string src = shaderSource(body, isGles());
+unsigned compile(GLenum type, const char* body, const char* defines, std::string* error) {
+  std::string src = shaderSource(body, isGles(), defines);
   GLuint s = glCreateShader(type);
   const char* p = src.c_str();
   glShaderSource(s, 1, &p, nullptr);
@@ -27,10 +30,10 @@ unsigned compile(GLenum type, const char* body, std::string* error) {
   return s;
 }
 
-unsigned link(const char* vs, const char* fs, std::string* error) {
-  GLuint v = compile(GL_VERTEX_SHADER, vs, error);
+unsigned link(const shaders::ProgramBodies& bodies, std::string* error) {
+  GLuint v = compile(GL_VERTEX_SHADER, bodies.vertex, bodies.defines, error);
   if (!v) return 0;
-  GLuint f = compile(GL_FRAGMENT_SHADER, fs, error);
+  GLuint f = compile(GL_FRAGMENT_SHADER, bodies.fragment, bodies.defines, error);
   if (!f) {
     glDeleteShader(v);
     return 0;
@@ -55,13 +58,13 @@ unsigned link(const char* vs, const char* fs, std::string* error) {
 
 }  // namespace
 
-std::string shaderSource(const char* body, bool gles) {
+std::string shaderSource(const char* body, bool gles, const char* defines) {
   std::string src = gles ? "#version 300 es\nprecision highp float;\nprecision highp int;\n" : "#version 330 core\n";
-  return src + body;
+  return src + defines + body;
 }
 
 int Program::loc(const char* name) {
-  auto it = uniforms.find(name);
+  auto it = uniforms.find(std::string_view(name));
   if (it != uniforms.end()) return it->second;
   int l = glGetUniformLocation(id, name);
   uniforms.emplace(name, l);
@@ -69,20 +72,30 @@ int Program::loc(const char* name) {
 }
 
 bool Programs::build(std::string* error) {
-  lit.id = link(shaders::kLitVertex, shaders::kLitFragment, error);
-  if (!lit.id) return false;
-  sky.id = link(shaders::kSkyVertex, shaders::kSkyFragment, error);
-  if (!sky.id) return false;
-  smooth.id = link(shaders::kSkyVertex, shaders::kSmoothFragment, error);
-  if (!smooth.id) return false;
-  flat.id = link(shaders::kFlatVertex, shaders::kFlatFragment, error);
-  if (!flat.id) return false;
-  outline.id = link(shaders::kOutlineVertex, shaders::kOutlineFragment, error);
-  return outline.id != 0;
+  const std::pair<Program Programs::*, std::string_view> slots[] = {
+      {&Programs::lit, "lit"},         {&Programs::litWaves, "lit_waves"}, {&Programs::litRim, "lit_rim"},
+      {&Programs::sky, "sky"},         {&Programs::smooth, "smooth"},      {&Programs::flat, "flat"},
+      {&Programs::outline, "outline"},
+  };
+  for (const auto& [slot, name] : slots) {
+    const shaders::ProgramBodies* bodies = nullptr;
+    for (const shaders::ProgramBodies& b : shaders::kPrograms)
+      if (b.name == name) bodies = &b;
+    if (!bodies) {
+      if (error) *error = "no shader program named " + std::string(name);
+      return false;
+    }
+    (this->*slot).id = link(*bodies, error);
+    if (!(this->*slot).id) {
+      if (error) *error = std::string(name) + ": " + *error;
+      return false;
+    }
+  }
+  return true;
 }
 
 void Programs::destroy() {
-  for (Program* p : {&lit, &sky, &flat, &outline, &smooth}) {
+  for (Program* p : {&lit, &litWaves, &litRim, &sky, &flat, &outline, &smooth}) {
     if (p->id) glDeleteProgram(p->id);
     *p = {};
   }

@@ -46,7 +46,15 @@ struct MeshGpu {
   Vec3 bmin, bmax;
 };
 
+// What the renderer may leave out or reorder to draw less, without changing
+// the picture (switched off only to measure them and to check that).
+struct RenderOptions {
+  bool cull = true;         // meshes wholly outside the view are not drawn
+  bool frontToBack = true;  // opaque meshes near first, ground last (else grouped by mesh)
+};
+
 struct RenderContext {
+  RenderOptions options;
   Programs programs;
   std::array<MeshGpu, 7> meshes{};                          // by MeshKind
   std::map<const models::ModelMesh*, MeshGpu> modelMeshes;  // uploaded on first use
@@ -59,6 +67,7 @@ struct RenderContext {
   TextPainter text;
   ObjectId pressed{};  // the button held down, drawn pressed
   FrameStats stats;
+  unsigned frame = 0;  // counts the frames drawn
 
   // Makes the GPU objects on the current context; false with a reason.
   bool create(std::string* error);

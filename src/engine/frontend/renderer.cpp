@@ -15,6 +15,7 @@ Renderer::Renderer(Engine& engine) : engine_(engine) {}
 
 Renderer::~Renderer() {
   if (!ready_) return;
+  if (fragmentQuery_) gl::glDeleteQueries(1, &fragmentQuery_);
   ctx_.destroy();
   target_.destroy();
 }
@@ -45,6 +46,7 @@ void Renderer::render() { drawFrame(); }
 void Renderer::setPassTiming(bool on) {
   timing_ = on;
   passTimes_.clear();
+  if (on && !fragmentQuery_ && !gl::isGles()) gl::glGenQueries(1, &fragmentQuery_);
 }
 
 namespace {
@@ -53,16 +55,25 @@ double nowSeconds() {
 }
 }  // namespace
 
-// With timing on: waits for the pass and adds its time to its entry.
-void Renderer::timed(const char* pass, double& since) {
+// With timing on: waits for the pass and adds its time and its fragments to
+// its entry, then (unless it is the frame's last) starts counting the next
+// pass' fragments.
+void Renderer::timed(const char* pass, double& since, bool last) {
   if (!timing_) return;
+  GLuint fragments = 0;
+  if (fragmentQuery_) {
+    gl::glEndQuery(GL_SAMPLES_PASSED);
+    gl::glGetQueryObjectuiv(fragmentQuery_, GL_QUERY_RESULT, &fragments);
+  }
   gl::glFinish();
   const double now = nowSeconds();
   auto it = std::find_if(passTimes_.begin(), passTimes_.end(),
                          [&](const PassTime& t) { return std::strcmp(t.pass, pass) == 0; });
-  if (it == passTimes_.end()) passTimes_.push_back({pass, now - since});
-  else it->seconds += now - since;
+  if (it == passTimes_.end()) it = passTimes_.insert(passTimes_.end(), {pass, 0.0, 0.0});
+  it->seconds += now - since;
+  it->fragments += fragments;
   since = now;
+  if (fragmentQuery_ && !last) gl::glBeginQuery(GL_SAMPLES_PASSED, fragmentQuery_);
 }
 
 // The frame, pass by pass. Without a main camera only the background and the
@@ -70,10 +81,12 @@ void Renderer::timed(const char* pass, double& since) {
 void Renderer::drawFrame() {
   if (!ready_) return;
   ctx_.stats = {};
+  ++ctx_.frame;
   double t = 0.0;
   if (timing_) {
     gl::glFinish();
     t = nowSeconds();
+    if (fragmentQuery_) gl::glBeginQuery(GL_SAMPLES_PASSED, fragmentQuery_);
   }
   if (ctx_.atlas.full()) ctx_.atlas.startOver();
   target_.begin(width_, height_);
@@ -105,7 +118,7 @@ void Renderer::drawFrame() {
   if (!uiHidden_) uiPass(ctx_, view);
   timed("ui", t);
   target_.resolve();
-  timed("resolve", t);
+  timed("resolve", t, true);
 }
 
 std::vector<std::uint8_t> Renderer::readPixels() {

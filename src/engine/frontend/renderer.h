@@ -56,12 +56,19 @@ class Renderer final : public EngineSystem, public ScreenCapture {
   // The last drawn frame, RGBA rows from the top.
   std::vector<std::uint8_t> readPixels();
 
+  // The last frame's draw calls and triangles (those of meshes in view).
   const FrameStats& lastFrameStats() const { return ctx_.stats; }
+  // Culling and ordering (render_context.h); both on by default.
+  void setOptions(const RenderOptions& options) { ctx_.options = options; }
+  const RenderOptions& options() const { return ctx_.options; }
   // What each pass costs (the benchmark): with timing on, every pass is
-  // waited for (glFinish) and its time added up here, in drawing order.
+  // waited for (glFinish) and its time added up here, in drawing order,
+  // with the fragments it shaded (that passed the depth test; counted on
+  // desktop GL only, GLES has no such count: 0 there).
   struct PassTime {
     const char* pass;
     double seconds;
+    double fragments = 0;
   };
   void setPassTiming(bool on);
   // Smooth edges: samples a pixel (0: none; the default is 4 where the
@@ -85,8 +92,9 @@ class Renderer final : public EngineSystem, public ScreenCapture {
   FrameTarget target_;
   bool ready_ = false;
   bool timing_ = false;
+  unsigned fragmentQuery_ = 0;  // counts the fragments of the pass being timed
   std::vector<PassTime> passTimes_;
-  void timed(const char* pass, double& since);
+  void timed(const char* pass, double& since, bool last = false);
   bool outlinedHidden_ = false;
   bool uiHidden_ = false;
 };

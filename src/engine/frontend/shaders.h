@@ -29,29 +29,39 @@ void main() {
 
 // The sun (warm, wrapped a little round the shadow side for a soft cartoon
 // look), the sky's ambient from above and a darker bounce from below, a
-// highlight, a rim of light on outlined meshes, the sea's moving waves on
-// upward faces of a water material, and fog by distance.
+// highlight and fog by distance. Built three ways (kPrograms): plain; WAVES,
+// the sea's moving waves on upward faces of a water material; RIM, a rim of
+// light on outlined meshes. A software rasteriser runs both sides of a branch
+// on every pixel, so what a mesh does not use is left out of its program.
 inline constexpr const char* kLitFragment = R"(
 in vec3 vWorld;
 in vec3 vNormal;
 in vec3 vColor;
 uniform vec4 uColor;
-uniform vec3 uLightDir;
+uniform vec3 uToLight;  // unit length, towards the sun
 uniform vec3 uAmbient;
 uniform vec3 uFogColor;
-uniform vec2 uFog;
+uniform vec2 uFog;  // where fog starts, 1 / the distance over which it thickens
 uniform vec3 uCamPos;
 uniform float uEmission;
 uniform float uSmoothness;
+uniform float uShininess;  // the highlight's power: 8 + 56 uSmoothness
+#ifdef RIM
 uniform float uRim;
+#endif
+#ifdef WAVES
 uniform float uWaves;
 uniform float uTime;
+#endif
 out vec4 fragColor;
 void main() {
   vec3 n = normalize(vNormal);
   if (!gl_FrontFacing) n = -n;
   vec3 base = uColor.rgb * vColor;
-  float d = length(vWorld - uCamPos);
+  vec3 toCam = uCamPos - vWorld;
+  float invD = inversesqrt(dot(toCam, toCam));
+  float d = 1.0 / invD;
+#ifdef WAVES
   if (uWaves > 0.0 && n.y > 0.5) {
     // Two crossing swells and a chop with white caps, fading out before they would shimmer far off.
     vec2 p = vWorld.xz;
@@ -67,16 +77,20 @@ void main() {
     float cap = smoothstep(0.82, 0.97, crest * 0.85 + (sin(c) * 0.5 + 0.5) * 0.15);
     base = mix(base, vec3(0.95, 0.98, 1.0), cap * k * 0.7);
   }
-  vec3 l = -normalize(uLightDir);
-  float wrap = clamp((dot(n, l) + 0.25) / 1.25, 0.0, 1.0);
+#endif
+  vec3 l = uToLight;
+  float wrap = clamp((dot(n, l) + 0.25) * 0.8, 0.0, 1.0);
   vec3 ambient = uAmbient * mix(vec3(0.62, 0.58, 0.52), vec3(1.0, 1.02, 1.08), n.y * 0.5 + 0.5);
-  vec3 v = normalize(uCamPos - vWorld);
+  vec3 v = toCam * invD;
   vec3 h = normalize(l + v);
-  float spec = pow(max(dot(n, h), 0.0), 8.0 + 56.0 * uSmoothness) * uSmoothness * 0.5;
-  float rim = uRim * pow(1.0 - max(dot(n, v), 0.0), 2.0);
-  vec3 lit = base * (ambient + vec3(1.0, 0.96, 0.88) * wrap * 0.85) + vec3(spec) + vec3(1.0, 0.97, 0.9) * rim * 0.55;
+  float spec = pow(max(dot(n, h), 0.0), uShininess) * uSmoothness * 0.5;
+  vec3 lit = base * (ambient + vec3(1.0, 0.96, 0.88) * wrap * 0.85) + vec3(spec);
+#ifdef RIM
+  float edge = 1.0 - max(dot(n, v), 0.0);
+  lit += vec3(1.0, 0.97, 0.9) * (uRim * edge * edge * 0.55);
+#endif
   vec3 col = mix(lit, base, uEmission);
-  float f = clamp((d - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
+  float f = clamp((d - uFog.x) * uFog.y, 0.0, 1.0);
   fragColor = vec4(mix(col, uFogColor, f), uColor.a);
 }
 )";
@@ -117,45 +131,71 @@ void main() {
 }
 )";
 
-// The sky: a full-screen triangle behind everything.
+// The sky: a full-screen triangle behind everything. The vertex shader hands
+// on the ray through each corner (uRay: the view's forward plus the screen's
+// right and up at the frustum's edge); the ray is linear across the screen,
+// so the interpolated one is exact and each pixel only normalises it.
 inline constexpr const char* kSkyVertex = R"(
-out vec2 vNdc;
+uniform mat3 uRay;
+out vec3 vRay;
 void main() {
   vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
-  vNdc = p;
+  vRay = uRay * vec3(p, 1.0);
   gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
+// The gradient from the ground colour through the horizon's to the top's,
+// soft streaks of cloud just above the horizon (turning with the sky's
+// rotation), and the sun with its glow. Written for a software rasteriser,
+// where every pixel pays for each function: what is the same for the whole
+// frame (the turn, the sun's direction) comes in as uniforms; the streaks'
+// sin(4a + 1.3 sin 3a) of the azimuth a is built from cos a and sin a of the
+// ray (multiple angles) and short series for the sine and cosine of the
+// bounded phase, with no arc tangent; the sun's powers are products.
 inline constexpr const char* kSkyFragment = R"(
-in vec2 vNdc;
-uniform vec3 uRight;
-uniform vec3 uUp;
-uniform vec3 uForward;
-uniform vec2 uTan;
+in vec3 vRay;
 uniform vec3 uTop;
 uniform vec3 uHorizon;
 uniform vec3 uGround;
-uniform vec3 uSunDir;
+uniform vec3 uSun;
+uniform vec2 uTurn;
 uniform float uExposure;
-uniform float uRotation;
 out vec4 fragColor;
 void main() {
-  vec3 dir = normalize(uForward + vNdc.x * uTan.x * uRight + vNdc.y * uTan.y * uUp);
+  vec3 dir = normalize(vRay);
   float e = dir.y;
-  vec3 c = e > 0.0 ? mix(uHorizon, uTop, pow(e, 0.55)) : mix(uHorizon, uGround, pow(min(-e * 6.0, 1.0), 0.5));
-  float turn = radians(uRotation);
-  float az = atan(dir.z, dir.x) + turn;
-  // Soft streaks of cloud just above the horizon, turning with the sky.
-  float band = sin(az * 4.0 + sin(az * 3.0) * 1.3) * 0.5 + 0.5;
+  bool up = e > 0.0;
+  float t = pow(up ? e : min(-e * 6.0, 1.0), up ? 0.55 : 0.5);
+  vec3 c = mix(uHorizon, up ? uTop : uGround, t);
+  // cos and sin of the azimuth, turned by the sky's rotation.
+  vec2 flat2 = dir.xz / max(length(dir.xz), 1e-6);
+  float ca = flat2.x * uTurn.x - flat2.y * uTurn.y;
+  float sa = flat2.y * uTurn.x + flat2.x * uTurn.y;
+  float s2 = 2.0 * sa * ca, c2 = ca * ca - sa * sa;
+  float s3 = sa * (3.0 - 4.0 * sa * sa);
+  float s4 = 2.0 * s2 * c2, c4 = 1.0 - 2.0 * s2 * s2;
+  // sin and cos of the phase 1.3 sin 3a (|phase| <= 1.3: the series' error is below 1e-8).
+  float ph = 1.3 * s3, q = ph * ph;
+  float sp = ph * (1.0 - q / 6.0 * (1.0 - q / 20.0 * (1.0 - q / 42.0 * (1.0 - q / 72.0 * (1.0 - q / 110.0)))));
+  float cp = 1.0 - q / 2.0 * (1.0 - q / 12.0 * (1.0 - q / 30.0 * (1.0 - q / 56.0 * (1.0 - q / 90.0 * (1.0 - q / 132.0)))));
+  float band = (s4 * cp + c4 * sp) * 0.5 + 0.5;
   float lift = (e - 0.1) / 0.07;
   float clouds = band * band * band * exp(-lift * lift);
   c = mix(c, vec3(1.0), clouds * 0.22);
-  float cs = cos(turn), sn = sin(turn);
-  vec3 sun = normalize(vec3(cs * uSunDir.x + sn * uSunDir.z, uSunDir.y, -sn * uSunDir.x + cs * uSunDir.z));
-  float s = max(dot(dir, sun), 0.0);
-  c += vec3(1.0, 0.95, 0.8) * (pow(s, 400.0) * 1.2 + pow(s, 12.0) * 0.12);
+  float s = max(dot(dir, uSun), 0.0);
+  float p2 = s * s, p4 = p2 * p2, p8 = p4 * p4, p16 = p8 * p8;
+  float p32 = p16 * p16, p64 = p32 * p32, p128 = p64 * p64, p256 = p128 * p128;
+  c += vec3(1.0, 0.95, 0.8) * (p256 * p128 * p16 * 1.2 + p8 * p4 * 0.12);
   fragColor = vec4(c * uExposure, 1.0);
+}
+)";
+
+// A full-screen triangle (the smoothing pass).
+inline constexpr const char* kScreenVertex = R"(
+void main() {
+  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
+  gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
@@ -165,14 +205,13 @@ void main() {
 // higher the contrast; flat areas stay as they are. The scene's picture is read from
 // a texture; the UI is drawn afterwards, crisp.
 inline constexpr const char* kSmoothFragment = R"(
-in vec2 vNdc;
 uniform sampler2D uFrame;
-uniform vec2 uTexel;
+uniform ivec2 uLast;  // the last column and row
 out vec4 fragColor;
 float luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
 void main() {
   ivec2 p = ivec2(gl_FragCoord.xy);
-  ivec2 last = ivec2(1.0 / uTexel) - 1;
+  ivec2 last = uLast;
   vec3 c = texelFetch(uFrame, p, 0).rgb;
   vec3 n = texelFetch(uFrame, ivec2(p.x, min(p.y + 1, last.y)), 0).rgb;
   vec3 s = texelFetch(uFrame, ivec2(p.x, max(p.y - 1, 0)), 0).rgb;
@@ -184,7 +223,7 @@ void main() {
   vec3 around = (n + s + e + w) * 0.25;
   // Only the darker side of an edge takes the blend, so an edge blends one
   // pixel wide, as with samples, and colours meeting inside a shape keep.
-  float k = lc < luma(around) ? clamp((hi - lo - 0.08) * 4.0, 0.0, 0.5) : 0.0;
+  float k = lc < (ln + ls + le + lw) * 0.25 ? clamp((hi - lo - 0.08) * 4.0, 0.0, 0.5) : 0.0;
   fragColor = vec4(mix(c, around, k), 1.0);
 }
 )";
@@ -214,16 +253,23 @@ void main() {
 }
 )";
 
-// Every body above, for the checks that validate them all (a new shader goes
-// into this list too).
-struct Body {
+// Every program the renderer builds, for Programs::build and for the checks
+// that validate them all (a new program goes into this list): its name, its
+// two bodies and the lines put in front of both (after the version line).
+struct ProgramBodies {
   const char* name;
-  bool fragment;  // else a vertex shader
-  const char* source;
+  const char* vertex;
+  const char* fragment;
+  const char* defines;
 };
-inline constexpr Body kAll[] = {
-    {"lit", false, kLitVertex},  {"lit", true, kLitFragment},  {"sky", false, kSkyVertex},
-    {"sky", true, kSkyFragment}, {"flat", false, kFlatVertex}, {"flat", true, kFlatFragment},
+inline constexpr ProgramBodies kPrograms[] = {
+    {"lit", kLitVertex, kLitFragment, ""},
+    {"lit_waves", kLitVertex, kLitFragment, "#define WAVES\n"},
+    {"lit_rim", kLitVertex, kLitFragment, "#define RIM\n"},
+    {"sky", kSkyVertex, kSkyFragment, ""},
+    {"smooth", kScreenVertex, kSmoothFragment, ""},
+    {"flat", kFlatVertex, kFlatFragment, ""},
+    {"outline", kOutlineVertex, kOutlineFragment, ""},
 };
 
 }  // namespace sf::frontend::shaders

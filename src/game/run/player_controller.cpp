@@ -229,9 +229,37 @@ void PlayerController::onDestroy() { killTweens(transform()); }
 
 // ------------------------------------------------------------------ launch
 
+// The sky's exposure and the stars' alpha over the launch: kept on the
+// controller, so that a tween of them takes no memory of its own.
+Tween& PlayerController::TweenField(float PlayerController::*field, float from, float to, float duration) {
+  Ref<PlayerController> me(this);
+  this->*field = from;
+  return tweens().to([me, field] { return me ? me.get()->*field : 0.0f; },
+                     [me, field](float x) {
+                       if (PlayerController* p = me.get()) p->*field = x;
+                     },
+                     to, duration);
+}
+
+void PlayerController::FadeSky(float from, float to, float duration) {
+  Ref<PlayerController> me(this);
+  TweenField(&PlayerController::skyExposure_, from, to, duration).onUpdate([me] {
+    if (PlayerController* p = me.get())
+      if (Material* m = p->nowSkyboxMat.get()) m->setFloat("_Exposure", p->skyExposure_);
+  });
+}
+
+void PlayerController::FadeStars(float from, float to, float duration) {
+  Ref<PlayerController> me(this);
+  Ref<SpriteRenderer> stars = starSprite;
+  TweenField(&PlayerController::starAlpha_, from, to, duration).setEasing(Ease::InQuad).onUpdate([me, stars] {
+    if (SpriteRenderer* st = stars.get())
+      if (me) st->color = {1.0f, 1.0f, 1.0f, me->starAlpha_ / 255.0f};
+  });
+}
+
 void PlayerController::FirstFly() {
   const float T = firstRiseTime;
-  Ref<PlayerController> self(this);
   RigidBody* body = rb.get();
   if (!body) MissingReference("rb");
 
@@ -243,13 +271,7 @@ void PlayerController::FirstFly() {
   if (GameObject* smoke = firstFlySmoke.get()) smoke->setActive(true);
 
   // The sky darkens over the rise, from 1.6 whatever the material held.
-  auto exposure = std::make_shared<float>(1.6f);
-  tweens()
-      .to([exposure] { return *exposure; }, [exposure](float x) { *exposure = x; }, 0.9f, T)
-      .onUpdate([self, exposure] {
-        if (PlayerController* p = self.get())
-          if (Material* m = p->nowSkyboxMat.get()) m->setFloat("_Exposure", *exposure);
-      });
+  FadeSky(1.6f, 0.9f, T);
   ChangeCamFollowOffset(-55.0f, T);
   haptic(HapticTypes::HeavyImpact);
 
@@ -265,39 +287,14 @@ void PlayerController::FirstFly() {
     });
   });
   // 0.5 s: the stars fade in.
-  Schedule(0.5f, [this] {
-    Ref<SpriteRenderer> stars = starSprite;
-    auto alpha = std::make_shared<float>(0.0f);
-    tweens()
-        .to([alpha] { return *alpha; }, [alpha](float x) { *alpha = x; }, 255.0f, 2.0f)
-        .setEasing(Ease::InQuad)
-        .onUpdate([stars, alpha] {
-          if (SpriteRenderer* s = stars.get()) s->color = {1.0f, 1.0f, 1.0f, *alpha / 255.0f};
-        });
-  });
+  Schedule(0.5f, [this] { FadeStars(0.0f, 255.0f, 2.0f); });
   // T: the sky and the camera come back.
   Schedule(T, [this, T] {
-    Ref<PlayerController> me(this);
-    auto exposure2 = std::make_shared<float>(0.9f);
-    tweens()
-        .to([exposure2] { return *exposure2; }, [exposure2](float x) { *exposure2 = x; }, 1.6f, T)
-        .onUpdate([me, exposure2] {
-          if (PlayerController* p = me.get())
-            if (Material* m = p->nowSkyboxMat.get()) m->setFloat("_Exposure", *exposure2);
-        });
+    FadeSky(0.9f, 1.6f, T);
     ChangeCamFollowOffset(-17.9f, T);
   });
   // T + (T - 3) * 0.2: the stars fade out.
-  Schedule(T + (T - 3.0f) * 0.2f, [this, T] {
-    Ref<SpriteRenderer> stars = starSprite;
-    auto alpha = std::make_shared<float>(255.0f);
-    tweens()
-        .to([alpha] { return *alpha; }, [alpha](float x) { *alpha = x; }, 0.0f, T - 1.0f)
-        .setEasing(Ease::InQuad)
-        .onUpdate([stars, alpha] {
-          if (SpriteRenderer* s = stars.get()) s->color = {1.0f, 1.0f, 1.0f, *alpha / 255.0f};
-        });
-  });
+  Schedule(T + (T - 3.0f) * 0.2f, [this, T] { FadeStars(255.0f, 0.0f, T - 1.0f); });
   // 2T: the smoke goes; when it is gone the end-of-run test is armed.
   Schedule(2.0f * T, [this] {
     GameObject* smoke = firstFlySmoke.get();

@@ -134,6 +134,10 @@ class PlayerController final : public Component {
   // runwayParent afterwards.
   void LayNextSegment(std::size_t removeIndex);
   void FlightPitchStep();
+  // Tween the sky material's exposure, and the stars' alpha, between two values.
+  Tween& TweenField(float PlayerController::*field, float from, float to, float duration);
+  void FadeSky(float from, float to, float duration);
+  void FadeStars(float from, float to, float duration);
   void OnRebound(GameObject& trigger, GameObject* prop);
   void OnStrike(GameObject& trigger, GameObject* prop);
   void OnBreak(GameObject& trigger, GameObject* prop);
@@ -148,6 +152,8 @@ class PlayerController final : public Component {
   void MissingReference(const char* what);
 
   TweenId fieldOfViewTween_ = TweenId::None;
+  float skyExposure_ = 1.6f;  // the sky's exposure while the launch tweens it
+  float starAlpha_ = 0.0f;    // the stars' alpha (0 to 255) while the launch tweens it
   // Road ends whose change already happened in this run, by window, and the
   // window of the last change (-1: none yet).
   std::array<bool, 4> roadWindowChanged_{};

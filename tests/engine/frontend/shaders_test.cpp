@@ -34,17 +34,20 @@ TEST(Shaders, EveryShaderIsValidGlslEs300AndGlsl330Core) {
   const std::filesystem::path dir = std::filesystem::path(SF_BINARY_DIR) / "shaders";
   std::filesystem::create_directories(dir);
   int checked = 0;
-  for (const shaders::Body& body : shaders::kAll) {
-    for (bool gles : {true, false}) {
-      // The stage comes from the file's ending.
-      const std::string file =
-          (dir / (std::string(body.name) + (gles ? "_es" : "_core") + (body.fragment ? ".frag" : ".vert"))).string();
-      std::ofstream(file) << shaderSource(body.source, gles);
-      EXPECT_EQ(runCommand("glslangValidator '" + file + "'", out), 0) << file << ":\n" << out;
-      ++checked;
+  for (const shaders::ProgramBodies& program : shaders::kPrograms) {
+    for (bool fragment : {false, true}) {
+      for (bool gles : {true, false}) {
+        // The stage comes from the file's ending.
+        const std::string file =
+            (dir / (std::string(program.name) + (gles ? "_es" : "_core") + (fragment ? ".frag" : ".vert"))).string();
+        std::ofstream(file) << shaderSource(fragment ? program.fragment : program.vertex, gles, program.defines);
+        EXPECT_EQ(runCommand("glslangValidator '" + file + "'", out), 0) << file << ":\n" << out;
+        ++checked;
+      }
     }
   }
-  EXPECT_EQ(checked, 12);
+  // Seven programs: lit three ways, sky, smoothing, flat, outline.
+  EXPECT_EQ(checked, 28);
 }
 
 // The check can fail: a body that is fine on a lenient desktop driver but not

@@ -1,0 +1,269 @@
+// What the renderer does to draw less on a software rasteriser without
+// changing the picture: meshes out of view are left out, opaque meshes go
+// near first and ground last, the sky is worked out with cheap arithmetic;
+// and the count of fragments each pass shades, which the benchmark reports.
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "engine/frontend/gl.h"
+#include "frontend_fixture.h"
+
+namespace sf::frontend::test {
+namespace {
+
+// How far two frames of the same size lie apart, measured as the render
+// tests compare the GL and GLES pictures: the mean absolute difference per
+// channel (of 255) and the share of pixels off by more than 4 in a channel.
+struct Apart {
+  double mean = 0, offShare = 0;
+  int largest = 0;
+};
+Apart apart(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
+  Apart d;
+  double sum = 0;
+  std::size_t off = 0;
+  const std::size_t pixels = a.size() / 4;
+  for (std::size_t i = 0; i < pixels; ++i) {
+    int worst = 0;
+    for (std::size_t k = 0; k < 3; ++k) {
+      const int diff = std::abs(int(a[i * 4 + k]) - int(b[i * 4 + k]));
+      sum += diff;
+      worst = std::max(worst, diff);
+    }
+    d.largest = std::max(d.largest, worst);
+    off += worst > 4;
+  }
+  d.mean = sum / static_cast<double>(pixels * 3);
+  d.offShare = static_cast<double>(off) / static_cast<double>(pixels);
+  return d;
+}
+
+// A ground far larger than the view, boxes and balls overlapping one another
+// at several depths, things behind the camera and beside the view, and a box
+// above the top of the view whose blob shadow falls on ground in view.
+const char* kCrowdedScene = R"({
+  "settings": {"skybox": "@Sky", "fogStart": 60, "fogEnd": 200, "lightDirection": [-0.3, -1, 0.4]},
+  "materials": [
+    {"name": "Sky", "shader": "sky", "floats": {"_Exposure": 1.6}},
+    {"name": "Ground", "color": [0.4, 0.6, 0.35, 1]},
+    {"name": "Road", "color": [0.35, 0.36, 0.4, 1]},
+    {"name": "Red", "color": [0.9, 0.2, 0.15, 1]},
+    {"name": "Blue", "color": [0.2, 0.35, 0.9, 1]},
+    {"name": "Sea", "color": [0.1, 0.5, 0.9, 1], "floats": {"_Waves": 1, "_Smoothness": 0.8}}
+  ],
+  "objects": [
+    {"name": "Main Camera", "tag": "MainCamera", "position": [0, 3, -12], "euler": [8, 0, 0],
+     "components": [{"type": "Camera", "fields": {"fieldOfView": 60}}]},
+    {"name": "Sea", "position": [0, -1.2, 0], "scale": [40, 1, 40],
+     "components": [{"type": "MeshRenderer", "fields": {"mesh": "plane", "material": "@Sea"}}]},
+    {"name": "Island", "position": [0, -1.5, 10], "scale": [60, 1, 30],
+     "components": [{"type": "MeshRenderer", "fields": {"mesh": "box", "material": "@Ground"}}]},
+    {"name": "Road", "position": [0, -0.9, 10], "scale": [80, 0.2, 4],
+     "components": [{"type": "MeshRenderer", "fields": {"mesh": "box", "material": "@Road"}}]},
+    {"name": "Near", "position": [-0.5, 0.2, 0], "scale": [1.5, 2, 1.5],
+     "components": [{"type": "MeshRenderer", "fields": {"mesh": "box", "material": "@Red"}}]},
+    {"name": "Middle", "position": [0.3, 0.5, 4], "scale": [3, 3, 3],
+     "components": [{"type": "MeshRenderer", "fields": {"mesh": "sphere", "material": "@Blue"}}]},
+    {"name": "Far", "position": [1, 1, 14], "scale": [6, 5, 2],
+     "components": [{"type": "MeshRenderer", "fields": {"mesh": "box", "material": "@Red"}}]},
+    {"name": "Behind", "position": [0, 1, -20], "scale": [4, 4, 4],
+     "components": [{"type": "MeshRenderer", "fields": {"mesh": "sphere", "material": "@Red"}}]},
+    {"name": "Beside", "position": [-30, 1, 5], "scale": [2, 2, 2],
+     "components": [{"type": "MeshRenderer", "fields": {"mesh": "capsule", "material": "@Blue"}}]},
+    {"name": "Above", "position": [0.5, 12, 2], "scale": [1, 1, 1],
+     "components": [{"type": "MeshRenderer", "fields": {"mesh": "box", "material": "@Blue"}}]}
+  ]
+})";
+
+TEST_F(FrontendTest, LeavingOutWhatIsOutOfViewAndDrawingNearFirstKeepThePicture) {
+  struct View {
+    const char* name;
+    Vec3 position, euler;
+  };
+  const View views[] = {
+      {"ahead", {0, 3, -12}, {8, 0, 0}},
+      {"from the left, low", {-8, 0.5, -8}, {2, 35, 0}},
+      {"from above, looking down", {0, 14, -4}, {60, 10, 0}},
+      {"from beside the far box, looking back", {6, 2, 20}, {5, 200, 0}},
+  };
+  load(kCrowdedScene);
+  frame();
+  for (const View& v : views) {
+    SCOPED_TRACE(v.name);
+    GameObject& cam = *scene().find("Main Camera");
+    cam.setPosition(v.position);
+    cam.setEulerAngles(v.euler);
+    renderer().setOptions({.cull = false, .frontToBack = false});
+    renderer().drawFrame();
+    const std::vector<std::uint8_t> all = renderer().readPixels();
+    const FrameStats allStats = renderer().lastFrameStats();
+    renderer().setOptions({});
+    renderer().drawFrame();
+    const std::vector<std::uint8_t> fewer = renderer().readPixels();
+    const FrameStats fewerStats = renderer().lastFrameStats();
+    const Apart d = apart(all, fewer);
+    EXPECT_LE(d.mean, 0.05);
+    EXPECT_LE(d.offShare, 0.0005);
+    // Something is out of every one of these views, so less is drawn.
+    EXPECT_LT(fewerStats.drawCalls, allStats.drawCalls);
+    EXPECT_LT(fewerStats.triangles, allStats.triangles);
+  }
+}
+
+TEST_F(FrontendTest, TheBoxAboveTheViewIsLeftOutButItsShadowStays) {
+  load(kCrowdedScene);
+  frame();
+  // The same frame without the box above the view: its shadow (on the sea,
+  // in view) goes with it, so the picture differs where the shadow lay.
+  const std::vector<std::uint8_t> withBox = renderer().readPixels();
+  const int drawn = renderer().lastFrameStats().drawCalls;
+  scene().find("Above")->setActive(false);
+  frame();
+  const std::vector<std::uint8_t> without = renderer().readPixels();
+  // Its own draw call was already left out; only the shadows' batch remains the same count.
+  EXPECT_EQ(renderer().lastFrameStats().drawCalls, drawn);
+  EXPECT_GT(apart(withBox, without).largest, 10) << "the box's shadow should be in view";
+}
+
+// The sky as it is meant to look, worked out on the processor in double
+// precision from the plain formula: the gradient from the horizon colour up
+// to the top (elevation to the power 0.55) and down to the ground, streaks of
+// cloud sin(4a + 1.3 sin 3a) of the azimuth a (turned by the rotation) just
+// above the horizon, the sun with its glow opposite the light, all times the
+// exposure.
+struct SkyLook {
+  Vec3 top{0.3f, 0.45f, 0.6f}, horizon{0.6f, 0.7f, 0.75f}, ground{0.3f, 0.32f, 0.35f};
+  Vec3 light{-0.2f, -0.3f, -1.0f};
+  double exposure = 1.6, rotation = 0;
+
+  std::array<int, 3> at(double dx, double dy, double dz) const {
+    const double len = std::sqrt(dx * dx + dy * dy + dz * dz);
+    dx /= len, dy /= len, dz /= len;
+    auto mix = [](double a, double b, double t) { return a + (b - a) * t; };
+    double c[3];
+    const double e = dy;
+    const double tUp = e > 0 ? std::pow(e, 0.55) : 0, tDown = e > 0 ? 0 : std::sqrt(std::min(-e * 6.0, 1.0));
+    const Vec3 to = e > 0 ? top : ground;
+    const double from[3] = {horizon.x, horizon.y, horizon.z}, toC[3] = {to.x, to.y, to.z};
+    for (int k = 0; k < 3; ++k) c[k] = mix(from[k], toC[k], e > 0 ? tUp : tDown);
+    const double turn = rotation * 3.14159265358979323846 / 180.0;
+    const double az = std::atan2(dz, dx) + turn;
+    const double band = std::sin(az * 4.0 + std::sin(az * 3.0) * 1.3) * 0.5 + 0.5;
+    const double lift = (e - 0.1) / 0.07;
+    const double clouds = band * band * band * std::exp(-lift * lift);
+    for (double& v : c) v = mix(v, 1.0, clouds * 0.22);
+    const double cs = std::cos(turn), sn = std::sin(turn);
+    double sx = cs * -light.x + sn * -light.z, sy = -light.y, sz = -sn * -light.x + cs * -light.z;
+    const double sl = std::sqrt(sx * sx + sy * sy + sz * sz);
+    sx /= sl, sy /= sl, sz /= sl;
+    const double s = std::max(dx * sx + dy * sy + dz * sz, 0.0);
+    const double glow = std::pow(s, 400.0) * 1.2 + std::pow(s, 12.0) * 0.12;
+    const double sunColour[3] = {1.0, 0.95, 0.8};
+    std::array<int, 3> out{};
+    for (int k = 0; k < 3; ++k)
+      out[static_cast<std::size_t>(k)] =
+          static_cast<int>(std::lround(std::clamp((c[k] + sunColour[k] * glow) * exposure, 0.0, 1.0) * 255.0));
+    return out;
+  }
+};
+
+std::string skyScene(const SkyLook& look) {
+  auto v3 = [](Vec3 v) {
+    return "[" + std::to_string(v.x) + ", " + std::to_string(v.y) + ", " + std::to_string(v.z) + "]";
+  };
+  return R"({"settings": {"skybox": "@Sky", "lightDirection": )" + v3(look.light) + R"(},
+    "materials": [{"name": "Sky", "shader": "sky", "floats": {"_Exposure": )" +
+         std::to_string(look.exposure) + R"(, "_Rotation": )" + std::to_string(look.rotation) + R"(},
+      "colors": {"_SkyTint": )" +
+         v3(look.top) + R"(, "_HorizonColor": )" + v3(look.horizon) + R"(, "_GroundColor": )" + v3(look.ground) +
+         R"(}}],
+    "objects": [{"name": "Main Camera", "tag": "MainCamera",
+      "components": [{"type": "Camera", "fields": {"fieldOfView": 70}}]}]})";
+}
+
+TEST_F(FrontendTest, TheSkyIsItsGradientCloudsAndSunAtEveryPixel) {
+  struct Case {
+    const char* name;
+    Vec3 cameraEuler;  // pitch down, yaw, roll (degrees)
+    double rotation, exposure;
+  };
+  const Case cases[] = {
+      {"at the horizon, the sun ahead", {-8, 10, 0}, 0, 1.6},
+      {"at the horizon, turned sky", {-5, 0, 0}, 130, 1.6},
+      {"down at the ground, dim", {40, -60, 0}, -75, 0.9},
+      {"up past the top, turned the other way", {-55, 170, 0}, 400, 1.2},
+      {"behind, across the turn of the azimuth", {-6, 180, 0}, 0, 1.6},
+  };
+  // The shader's output itself: no smoothing after the fact.
+  renderer().setSamples(0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SkyLook look;
+    look.rotation = c.rotation;
+    look.exposure = c.exposure;
+    load(skyScene(look));
+    GameObject& cam = *scene().find("Main Camera");
+    cam.setEulerAngles(c.cameraEuler);
+    frame();
+    const std::vector<std::uint8_t> px = renderer().readPixels();
+    const Quat q = cam.rotation();
+    const Vec3 right = q.rotate({1, 0, 0}), up = q.rotate({0, 1, 0}), fwd = q.rotate({0, 0, 1});
+    const double tanY = std::tan(70.0 * 3.14159265358979323846 / 360.0), tanX = tanY * kWidth / kHeight;
+    int samples = 0, worst = 0;
+    double sum = 0;
+    for (int y = 1; y < kHeight; y += 3)
+      for (int x = 1; x < kWidth; x += 3) {
+        const double nx = (x + 0.5) / kWidth * 2 - 1, ny = 1 - (y + 0.5) / kHeight * 2;
+        const std::array<int, 3> want =
+            look.at(fwd.x + nx * tanX * right.x + ny * tanY * up.x, fwd.y + nx * tanX * right.y + ny * tanY * up.y,
+                    fwd.z + nx * tanX * right.z + ny * tanY * up.z);
+        const std::size_t i = (static_cast<std::size_t>(y) * kWidth + static_cast<std::size_t>(x)) * 4;
+        for (std::size_t k = 0; k < 3; ++k) {
+          const int d = std::abs(int(px[i + k]) - want[k]);
+          worst = std::max(worst, d);
+          sum += d;
+        }
+        ++samples;
+      }
+    EXPECT_LE(worst, 3);
+    EXPECT_LT(sum / (samples * 3), 0.6);
+  }
+}
+
+TEST_F(FrontendTest, PassTimingCountsTheFragmentsEachPassShades) {
+  if (gl::isGles()) GTEST_SKIP() << "OpenGL ES counts no fragments (only whether any passed)";
+  // One flat box in front of the sky, drawn without smoothing: the opaque
+  // pass shades exactly the box's pixels, the sky every other pixel.
+  load(R"({"settings": {"skybox": "@Sky"},
+    "materials": [{"name": "Sky", "shader": "sky", "colors": {"_SkyTint": [0, 0, 1, 1], "_HorizonColor": [0, 0, 1, 1],
+      "_GroundColor": [0, 0, 1, 1]}}, {"name": "Red", "shader": "unlit", "color": [1, 0, 0, 1]}],
+    "objects": [
+      {"name": "Main Camera", "tag": "MainCamera", "position": [0, 0, -10],
+       "components": [{"type": "Camera", "fields": {"fieldOfView": 60}}]},
+      {"name": "Box", "scale": [2, 3, 1],
+       "components": [{"type": "MeshRenderer", "fields": {"mesh": "box", "material": "@Red", "castShadow": false}}]}
+    ]})");
+  renderer().setSamples(0);
+  renderer().setPassTiming(true);
+  frame();
+  const std::vector<std::uint8_t> px = renderer().readPixels();
+  double red = 0;
+  for (std::size_t i = 0; i < px.size(); i += 4) red += px[i] > 200 && px[i + 2] < 50;
+  double opaque = -1, sky = -1;
+  for (const Renderer::PassTime& t : renderer().passTimes()) {
+    if (std::string(t.pass) == "opaque") opaque = t.fragments;
+    if (std::string(t.pass) == "sky") sky = t.fragments;
+  }
+  renderer().setPassTiming(false);
+  EXPECT_GT(red, 500);
+  EXPECT_EQ(opaque, red);
+  EXPECT_EQ(sky, double(kWidth) * kHeight - red);
+}
+
+}  // namespace
+}  // namespace sf::frontend::test

@@ -53,7 +53,8 @@ struct PoolAllocator {
   PoolAllocator(const PoolAllocator<U>&) noexcept {}
   T* allocate(std::size_t n) {
 #if SF_SCENE_MEMORY_FROM_POOLS
-    return static_cast<T*>(poolAllocate(n * sizeof(T), alignof(T)));
+    // The elements are often pointers: their size is what is meant.
+    return static_cast<T*>(poolAllocate(n * sizeof(T), alignof(T)));  // NOLINT(bugprone-sizeof-expression)
 #else
     return std::allocator<T>().allocate(n);
 #endif

@@ -18,7 +18,8 @@
 // - realtime_x: game seconds played per wall second, bot included (what the
 //   headless batch gets).
 // BM_MainSceneProps/N adds N inert static props (a box collider each) beside
-// the course, out of the pair's reach: the runs play exactly as without them.
+// the course, out of the pair's reach. The runs play much as without them,
+// not exactly: more broadphase entries change the order Bullet finds pairs in.
 //
 // SF_BENCH_ALLOC_SITES=N prints the N most frequent call stacks of the
 // allocations made in steady frames, and in BM_MainSceneReload those of the

@@ -18,10 +18,12 @@
 // - realtime_x: game seconds played per wall second, bot included (what the
 //   headless batch gets).
 // BM_MainSceneProps/N adds N inert static props (a box collider each) beside
-// the course, out of the pair's reach: the runs play exactly as without them.
+// the course, out of the pair's reach. The runs play much as without them,
+// not exactly: more broadphase entries change the order Bullet finds pairs in.
 //
 // SF_BENCH_ALLOC_SITES=N prints the N most frequent call stacks of the
-// allocations made in steady frames (addresses; feed them to addr2line).
+// allocations made in steady frames, and in BM_MainSceneReload those of the
+// reloads (addresses; feed them to addr2line).
 
 #include <benchmark/benchmark.h>
 
@@ -273,7 +275,10 @@ void BM_MainSceneReload(benchmark::State& state) {
   sf::Engine& e = session.engine();
   double reload = 0.0, next = 0.0, reloadCpu = 0.0;
   std::uint64_t allocs = 0;
+  const char* sitesEnv = std::getenv("SF_BENCH_ALLOC_SITES");
+  const int sites = sitesEnv ? std::atoi(sitesEnv) : 0;
   for (auto _ : state) {
+    if (sites > 0) sf::alloc::recordStacks(true);
     const std::uint64_t a0 = sf::alloc::count();
     const double c0 = cpuSeconds();
     const auto t0 = Clock::now();
@@ -281,6 +286,10 @@ void BM_MainSceneReload(benchmark::State& state) {
     const auto t1 = Clock::now();
     reloadCpu += cpuSeconds() - c0;
     allocs += sf::alloc::count() - a0;
+    if (sites > 0) {
+      sf::alloc::recordStacks(false);
+      sf::alloc::keepRecorded(true);
+    }
     session.frame();
     const auto t2 = Clock::now();
     reload += std::chrono::duration<double>(t1 - t0).count();
@@ -289,6 +298,7 @@ void BM_MainSceneReload(benchmark::State& state) {
     for (int i = 0; i < 30; ++i) session.frame();
     state.ResumeTiming();
   }
+  if (sites > 0) sf::alloc::printRecordedStacks(sites);
   const double n = static_cast<double>(state.iterations());
   state.counters["reload_us"] = reload / n * 1e6;
   state.counters["reload_cpu_us"] = reloadCpu / n * 1e6;

@@ -13,6 +13,7 @@
 
 #include "app/options.h"
 #include "app/session.h"
+#include "engine/base/block_pool.h"
 #include "engine/base/datetime.h"
 #include "engine/core/ui.h"
 #include "malloc_counter.h"
@@ -102,6 +103,41 @@ TEST(SteadyFrames, MainSceneMenuAndFlightAllocateNothing) {
     Steady flight = runCounting(s, 300);
     EXPECT_GT(flight.frames, 250);
     EXPECT_TRUE(flight.allocating.empty()) << "flight frames that allocated:\n" << list(flight.allocating);
+  }
+  std::filesystem::remove_all(dir);
+}
+
+// A reload rebuilds the scene from the kept prototype: the objects and
+// components it makes take the blocks the destroyed ones gave back, so a
+// reload allocates far less than once per object (reading the scene file
+// again allocated about once per object of it, building each copy about
+// three times per object).
+TEST(SteadyFrames, MainSceneReloadAllocatesLessThanOncePerObject) {
+  if (!SF_SCENE_MEMORY_FROM_POOLS) GTEST_SKIP() << "the sanitizer build keeps scene objects on the heap";
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("sf-reload-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  {
+    sf::cli::Options o;
+    o.headless = true;
+    o.dataDir = dir.string();
+    o.scene = sf::cli::defaultScenePath();
+    o.seed = 1;
+    o.now = sf::parseIso("2026-01-01 10:00:00");
+    o.log = sf::cli::Options::LogFormat::None;
+    sf::cli::Session s(o);
+    for (int i = 0; i < 120; ++i) s.frame();
+    sf::Scene& scene = s.engine().scene();
+    for (int reload = 0; reload < 3; ++reload) {
+      const std::size_t before = scene.objectCount();
+      const std::uint64_t allocs = sf::alloc::count();
+      scene.reload();
+      const std::uint64_t made = sf::alloc::count() - allocs;
+      // The scene (its prototype and templates included) holds hundreds of objects.
+      EXPECT_GT(before, 400u);
+      EXPECT_LT(made, before / 2) << "reload " << reload << " of a scene of " << before << " objects";
+      for (int i = 0; i < 30; ++i) s.frame();
+    }
   }
   std::filesystem::remove_all(dir);
 }

@@ -4,10 +4,12 @@
 // is made at the first reservePoolBlocks(), a class that runs dry takes a
 // slab more, and freed blocks wait for the next request; slabs are never
 // given back. Bigger or unusually aligned requests go to the heap. For what
-// comes and goes during play - Bullet's pair records, routine frames - so
-// that a frame allocates nothing. Main thread only.
+// comes and goes during play - Bullet's pair records, routine frames, the
+// scene's objects and components - so that a frame allocates nothing and a
+// reload little. Main thread only.
 
 #include <cstddef>
+#include <memory>
 
 namespace sf {
 
@@ -25,5 +27,47 @@ void reservePoolHeadroom();
 // Blocks handed out and not returned, and the blocks made in all.
 std::size_t poolBlocksInUse();
 std::size_t poolBlocks();
+
+// Scene objects and the lists they hold take their memory from the pools
+// (see PoolAllocator), except in the sanitizer build: there they stay on the
+// heap, where a use after destruction is caught.
+#if defined(__SANITIZE_ADDRESS__)
+#define SF_SCENE_MEMORY_FROM_POOLS 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SF_SCENE_MEMORY_FROM_POOLS 0
+#endif
+#endif
+#ifndef SF_SCENE_MEMORY_FROM_POOLS
+#define SF_SCENE_MEMORY_FROM_POOLS 1
+#endif
+
+// An allocator for the standard containers of what comes and goes with the
+// scene (an object's children and components): a scene built again takes the
+// blocks the last one gave back.
+template <class T>
+struct PoolAllocator {
+  using value_type = T;
+  PoolAllocator() = default;
+  template <class U>
+  PoolAllocator(const PoolAllocator<U>&) noexcept {}
+  T* allocate(std::size_t n) {
+#if SF_SCENE_MEMORY_FROM_POOLS
+    // The elements are often pointers: their size is what is meant.
+    return static_cast<T*>(poolAllocate(n * sizeof(T), alignof(T)));  // NOLINT(bugprone-sizeof-expression)
+#else
+    return std::allocator<T>().allocate(n);
+#endif
+  }
+  void deallocate(T* p, std::size_t n) noexcept {
+#if SF_SCENE_MEMORY_FROM_POOLS
+    (void)n;
+    poolRelease(p);
+#else
+    std::allocator<T>().deallocate(p, n);
+#endif
+  }
+  friend bool operator==(const PoolAllocator&, const PoolAllocator&) { return true; }
+};
 
 }  // namespace sf

@@ -61,7 +61,7 @@ void VirtualCamera::updateShot(float aspect, float dt, bool fresh) {
   group_.clear();
   for (std::size_t i = 0; i < f.targets.size(); ++i)
     if (GameObject* g = f.targets[i]) group_.push_back(g);
-  Bounds3 b = colliderBounds(group_);
+  Bounds3 b = groupBounds_.of(group_);
   if (b.empty) {
     pitch_ = 0.0f;
     shotPosition_ = pos;
@@ -118,6 +118,7 @@ void VirtualCamera::dumpState(nlohmann::json& out) const {
 
 void VirtualCamera::onCreate() {
   group_.reserve(framing.targets.size());
+  groupBounds_.reserve(framing.targets.size(), 64);
   if (CameraSystem* s = CameraSystem::current()) s->add(*this);
 }
 

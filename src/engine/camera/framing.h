@@ -39,6 +39,11 @@ class Collider;
 class GroupBounds {
  public:
   Bounds3 of(std::span<GameObject* const> roots);
+  // Room for a group of this size, so that looking it up takes no memory.
+  void reserve(std::size_t roots, std::size_t colliders) {
+    roots_.reserve(roots);
+    colliders_.reserve(colliders);
+  }
 
  private:
   struct Entry {

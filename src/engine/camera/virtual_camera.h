@@ -68,6 +68,7 @@ class VirtualCamera final : public Component {
   CameraFollowStage stage_;
   float pitch_ = 0.0f;              // the framing stage's turn up from the rest pitch, degrees
   std::vector<GameObject*> group_;  // the framing targets of this frame
+  GroupBounds groupBounds_;         // their colliders, looked up once per scene change
   Vec3 shotPosition_{};
   Quat shotRotation_{};
 };

@@ -2,7 +2,23 @@
 
 #include <vector>
 
+#include "engine/base/block_pool.h"
+
 namespace sf {
+
+#if !SF_SCENE_MEMORY_FROM_POOLS
+void* Object::operator new(std::size_t size) { return ::operator new(size); }
+void* Object::operator new(std::size_t size, std::align_val_t alignment) { return ::operator new(size, alignment); }
+void Object::operator delete(void* block) noexcept { ::operator delete(block); }
+void Object::operator delete(void* block, std::align_val_t alignment) noexcept { ::operator delete(block, alignment); }
+#else
+void* Object::operator new(std::size_t size) { return poolAllocate(size); }
+void* Object::operator new(std::size_t size, std::align_val_t alignment) {
+  return poolAllocate(size, static_cast<std::size_t>(alignment));
+}
+void Object::operator delete(void* block) noexcept { poolRelease(block); }
+void Object::operator delete(void* block, std::align_val_t) noexcept { poolRelease(block); }
+#endif
 
 namespace {
 struct Slot {

@@ -3,7 +3,9 @@
 // weak handles (Ref<T>) hold. A handle to a destroyed object reads as empty,
 // never dangles: ids carry a generation that changes when a slot is reused.
 
+#include <cstddef>
 #include <cstdint>
+#include <new>
 #include <type_traits>
 
 #include "engine/base/assert.h"
@@ -24,6 +26,15 @@ class Object {
   virtual ~Object();
   Object(const Object&) = delete;
   Object& operator=(const Object&) = delete;
+
+  // Objects come and go with every reload and every road segment: their
+  // memory comes from the engine's block pools, so a scene built again takes
+  // the blocks the last one gave back instead of the heap. (The sanitizer
+  // build keeps the heap, which catches a use after destruction.)
+  static void* operator new(std::size_t size);
+  static void* operator new(std::size_t size, std::align_val_t alignment);
+  static void operator delete(void* block) noexcept;
+  static void operator delete(void* block, std::align_val_t alignment) noexcept;
 
   ObjectId objectId() const { return id_; }
   // Set once Destroy was requested; the object is removed at the end of the frame.

@@ -22,9 +22,11 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "engine/base/block_pool.h"
 #include "engine/base/math.h"
 #include "engine/core/fields.h"
 #include "engine/core/methods.h"
+#include "engine/base/block_pool.h"
 #include "engine/core/object.h"
 #include "engine/core/routine.h"
 
@@ -60,7 +62,8 @@ class GameObject final : public Object {
   GameObject* parent() const { return parent_; }
   std::size_t childCount() const { return children_.size(); }
   GameObject* child(std::size_t index) const { return index < children_.size() ? children_[index] : nullptr; }
-  const std::vector<GameObject*>& children() const { return children_; }
+  using ChildList = std::vector<GameObject*, PoolAllocator<GameObject*>>;
+  const ChildList& children() const { return children_; }
   // A direct child by name, or a path of names joined by "/".
   GameObject* findChild(std::string_view nameOrPath) const;
   // Re-parents; with keepWorld the world position, rotation and scale stay.
@@ -121,7 +124,8 @@ class GameObject final : public Object {
   std::vector<T*> getComponentsInChildren(bool includeInactive = false) const;
   template <class T>
   T* getComponentInParent() const;
-  const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+  using ComponentList = std::vector<std::unique_ptr<Component>, PoolAllocator<std::unique_ptr<Component>>>;
+  const ComponentList& components() const { return components_; }
   Component& addComponentPtr(std::unique_ptr<Component> c);
 
  private:
@@ -145,8 +149,8 @@ class GameObject final : public Object {
   bool persistent_ = false;
   bool dead_ = false;  // hooks done, deleted at the next reap
   GameObject* parent_ = nullptr;
-  std::vector<GameObject*> children_;
-  std::vector<std::unique_ptr<Component>> components_;
+  ChildList children_;
+  ComponentList components_;
   Vec3 localPosition_{};
   Quat localRotation_{};
   Vec3 localScale_{1, 1, 1};

@@ -241,13 +241,17 @@ class World final : public btDiscreteDynamicsWorld {
 };
 
 // The Bullet objects of one world. A fresh one per scene load: a reused world
-// carries solver and cache state from the previous run.
+// carries solver and cache state from the previous run. The collision
+// configuration (the pair algorithms and the pools their records and contact
+// manifolds come from) holds no state of a run once its world is gone, and
+// is kept: making it anew fills megabytes of pool at every reload.
 struct Bullet {
-  btDefaultCollisionConfiguration config;
-  btCollisionDispatcher dispatcher{&config};
+  explicit Bullet(btCollisionConfiguration& config)
+      : dispatcher(&config), world(&dispatcher, &broadphase, &solver, &config) {}
+  btCollisionDispatcher dispatcher;
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
-  World world{&dispatcher, &broadphase, &solver, &config};
+  World world;
 };
 
 const BodyRec* ownerBody(const void* p) {
@@ -330,6 +334,7 @@ struct PhysicsWorld::Impl {
 
   PhysicsWorld* self = nullptr;
   Engine* engine = nullptr;
+  std::unique_ptr<btDefaultCollisionConfiguration> config;  // outlives each world
   std::unique_ptr<Bullet> bullet;
   Filter filter;
   std::vector<std::unique_ptr<BodyRec>> bodies;         // creation order
@@ -362,7 +367,9 @@ struct PhysicsWorld::Impl {
 
   void newWorld() {
     physics_detail::installBulletPools();
-    bullet = std::make_unique<Bullet>();
+    bullet.reset();
+    if (!config) config = std::make_unique<btDefaultCollisionConfiguration>();
+    bullet = std::make_unique<Bullet>(*config);
     bullet->world.refreshEveryBox = refreshEveryBox;
     filter.impl = this;
     bullet->world.getPairCache()->setOverlapFilterCallback(&filter);

@@ -61,11 +61,11 @@ endfunction()
 # Per test: 120 s, five times that under emulation (qemu-user runs the code
 # several times slower, and the GL tests draw with Mesa's softpipe there).
 # The main scene's picture tests draw whole runs: under emulation they get
-# SF_PICTURE_TIMEOUT (a run on 32-bit ARM with softpipe takes about half an
-# hour; the cross presets of CI leave them out, the -pictures presets run them).
+# SF_PICTURE_TIMEOUT (the longest, on 32-bit ARM with softpipe, took 52 min;
+# the cross presets of CI leave them out, the -pictures presets run them).
 if(CMAKE_CROSSCOMPILING)
   set(SF_TEST_TIMEOUT 600)
-  set(SF_PICTURE_TIMEOUT 3600)
+  set(SF_PICTURE_TIMEOUT 5400)
 else()
   set(SF_TEST_TIMEOUT 120)
   set(SF_PICTURE_TIMEOUT 120)

@@ -112,6 +112,7 @@ void GameObject::computeWorld() const {
 
 void GameObject::forgetWorld() const {
   worldValid_ = false;
+  ++worldStamp_;
   for (const GameObject* c : children_)
     if (c->worldValid_) c->forgetWorld();
 }

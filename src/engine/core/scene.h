@@ -111,6 +111,13 @@ class GameObject final : public Object {
   // Changes whenever this object's or a parent's transform is set: lets the
   // physics notice that game code moved a body.
   std::uint64_t transformVersion() const;
+  // Changes whenever this object's world pose may have changed since it was
+  // last read (it or a parent was moved or re-parented): one number to
+  // compare, where transformVersion() walks the parents.
+  std::uint64_t worldStamp() const {
+    if (!worldValid_) computeWorld();
+    return worldStamp_;
+  }
 
   // --- Components ---
   template <class T, class... Args>
@@ -157,6 +164,7 @@ class GameObject final : public Object {
   Vec3 layoutOffset_{};
   std::uint64_t localVersion_ = 0;
   mutable bool worldValid_ = false;
+  mutable std::uint64_t worldStamp_ = 0;  // counts the kept poses forgotten
   mutable Vec3 worldPosition_{};
   mutable Quat worldRotation_{};
   mutable Vec3 worldScale_{1, 1, 1};

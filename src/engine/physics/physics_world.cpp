@@ -111,7 +111,7 @@ struct ColliderRec : RecordHead {
   bool checked = false;
   std::uint64_t checkedStructure = 0;
   std::uint64_t checkedVersion = 0;
-  std::uint64_t seenVersion = 0;  // the object's transform version at this step
+  std::uint64_t seenVersion = 0;  // the object's world stamp at this step
 };
 
 struct BodyRec : RecordHead {
@@ -840,7 +840,7 @@ struct PhysicsWorld::Impl {
     for (auto& cp : colliders) {
       ColliderRec& c = *cp;
       Collider& comp = *c.comp;
-      const std::uint64_t v = comp.gameObject().transformVersion();
+      const std::uint64_t v = comp.gameObject().worldStamp();
       c.seenVersion = v;
       if (c.checked && c.checkedStructure == structure && c.checkedVersion == v && sameFields(c)) continue;
       c.checked = true;

@@ -192,7 +192,10 @@ TEST_F(Lifecycle, KeptWorldPosesFollowEveryChangeAbove) {
     // Read first, so that the poses are kept, then change something above.
     (void)c.position();
     (void)p.rotation();
+    const std::uint64_t stamp = c.worldStamp();
+    EXPECT_EQ(c.worldStamp(), stamp) << ch.what << ": nothing moved yet";
     ch.apply();
+    EXPECT_NE(c.worldStamp(), stamp) << ch.what << ": the object's world stamp stayed";
     for (const GameObject* o : {&p, &c}) {
       const Pose want = freshPose(*o);
       EXPECT_EQ(o->position(), want.position) << ch.what << ": " << o->name();

@@ -73,19 +73,25 @@ std::string list(const std::vector<std::string>& v) {
   return out;
 }
 
+// The shipped main scene, headless, seed 1, a fixed clock, no log; its store
+// in dir.
+sf::cli::Options mainSceneOptions(const std::filesystem::path& dir) {
+  sf::cli::Options o;
+  o.headless = true;
+  o.dataDir = dir.string();
+  o.scene = sf::cli::defaultScenePath();
+  o.seed = 1;
+  o.now = sf::parseIso("2026-01-01 10:00:00");
+  o.log = sf::cli::Options::LogFormat::None;
+  return o;
+}
+
 TEST(SteadyFrames, MainSceneMenuAndFlightAllocateNothing) {
   const std::filesystem::path dir =
       std::filesystem::temp_directory_path() / ("sf-steady-" + std::to_string(::getpid()));
   std::filesystem::remove_all(dir);
   {
-    sf::cli::Options o;
-    o.headless = true;
-    o.dataDir = dir.string();
-    o.scene = sf::cli::defaultScenePath();
-    o.seed = 1;
-    o.now = sf::parseIso("2026-01-01 10:00:00");
-    o.log = sf::cli::Options::LogFormat::None;
-    sf::cli::Session s(o);
+    sf::cli::Session s(mainSceneOptions(dir));
     // The scene settles: first-frame hooks, the upgrade panel pops in.
     for (int i = 0; i < 120; ++i) s.frame();
 
@@ -118,14 +124,7 @@ TEST(SteadyFrames, MainSceneReloadAllocatesLessThanOncePerObject) {
       std::filesystem::temp_directory_path() / ("sf-reload-" + std::to_string(::getpid()));
   std::filesystem::remove_all(dir);
   {
-    sf::cli::Options o;
-    o.headless = true;
-    o.dataDir = dir.string();
-    o.scene = sf::cli::defaultScenePath();
-    o.seed = 1;
-    o.now = sf::parseIso("2026-01-01 10:00:00");
-    o.log = sf::cli::Options::LogFormat::None;
-    sf::cli::Session s(o);
+    sf::cli::Session s(mainSceneOptions(dir));
     for (int i = 0; i < 120; ++i) s.frame();
     sf::Scene& scene = s.engine().scene();
     for (int reload = 0; reload < 3; ++reload) {

@@ -53,6 +53,19 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// A headless session of the given scene, seed 1, a fixed clock, no log, its
+// store in dataDir.
+sf::cli::Options headlessOptions(const std::string& dataDir, const std::string& scene) {
+  sf::cli::Options o;
+  o.headless = true;
+  o.dataDir = dataDir;
+  o.scene = scene;
+  o.seed = 1;
+  o.now = sf::parseIso("2026-01-01 10:00:00");
+  o.log = sf::cli::Options::LogFormat::None;
+  return o;
+}
+
 // This thread's processor time: on a busy machine the wall clock also counts
 // the time other programs had the processor.
 double cpuSeconds() {
@@ -188,14 +201,9 @@ void botRuns(benchmark::State& state, int props, int runs) {
   double distance = 0.0;
   int ended = 0;
   for (auto _ : state) {
-    sf::cli::Options o;
-    o.headless = true;
-    o.dataDir = (dir.path / ("data" + std::to_string(state.iterations()))).string();
+    const sf::cli::Options o =
+        headlessOptions((dir.path / ("data" + std::to_string(state.iterations()))).string(), scenePath);
     std::filesystem::remove_all(o.dataDir);
-    o.scene = scenePath;
-    o.seed = 1;
-    o.now = sf::parseIso("2026-01-01 10:00:00");
-    o.log = sf::cli::Options::LogFormat::None;
     std::unique_ptr<sf::cli::Session> session;
     try {
       session = std::make_unique<sf::cli::Session>(o);
@@ -263,14 +271,7 @@ BENCHMARK(BM_Autoplay50)->Unit(benchmark::kMillisecond)->Iterations(1);
 // reload itself, next_frame_us for the frame after it.
 void BM_MainSceneReload(benchmark::State& state) {
   TempDir dir;
-  sf::cli::Options o;
-  o.headless = true;
-  o.dataDir = (dir.path / "data").string();
-  o.scene = sf::cli::defaultScenePath();
-  o.seed = 1;
-  o.now = sf::parseIso("2026-01-01 10:00:00");
-  o.log = sf::cli::Options::LogFormat::None;
-  sf::cli::Session session(o);
+  sf::cli::Session session(headlessOptions((dir.path / "data").string(), sf::cli::defaultScenePath()));
   for (int i = 0; i < 120; ++i) session.frame();
   sf::Engine& e = session.engine();
   double reload = 0.0, next = 0.0, reloadCpu = 0.0;
@@ -312,13 +313,7 @@ void BM_IdleTenMinutes(benchmark::State& state) {
   FrameClass steady;
   double wall = 0.0, game = 0.0, p50 = 0.0, p99 = 0.0;
   for (auto _ : state) {
-    sf::cli::Options o;
-    o.headless = true;
-    o.dataDir = (dir.path / "data").string();
-    o.scene = sf::cli::defaultScenePath();
-    o.seed = 1;
-    o.now = sf::parseIso("2026-01-01 10:00:00");
-    o.log = sf::cli::Options::LogFormat::None;
+    const sf::cli::Options o = headlessOptions((dir.path / "data").string(), sf::cli::defaultScenePath());
     auto session = std::make_unique<sf::cli::Session>(o);
     FrameStats stats(session->engine());
     session->setFrameObserver(&stats);

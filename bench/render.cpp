@@ -11,11 +11,14 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/options.h"
 #include "app/resources.h"
@@ -148,12 +151,23 @@ void BM_RenderFrame(benchmark::State& state) {
              static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
     };
     const double cpu0 = cpu();
+    std::vector<double> frameMs;
+    frameMs.reserve(4096);
     for (auto _ : state) {
+      const auto t0 = std::chrono::steady_clock::now();
       r.drawFrame();
       std::vector<std::uint8_t> px = r.readPixels();  // waits for the frame to finish
       benchmark::DoNotOptimize(px.data());
+      frameMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
     }
     state.counters["cpu_ms"] = (cpu() - cpu0) / static_cast<double>(state.iterations()) * 1e3;
+    // The frames' spread: the median and the slowest tenth's start.
+    std::sort(frameMs.begin(), frameMs.end());
+    auto at = [&frameMs](double q) {
+      return frameMs.empty() ? 0.0 : frameMs[static_cast<std::size_t>(q * static_cast<double>(frameMs.size() - 1))];
+    };
+    state.counters["p50_ms"] = at(0.5);
+    state.counters["p90_ms"] = at(0.9);
     // Each pass on its own (waited for one by one), over a few more frames.
     r.setPassTiming(true);
     constexpr int kTimed = 10;

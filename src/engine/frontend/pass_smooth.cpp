@@ -21,7 +21,7 @@ void smoothPass(RenderContext& ctx, FrameTarget& target) {
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, target.sceneTexture());
   glUniform1i(p.loc("uFrame"), 0);
-  glUniform2i(p.loc("uLast"), target.width() - 1, target.height() - 1);
+  glUniform2f(p.loc("uTexel"), 1.0f / static_cast<float>(target.width()), 1.0f / static_cast<float>(target.height()));
   glBindVertexArray(ctx.emptyVao);
   glDrawArrays(GL_TRIANGLES, 0, 3);
   ctx.stats.drawCalls++;

@@ -135,11 +135,13 @@ void BM_RenderFrame(benchmark::State& state) {
     // -1: the renderer's own choice; -2: no smoothing at all.
     if (state.range(3) >= 0) r.setSamples(static_cast<int>(state.range(3)));
     if (state.range(3) == -2) r.setSamples(0);
-    // The fifth: what of the renderer's culling and ordering is switched off
-    // (1: culling, 2: front-to-back order, 3: both), to measure each.
+    // The fifth: what of the renderer's ways to draw less is switched off
+    // (bits: 1 culling, 2 front-to-back order, 4 leaving out what panels
+    // cover), to measure each.
     sf::frontend::RenderOptions options;
     options.cull = (state.range(4) & 1) == 0;
     options.frontToBack = (state.range(4) & 2) == 0;
+    options.cover = (state.range(4) & 4) == 0;
     r.setOptions(options);
 
     // The process's processor time (every rasteriser thread included), which
@@ -195,7 +197,7 @@ void BM_RenderFrame(benchmark::State& state) {
 }
 // The fourth argument: samples a pixel (MSAA), -1 the renderer's own choice
 // (smoothing after the fact on software rasterisers), -2 no smoothing; the
-// fifth: culling (1) and front-to-back order (2) switched off.
+// fifth: culling (1), front-to-back order (2) and covering (4) switched off.
 BENCHMARK(BM_RenderFrame)
     ->ArgNames({"w", "h", "scene", "samples", "off"})
     ->Args({540, 960, 0, -1, 0})

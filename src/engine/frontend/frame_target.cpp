@@ -129,13 +129,17 @@ void FrameTarget::make(int width, int height) {
     }
   }
   // The frame buffer that captures and the window read. It has a depth
-  // buffer only when the frame is drawn straight into it: the resolve copies
-  // colour alone.
+  // buffer of its own only when the frame is drawn straight into it: the
+  // resolve copies colour alone.
   glBindRenderbuffer(GL_RENDERBUFFER, colorRb_);
   glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
   glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colorRb_);
-  if (!msFbo_ && !sceneFbo_) {
+  if (sceneFbo_) {
+    // The scene's depth and stencil here too: the smoothing leaves out what
+    // the screen's canvases will cover (stencil 1).
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, sceneDepthRb_);
+  } else if (!msFbo_) {
     if (!depthRb_) glGenRenderbuffers(1, &depthRb_);
     glBindRenderbuffer(GL_RENDERBUFFER, depthRb_);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);

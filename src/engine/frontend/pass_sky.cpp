@@ -22,7 +22,9 @@ void clearPass(RenderContext&, const FrameView& view) {
   // Under a sky every pixel gets a colour anyway: an opaque mesh's, or the
   // sky's where the depth stays cleared. Only the depth is cleared then.
   const bool sky = view.camera && view.scene->skybox();
-  glClear(sky ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glStencilMask(0xFF);
+  glClearStencil(0);
+  glClear((sky ? 0 : GL_COLOR_BUFFER_BIT) | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 }
 
 void skyPass(RenderContext& ctx, const FrameView& view) {

@@ -28,14 +28,14 @@ void addBox(Bounds3& b, Vec3 center, Quat rot, Vec3 h) {
 }
 
 void addSphere(Bounds3& b, Vec3 center, Vec3 scale, const SphereCollider& sphere) {
-  b.add(center, std::fabs(sphere.radius) * largest(scale));
+  b.add(center, std::fabs(sphere.radius()) * largest(scale));
 }
 
 void addCapsule(Bounds3& b, Vec3 center, Quat rot, Vec3 scale, const CapsuleCollider& capsule) {
-  int axis = std::clamp(capsule.direction, 0, 2);
+  int axis = std::clamp(capsule.direction(), 0, 2);
   float along = axis == 0 ? scale.x : axis == 1 ? scale.y : scale.z;
-  float r = std::fabs(capsule.radius) * largest(scale);
-  float half = std::max(0.0f, std::fabs(capsule.height * along) * 0.5f - r);
+  float r = std::fabs(capsule.radius()) * largest(scale);
+  float half = std::max(0.0f, std::fabs(capsule.height() * along) * 0.5f - r);
   Vec3 dir{axis == 0 ? 1.0f : 0.0f, axis == 1 ? 1.0f : 0.0f, axis == 2 ? 1.0f : 0.0f};
   Vec3 d = rot.rotate(dir) * half;
   b.add(center + d, r);
@@ -55,10 +55,10 @@ void addCollider(Bounds3& b, const Collider& c, Shape shape) {
   const GameObject& g = c.gameObject();
   Vec3 scale = g.lossyScale();
   Quat rot = g.rotation();
-  Vec3 center = g.position() + rot.rotate(c.center * scale);
+  Vec3 center = g.position() + rot.rotate(c.center() * scale);
   switch (shape) {
     case Shape::Box:
-      addBox(b, center, rot, static_cast<const BoxCollider&>(c).size * scale * 0.5f);
+      addBox(b, center, rot, static_cast<const BoxCollider&>(c).size() * scale * 0.5f);
       break;
     case Shape::Sphere:
       addSphere(b, center, scale, static_cast<const SphereCollider&>(c));

@@ -153,7 +153,7 @@ TEST_F(FramingCameraTest, KeptGroupBoundsAreTheWalkedOnesAfterMovesAndSwitches) 
   obj("Pair/B").setActive(true);
   obj("Pair/A").getComponent<SphereCollider>()->setEnabled(false);
   same("one collider switched off");
-  obj("Pair/A").addComponent<BoxCollider>().size = {3, 1, 1};
+  obj("Pair/A").addComponent<BoxCollider>().setSize({3, 1, 1});
   same("a collider added");
   GameObject& point = obj("Point");
   point.setParent(&obj("Pair"), false);

@@ -101,6 +101,39 @@ void GroupBounds::collect(const GameObject& g) {
   for (std::size_t i = 0; i < g.childCount(); ++i) collect(*g.child(i));
 }
 
+void GroupBounds::takeStamps(std::vector<std::uint64_t>& into) const {
+  into.clear();
+  for (const Entry& e : colliders_) {
+    into.push_back(e.collider->gameObject().worldStamp());
+    into.push_back(e.collider->shapeVersion());
+  }
+}
+
+namespace {
+// The last bounds any group worked out, for another group of the same roots.
+struct LastBounds {
+  std::uint64_t scene = 0;  // the scene's serial
+  std::uint64_t structure = 0;
+  std::vector<GameObject*> roots;
+  std::vector<std::uint64_t> stamps;
+  Bounds3 bounds;
+};
+LastBounds& lastBounds() {
+  static LastBounds last;
+  return last;
+}
+}  // namespace
+
+void GroupBounds::reserve(std::size_t roots, std::size_t colliders) {
+  roots_.reserve(roots);
+  colliders_.reserve(colliders);
+  stamps_.reserve(2 * colliders);
+  seen_.reserve(2 * colliders);
+  LastBounds& last = lastBounds();
+  last.roots.reserve(std::max(roots, last.roots.capacity()));
+  last.stamps.reserve(std::max(2 * colliders, last.stamps.capacity()));
+}
+
 Bounds3 GroupBounds::of(std::span<GameObject* const> roots) {
   const Scene* scene = nullptr;
   for (GameObject* g : roots)
@@ -117,10 +150,27 @@ Bounds3 GroupBounds::of(std::span<GameObject* const> roots) {
     colliders_.clear();
     for (GameObject* g : roots)
       if (g) collect(*g);
+    known_ = false;
   }
-  Bounds3 b;
-  for (const Entry& e : colliders_) addCollider(b, *e.collider, static_cast<Shape>(e.shape));
-  return b;
+  takeStamps(seen_);
+  if (known_ && seen_ == stamps_) return bounds_;
+  LastBounds& last = lastBounds();
+  if (last.scene == scene->serial() && last.structure == structure_ && last.stamps == seen_ &&
+      std::equal(roots.begin(), roots.end(), last.roots.begin(), last.roots.end())) {
+    bounds_ = last.bounds;
+  } else {
+    Bounds3 b;
+    for (const Entry& e : colliders_) addCollider(b, *e.collider, static_cast<Shape>(e.shape));
+    bounds_ = b;
+    last.scene = scene->serial();
+    last.structure = structure_;
+    last.roots.assign(roots.begin(), roots.end());
+    last.stamps = seen_;
+    last.bounds = b;
+  }
+  stamps_.swap(seen_);
+  known_ = true;
+  return bounds_;
 }
 
 ScreenRect projectBounds(const CameraView& view, const Bounds3& b) {

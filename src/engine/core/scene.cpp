@@ -337,6 +337,8 @@ void Material::setColor(std::string_view p, Color value) {
 // --------------------------------------------------------------------- Scene
 
 Scene::Scene() {
+  static std::uint64_t scenes = 0;
+  serial_ = ++scenes;
   objectLists_.prime(4, 64);
   componentLists_.prime(4, 64);
   idLists_.prime(4, 64);
@@ -528,7 +530,12 @@ void Scene::destroyNow(GameObject& object) {
   }
   for (auto& c : object.components_) c->detached_ = true;
   if (!pendingStart_.empty()) std::erase_if(pendingStart_, [&](Component* c) { return &c->gameObject() == &object; });
-  if (object.parent_) std::erase(object.parent_->children_, &object);
+  if (object.parent_) {
+    // Subtrees go children last first: the last child is the usual case.
+    GameObject::ChildList& siblings = object.parent_->children_;
+    if (!siblings.empty() && siblings.back() == &object) siblings.pop_back();
+    else std::erase(siblings, &object);
+  }
   object.parent_ = nullptr;
   if (object.worldValid_) object.forgetWorld();
   object.dead_ = true;

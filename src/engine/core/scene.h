@@ -401,6 +401,8 @@ class Scene {
   // Deletes every object, persistent ones included, with their destroy hooks.
   void destroyEverything() { clearScene(false); }
   std::uint64_t loadCount() const { return loadCount_; }
+  // A number no other scene of the process has had.
+  std::uint64_t serial() const { return serial_; }
   // Changes whenever the scene's make-up changes: an object is created,
   // destroyed (or asked to be), activated, deactivated, re-parented, tagged
   // or marked persistent, a component is added, enabled, disabled or
@@ -575,6 +577,7 @@ class Scene {
   std::uint64_t loadCount_ = 0;
   std::uint64_t instantiateCount_ = 0;
   std::uint64_t structure_ = 1;
+  std::uint64_t serial_ = 0;
   mutable CachedLookup mainCamera_;
   struct Remembered {
     std::uint64_t structure = 0;

@@ -134,7 +134,10 @@ void Collider::objectChanged(bool makeUp) {
   if (auto* w = physics_detail::worldOf(record_)) w->colliderChanged(*this, makeUp);
 }
 
-void Collider::shapeChanged() { objectChanged(true); }
+void Collider::shapeChanged() {
+  ++shapeVersion_;
+  objectChanged(true);
+}
 
 void Collider::setTrigger(bool trigger) {
   isTrigger_ = trigger;

@@ -88,6 +88,8 @@ class Collider : public Component {
   void onDestroy() override;
   void objectChanged(bool makeUp) override;
   void dumpState(nlohmann::json& out) const override;
+  // Changes whenever a setter changes the shape's figures.
+  std::uint32_t shapeVersion() const { return shapeVersion_; }
 
  protected:
   void baseFields(FieldVisitor& v);
@@ -98,6 +100,7 @@ class Collider : public Component {
   friend class PhysicsWorld;
   bool isTrigger_ = false;
   Vec3 center_{};
+  std::uint32_t shapeVersion_ = 0;
   void* record_ = nullptr;  // the world's bookkeeping for this collider
 };
 

@@ -26,26 +26,29 @@ void Animator::dumpState(nlohmann::json& out) const {
   out["animatorSpeed"] = speed;
   out["animatorState"] = currentState();
   nlohmann::json params = nlohmann::json::object();
-  for (auto& [k, b] : parameters_) params[k] = b;
+  for (const Parameter& p : parameters_)
+    if (p.set) params[p.name] = p.value;
   out["animatorParameters"] = params;
 }
 
 void Animator::onCreate() {
   if (AnimationSystem* s = AnimationSystem::current()) s->add(*this);
+  if (!built_) build();
 }
 
 void Animator::setBool(const std::string& name, bool value) {
-  for (auto& [k, b] : parameters_)
-    if (k == name) {
-      b = value;
+  for (Parameter& p : parameters_)
+    if (p.name == name) {
+      p.value = value;
+      p.set = true;
       return;
     }
-  parameters_.emplace_back(name, value);
+  parameters_.push_back({name, value, true});
 }
 
 bool Animator::getBool(const std::string& name) const {
-  for (auto& [k, b] : parameters_)
-    if (k == name) return b;
+  for (const Parameter& p : parameters_)
+    if (p.name == name) return p.value;
   return false;
 }
 
@@ -57,6 +60,12 @@ const std::string& Animator::currentState() const {
 void Animator::build() {
   built_ = true;
   clips_.clear();
+  for (const std::string& name : stateParameters) {
+    if (name.empty()) continue;
+    auto known =
+        std::find_if(parameters_.begin(), parameters_.end(), [&](const Parameter& p) { return p.name == name; });
+    if (known == parameters_.end()) parameters_.push_back({name, false, false});
+  }
   const std::size_t n = keyTimes.size();
   auto fail = [&](const std::string& what) {
     broken_ = true;

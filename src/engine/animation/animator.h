@@ -19,6 +19,8 @@
 // Animators advance after the after-update hooks (AnimationSystem) by the
 // scaled frame time times `speed`. At speed 0 the pose holds: once a state's
 // pose is shown, nothing more is written until time moves again.
+// The clips are built when the animator is created (at load for an object
+// active then), so that playing allocates nothing.
 
 #include <string>
 #include <utility>
@@ -73,7 +75,14 @@ class Animator final : public Component {
   int chooseState() const;
   void apply(Clip& clip, float t);
 
-  std::vector<std::pair<std::string, bool>> parameters_;
+  struct Parameter {
+    std::string name;
+    bool value = false;
+    bool set = false;  // shown in the dump only once set
+  };
+  // The states' parameters are listed (unset) when the clips are built, so
+  // that setting one allocates nothing.
+  std::vector<Parameter> parameters_;
   std::vector<Clip> clips_;
   bool built_ = false;
   bool broken_ = false;

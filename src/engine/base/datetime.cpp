@@ -161,9 +161,15 @@ std::string formatYmd(const DateTime& t) {
   return fmt::format("{:04}/{}/{} {}:{}:{}", f.year, f.month, f.day, f.hour, f.minute, f.second);
 }
 
-std::string formatDefault(const DateTime& t) {
+std::string formatDefault(const DateTime& t) { return std::string(formatDefaultText(t).view()); }
+
+StampText formatDefaultText(const DateTime& t) {
   const Fields f = fieldsOf(t.seconds);
-  return fmt::format("{:04}-{:02}-{:02} {:02}:{:02}:{:02}", f.year, f.month, f.day, f.hour, f.minute, f.second);
+  StampText out{};
+  auto r = fmt::format_to_n(out.text, sizeof(out.text), "{:04}-{:02}-{:02} {:02}:{:02}:{:02}", f.year, f.month, f.day,
+                            f.hour, f.minute, f.second);
+  out.size = std::min(r.size, sizeof(out.text));
+  return out;
 }
 
 namespace {

@@ -56,6 +56,8 @@ StampText formatMdyText(const DateTime& t);
 std::string formatYmd(const DateTime& t);
 // The default text form used in log lines: "yyyy-MM-dd HH:mm:ss" with zeros.
 std::string formatDefault(const DateTime& t);
+// The same in a fixed buffer (nothing allocated).
+StampText formatDefaultText(const DateTime& t);
 
 // Exact parse of "M/d/yyyy H:m:s": M, d, H, m and s are one or two digits,
 // yyyy exactly four digits, one space between date and time, nothing before or

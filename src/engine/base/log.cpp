@@ -54,6 +54,15 @@ void Log::write(LogKind kind, std::string_view message) {
   std::erase_if(list, [](const Entry& e) { return !e.fn; });
 }
 
+void Log::writeJoined(LogKind kind, std::initializer_list<std::string_view> pieces) {
+  // write() copies the line before telling anyone, so a line joined by a
+  // listener while it is told may reuse this buffer.
+  static std::string line;
+  line.clear();
+  for (std::string_view p : pieces) line += p;
+  write(kind, line);
+}
+
 Log::Token Log::subscribe(LogSubscriber subscriber) {
   Token t = g_next++;
   entries().push_back({t, std::move(subscriber)});

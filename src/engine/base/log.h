@@ -2,8 +2,10 @@
 // The game's log: messages with a kind, delivered in the order written to
 // every subscriber. Subscribers are called on the main thread, synchronously.
 
+#include <concepts>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +27,17 @@ class Log {
   static void info(std::string_view message) { write(LogKind::Log, message); }
   static void warning(std::string_view message) { write(LogKind::Warning, message); }
   static void error(std::string_view message) { write(LogKind::Error, message); }
+  // One line from pieces ("Trigger", intText(level)), joined in a buffer that
+  // keeps its room: a line allocates nothing once one as long was written.
+  static void writeJoined(LogKind kind, std::initializer_list<std::string_view> pieces);
+  template <std::convertible_to<std::string_view>... More>
+  static void info(std::string_view first, std::string_view second, const More&... more) {
+    writeJoined(LogKind::Log, {first, second, std::string_view(more)...});
+  }
+  template <std::convertible_to<std::string_view>... More>
+  static void warning(std::string_view first, std::string_view second, const More&... more) {
+    writeJoined(LogKind::Warning, {first, second, std::string_view(more)...});
+  }
 
   // Subscribes a listener; the token unsubscribes it. Unsubscribing from inside
   // a listener is safe (the listener is skipped from then on).

@@ -116,9 +116,20 @@ void VirtualCamera::dumpState(nlohmann::json& out) const {
   out["live"] = s && s->live() == this;
 }
 
+namespace {
+// A framing group of the main scene: the pair, a few of their parts.
+constexpr std::size_t kGroupRoom = 8;
+constexpr std::size_t kGroupColliderRoom = 64;
+}  // namespace
+
+VirtualCamera::VirtualCamera() {
+  group_.reserve(kGroupRoom);
+  groupBounds_.reserve(kGroupRoom, kGroupColliderRoom);
+}
+
 void VirtualCamera::onCreate() {
   group_.reserve(framing.targets.size());
-  groupBounds_.reserve(framing.targets.size(), 64);
+  groupBounds_.reserve(framing.targets.size(), kGroupColliderRoom);
   if (CameraSystem* s = CameraSystem::current()) s->add(*this);
 }
 

@@ -17,6 +17,8 @@ namespace sf {
 class CameraSystem final : public EngineSystem {
  public:
   static CameraSystem* current();
+  // Room for the cameras of a scene, so that one going live takes no memory.
+  CameraSystem() { cameras_.reserve(16); }
 
   void lateFrame() override;
   LatePhase latePhase() const override { return LatePhase::Cameras; }

@@ -45,6 +45,10 @@ class VirtualCamera final : public Component {
   float fieldOfView = 60.0f;  // the lens' vertical field of view, degrees
   CameraFramingStage framing;
 
+  // Room for a framing group taken at load, when the camera is made: a camera
+  // that goes live in the middle of play then takes no memory.
+  VirtualCamera();
+
   CameraFollowStage& followStage() { return stage_; }
   Vec3& followOffset() { return stage_.followOffset; }
 

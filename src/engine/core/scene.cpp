@@ -339,9 +339,12 @@ void Material::setColor(std::string_view p, Color value) {
 Scene::Scene() {
   static std::uint64_t scenes = 0;
   serial_ = ++scenes;
-  objectLists_.prime(4, 64);
-  componentLists_.prime(4, 64);
-  idLists_.prime(4, 64);
+  // Lists as long as a panel's whole subtree switched on at once (the main
+  // scene's have up to a few hundred objects and components).
+  objectLists_.prime(4, 512);
+  componentLists_.prime(4, 512);
+  idLists_.prime(4, 512);
+  pendingStart_.reserve(512);
 }
 
 Scene::~Scene() {

@@ -136,9 +136,9 @@ class PathTrackingParser {
 
 }  // namespace
 
-Object* resolveSceneReference(const Scene& scene, const std::string& text, bool includeTemplates) {
+Object* resolveSceneReference(const Scene& scene, std::string_view text, bool includeTemplates) {
   if (text.empty()) return nullptr;
-  if (text[0] == '@') return scene.findById(std::string_view(text).substr(1));
+  if (text[0] == '@') return scene.findById(text.substr(1));
   // Paths may name scene objects and templates alike (while a file loads,
   // every object is still held back from the live scene).
   if (GameObject* g = scene.findByPath(text, includeTemplates)) return g;

@@ -38,7 +38,7 @@ class SceneLoader {
 
 // Resolves a reference text of a scene file: "@id" or "Root/Child" path.
 // Paths reach templates only when asked (the loader does; clicks do not).
-Object* resolveSceneReference(const Scene& scene, const std::string& text, bool includeTemplates = false);
+Object* resolveSceneReference(const Scene& scene, std::string_view text, bool includeTemplates = false);
 
 // Writes a component's fields as JSON (references as object paths).
 void writeFields(Component& c, nlohmann::json& out);

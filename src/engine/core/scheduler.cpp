@@ -11,20 +11,40 @@
 namespace sf {
 
 namespace {
-// The one copy of a call or routine name.
+// The one copy of a call or routine name. The game's names are few and
+// short: they go into a fixed table, so that even a name's first use takes no
+// memory; only names beyond its room are kept on the heap.
 std::string_view intern(std::string_view name) {
   if (name.empty()) return {};
-  static std::vector<std::unique_ptr<std::string>> names;
-  for (const auto& n : names)
+  static char text[8192];
+  static std::size_t textUsed = 0;
+  static std::string_view known[512];
+  static std::size_t knownCount = 0;
+  static std::vector<std::unique_ptr<std::string>> more;
+  for (std::size_t i = 0; i < knownCount; ++i)
+    if (known[i] == name) return known[i];
+  for (const auto& n : more)
     if (*n == name) return *n;
-  names.push_back(std::make_unique<std::string>(name));
-  return *names.back();
+  if (knownCount < std::size(known) && name.size() <= sizeof(text) - textUsed) {
+    std::copy(name.begin(), name.end(), text + textUsed);
+    known[knownCount] = std::string_view(text + textUsed, name.size());
+    textUsed += name.size();
+    return known[knownCount++];
+  }
+  more.push_back(std::make_unique<std::string>(name));
+  return *more.back();
 }
 }  // namespace
 
 void Wait::await_suspend(Routine::Handle h) const noexcept {
   h.promise().kind = Routine::promise_type::WakeKind::Seconds;
   h.promise().wakeTime = time().time + seconds;
+}
+
+Scheduler::Scheduler() {
+  // Room for a busy scene's calls and routines, taken at start.
+  invokes_.reserve(64);
+  routines_.reserve(64);
 }
 
 Scheduler::~Scheduler() { clear(); }

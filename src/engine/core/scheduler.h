@@ -20,6 +20,7 @@ class Component;
 
 class Scheduler {
  public:
+  Scheduler();
   ~Scheduler();
 
   // Calls owner.invokeMethod(method) once `delay` s from now, then every

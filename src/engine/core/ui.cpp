@@ -81,8 +81,8 @@ bool Button::click() {
   for (const std::string& call : onClick) {
     auto dot = call.rfind('.');
     if (dot == std::string::npos) continue;
-    std::string target = call.substr(0, dot);
-    std::string method = call.substr(dot + 1);
+    const std::string_view target = std::string_view(call).substr(0, dot);
+    const std::string_view method = std::string_view(call).substr(dot + 1);
     Object* o = resolveSceneReference(s, target);
     bool done = false;
     if (auto* c = dynamic_cast<Component*>(o)) {

@@ -155,6 +155,11 @@ struct JointRec {
   BodyRec* b = nullptr;
   std::unique_ptr<btConeTwistConstraint> constraint;
   bool inWorld = false;
+#if SF_SCENE_MEMORY_FROM_POOLS
+  // Made when a rag doll goes limp, in the middle of play: from the blocks.
+  static void* operator new(std::size_t size) { return poolAllocate(size, alignof(JointRec)); }
+  static void operator delete(void* p) { poolRelease(p); }
+#endif
 };
 
 // Bullet's world with a cheaper first part of the collision step. Bullet
@@ -318,6 +323,24 @@ class Islands final : public btSimulationIslandManager {
   World& world_;
 };
 
+// Bullet's solver with room for the rows of a busy moment, taken when the
+// world is made (at a load): two rag dolls going limp at once bring a few
+// dozen bodies, joints and contacts into the solver in one step, and its
+// lists would otherwise grow then, beyond the pools' largest blocks.
+class RoomySolver final : public btSequentialImpulseConstraintSolver {
+ public:
+  RoomySolver() {
+    m_tmpSolverBodyPool.reserve(128);
+    m_tmpSolverContactConstraintPool.reserve(256);
+    m_tmpSolverNonContactConstraintPool.reserve(256);
+    m_tmpSolverContactFrictionConstraintPool.reserve(512);
+    m_tmpConstraintSizesPool.reserve(64);
+    m_orderTmpConstraintPool.reserve(512);
+    m_orderNonContactConstraintPool.reserve(256);
+    m_orderFrictionConstraintPool.reserve(512);
+  }
+};
+
 // The Bullet objects of one world. A fresh one per scene load: a reused world
 // carries solver and cache state from the previous run. The collision
 // configuration (the pair algorithms and the pools their records and contact
@@ -330,7 +353,7 @@ struct Bullet {
   }
   btCollisionDispatcher dispatcher;
   btDbvtBroadphase broadphase;
-  btSequentialImpulseConstraintSolver solver;
+  RoomySolver solver;
   World world;
 };
 
@@ -441,7 +464,8 @@ struct PhysicsWorld::Impl {
   std::uint64_t steps = 0;
   std::uint64_t loadCount = ~std::uint64_t{0};
   bool resetPending = false;
-  bool sizePools = false;  // after the next step: headroom in the block pools
+  bool freshWorld = false;  // made at the unload: the next step keeps it
+  bool sizePools = false;   // after the next step: headroom in the block pools
   bool refusedPose = false;
   bool profiling = false;
   bool refreshEveryBox = false;  // kept for the next world
@@ -540,9 +564,11 @@ struct PhysicsWorld::Impl {
     b.body->setGravity(rb.useGravity && !b.kinematic ? bt(gravity) : btVector3(0, 0, 0));
   }
 
-  // Drops every Bullet object from the world and starts a fresh world; the
-  // records stay and are added again at the next step, in creation order.
-  void resetWorld() {
+  // Drops every Bullet object from the world and starts a fresh world (or
+  // keeps the world, when it was made fresh at the unload and nothing has
+  // been added to it since); the records stay and are added again at the
+  // next step, in creation order.
+  void resetWorld(bool makeWorld = true) {
     for (auto& j : joints)
       if (j->inWorld) {
         bullet->world.removeConstraint(j->constraint.get());
@@ -552,7 +578,7 @@ struct PhysicsWorld::Impl {
     for (auto& c : colliders) removeFromWorld(*c);
     // Colliders attach again at the next step, statics first, in creation order.
     for (auto& c : colliders) detach(*c);
-    newWorld();
+    if (makeWorld) newWorld();
     touching.clear();
     for (auto& b : bodies) {
       b->placed = false;
@@ -910,7 +936,8 @@ struct PhysicsWorld::Impl {
       std::erase_if(colliders, [](const std::unique_ptr<ColliderRec>& c) { return !c->comp; });
     }
     if (sc.loadCount() != loadCount || resetPending) {
-      if (loadCount != ~std::uint64_t{0} || resetPending) resetWorld();
+      if (loadCount != ~std::uint64_t{0} || resetPending) resetWorld(!freshWorld);
+      freshWorld = false;
       loadCount = sc.loadCount();
       resetPending = false;
       sizePools = true;
@@ -1275,6 +1302,7 @@ PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {
   impl_->begins.reserve(256);
   impl_->targets.reserve(64);
   impl_->moving.reserve(256);
+  impl_->joints.reserve(64);  // two rag dolls' joints
   gContactAddedCallback = &combineMaterials;
 }
 
@@ -1347,7 +1375,15 @@ void PhysicsWorld::setRefreshEveryBox(bool on) {
 
 void PhysicsWorld::setLookAtEveryCollider(bool on) { impl_->lookAtEvery = on; }
 
-void PhysicsWorld::sceneUnloading() { impl_->resetPending = true; }
+void PhysicsWorld::sceneUnloading() {
+  // The next scene's world is made now, in the frame that loads the scene,
+  // not at its first step (a frame without a step would leave that to the
+  // next one, a frame of play); so is the blocks' room for its first step.
+  impl_->resetWorld();
+  impl_->freshWorld = true;
+  impl_->resetPending = true;
+  reservePoolHeadroom();
+}
 
 void PhysicsWorld::addBody(RigidBody& rb) {
   if (rb.record_) return;

@@ -53,6 +53,7 @@ void Ragdoll::build() {
   float share = n > 0 && std::isfinite(mass) && mass > 0.0f ? mass / static_cast<float>(n) : 1.0f;
   bodies_.clear();
   parentBone_.assign(n, -1);
+  joints_.reserve(n);
   for (std::size_t i = 0; i < n; ++i) {
     GameObject& g = *boneObjects[i];
     if (!g.getComponent<CapsuleCollider>()) {
@@ -113,15 +114,18 @@ void Ragdoll::unjoin() {
 void Ragdoll::setState(State s) {
   if (s == state_) return;
   state_ = s;
+  // The bones in place (no list made: this runs in the middle of play).
   if (s == State::Dead) {
-    for (RigidBody* b : boneBodies()) {
-      b->setKinematic(false);
-      b->setUseGravity(true);
-    }
+    for (std::size_t i = 0; i < bodies_.size(); ++i)
+      if (RigidBody* b = bodies_[i]) {
+        b->setKinematic(false);
+        b->setUseGravity(true);
+      }
     join();
   } else {
     unjoin();
-    for (RigidBody* b : boneBodies()) b->setKinematic(true);
+    for (std::size_t i = 0; i < bodies_.size(); ++i)
+      if (RigidBody* b = bodies_[i]) b->setKinematic(true);
   }
 }
 

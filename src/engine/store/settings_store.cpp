@@ -10,6 +10,8 @@
 #include <fcntl.h>
 #include <functional>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -36,6 +38,18 @@ constexpr const char* kCreateTable =
     " text_value TEXT,"
     " CHECK ((int_value IS NULL) <> (text_value IS NULL))"
     ") STRICT, WITHOUT ROWID";
+
+// How the settings table reads back from the file: SQLite keeps the text of
+// the statement that made it, less the "IF NOT EXISTS".
+const std::string& expectedLayout() {
+  static const std::string layout = [] {
+    constexpr std::string_view kMade = kCreateTable;
+    constexpr std::string_view kPrefix = "CREATE TABLE IF NOT EXISTS ";
+    static_assert(kMade.substr(0, kPrefix.size()) == kPrefix);
+    return "table settings CREATE TABLE " + std::string(kMade.substr(kPrefix.size()));
+  }();
+  return layout;
+}
 
 constexpr const char* kUpsert =
     "INSERT INTO settings (key, int_value, text_value) VALUES (?1, ?2, ?3)"
@@ -404,6 +418,22 @@ struct SettingsStore::Impl {
     if (!fresh && (appId != kApplicationId || version != kSchemaVersion)) {
       reason = fmt::format("not a settings database (application id {}, version {})", appId, version);
       return Verdict::Unusable;
+    }
+
+    if (!fresh) {
+      // Our id and version, so exactly our table and nothing beside it. A
+      // table whose rules were edited (a narrower range, a dropped check) or
+      // a trigger or index someone added would refuse or change the game's
+      // writes later, every commit failing; such a file is set aside now.
+      std::string layout;
+      if ((rc = queryText("SELECT coalesce(group_concat(type || ' ' || name || ' ' || coalesce(sql, ''), char(10)), '')"
+                          " FROM sqlite_schema",
+                          layout)) != SQLITE_OK)
+        return fail(rc, "reading the table layout", reason);
+      if (layout != expectedLayout()) {
+        reason = "unexpected table layout";
+        return Verdict::Unusable;
+      }
     }
 
     std::string mode;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <type_traits>
 
 #include <fmt/format.h>
 
@@ -49,9 +50,14 @@ std::string levelText(std::int32_t level) { return kLevelPrefix + std::to_string
 // A stored value that the game cannot have written (the file was edited by
 // hand or damaged) is replaced by the nearest one it can have, written back
 // so that every later read agrees, and reported once in one warning line.
-std::int32_t mended(const IntKey& key, std::int32_t stored, std::int32_t fixed, const std::string& why) {
+// `why` is a text, or makes one (only when the stored value is mended).
+template <class Why>
+std::int32_t mended(const IntKey& key, std::int32_t stored, std::int32_t fixed, const Why& why) {
   if (stored == fixed) return stored;
-  Log::warning(fmt::format("settings: stored {} {} {}; using {}", key.name, stored, why, fixed));
+  std::string because;
+  if constexpr (std::is_invocable_v<const Why&>) because = why();
+  else because = why;
+  Log::warning(fmt::format("settings: stored {} {} {}; using {}", key.name, stored, because, fixed));
   writeKey(key, fixed);
   return fixed;
 }
@@ -115,10 +121,11 @@ std::int32_t CharacterData::PriceAt(const IntKey& moneyKey, std::int32_t level) 
 
 void CharacterData::ReadUpgrade(Upgrade& u) {
   const std::int32_t level = readKey(u.levelKey);
-  u.level =
-      mended(u.levelKey, level, std::clamp(level, 1, kMaxLevel), fmt::format("is not a level from 1 to {}", kMaxLevel));
+  u.level = mended(u.levelKey, level, std::clamp(level, 1, kMaxLevel),
+                   [] { return fmt::format("is not a level from 1 to {}", kMaxLevel); });
+  const std::int32_t at = u.level;
   u.money = mended(u.moneyKey, readKey(u.moneyKey), PriceAt(u.moneyKey, u.level),
-                   fmt::format("is not the price at level {}", u.level));
+                   [at] { return fmt::format("is not the price at level {}", at); });
 }
 
 std::int32_t CharacterData::ReadTotalMoney() {
@@ -129,7 +136,11 @@ std::int32_t CharacterData::ReadTotalMoney() {
 // The levels are known from creation on, so that components whose first frame
 // runs before this one's (the offline reward reads the standby level) see the
 // stored values, whatever their order in the scene.
-void CharacterData::onCreate() { ReadLevels(); }
+void CharacterData::onCreate() {
+  // The analytics client takes its room now, at load, not in a frame of play.
+  analytics();
+  ReadLevels();
+}
 
 void CharacterData::onFirstFrame() {
   analytics().Initialize();
@@ -257,12 +268,12 @@ void CharacterData::PulsePen() {
 }
 
 void CharacterData::CountMoney(std::int32_t _TotalMoney, std::int32_t money) {
-  auto counter = std::make_shared<int>(_TotalMoney);
+  // The label shows each value the tween writes (the writer runs just before
+  // the update callback would).
   const int end = addMoney(_TotalMoney, money);
   Ref<Text> label = totalMoneyText;
-  tweens()
-      .to([counter] { return *counter; }, [counter](int v) { *counter = v; }, end, kCountTime)
-      .onUpdate([counter, label] { setText(label, std::to_string(*counter)); });
+  tweens().to([_TotalMoney] { return _TotalMoney; }, [label](int v) { setText(label, std::to_string(v)); }, end,
+              kCountTime);
 }
 
 void CharacterData::ResultMoney() {
@@ -320,8 +331,11 @@ void CharacterData::GALevelComplete() {
 
 void CharacterData::GAPropLevel(std::string_view propName, std::int32_t levelNumber) {
   Log::info("===>GAEventLog:Progression_props:Level");
-  const std::string text = std::string(propName) + "Level_" + std::to_string(levelNumber);
-  analytics().AddProgressionEvent(GAProgressionStatus::Undefined, text, "LevelProgress");
+  // "SpringPenLevel_2": the names are the game's own and short.
+  char text[64];
+  const auto made = fmt::format_to_n(text, sizeof text, "{}Level_{}", propName, levelNumber);
+  analytics().AddProgressionEvent(GAProgressionStatus::Undefined,
+                                  std::string_view(text, std::min(made.size, sizeof text)), "LevelProgress");
 }
 
 }  // namespace sf::game

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <string>
 
+#include "engine/base/datetime.h"
+#include "engine/base/float_text.h"
 #include "engine/base/log.h"
 #include "engine/core/transform_tweens.h"
 #include "game/economy/character_data.h"
@@ -48,17 +50,17 @@ void StandbyRewards::onFirstFrame() {
   }
 
   currentTime = clock().now();
-  Log::info("程序开始时间：" + formatDefault(currentTime));
+  Log::info("程序开始时间：", formatDefaultText(currentTime).view());
   const std::string stamp = readKey(keys::TheLastRunTime);
-  Log::info("1111111111111:  " + stamp);
+  Log::info("1111111111111:  ", stamp);
   if (stamp == "0") {
     Log::info("22222222222222");
     return;
   }
   if (auto parsed = parseMdy(stamp)) theLastRunTime = *parsed;
   const std::int32_t elapsed = GetDeltaMinutes(theLastRunTime, currentTime);
-  Log::info("theLastRunTime" + formatDefault(theLastRunTime));
-  Log::info(std::to_string(static_cast<std::int64_t>(elapsed) + 1) + "_aaaaaa");
+  Log::info("theLastRunTime", formatDefaultText(theLastRunTime).view());
+  Log::info(intText(static_cast<std::int64_t>(elapsed) + 1), "_aaaaaa");
   const std::int32_t counted = std::min(addMoney(elapsed, 1), kMaxMinutes);
   const std::int32_t level = characterData ? characterData->standbyRewardLevel : 0;
   standbyRewardMoney = RewardFor(level, counted);
@@ -66,8 +68,8 @@ void StandbyRewards::onFirstFrame() {
   const std::int32_t minutes = counted - 60 * hours;
   if (Text* t = timerText.get()) t->text = std::to_string(hours) + " H " + std::to_string(minutes) + " Min";
   if (Text* t = buttonText.get()) t->text = std::to_string(standbyRewardMoney);
-  Log::info("待机总时间差(分钟)：" + std::to_string(counted) + "（" + std::to_string(hours) + "小时" +
-            std::to_string(minutes) + "分钟），待机奖励：" + std::to_string(standbyRewardMoney));
+  Log::info("待机总时间差(分钟)：", intText(counted), "（", intText(hours), "小时", intText(minutes),
+            "分钟），待机奖励：", intText(standbyRewardMoney));
 }
 
 void StandbyRewards::onDestroy() { killTweens(transform(), false); }

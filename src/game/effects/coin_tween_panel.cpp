@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/base/float_text.h"
 #include "engine/base/log.h"
 #include "engine/base/random.h"
 #include "game/effects/coin_tween.h"
@@ -125,6 +126,6 @@ void CoinTweenPanel::TweenCompleteAction(std::int32_t index, std::int32_t finalc
   if (returnAction) returnAction();
 }
 
-void CoinTweenPanel::AddCoin(std::int32_t coin) { Log::info("金币+" + std::to_string(coin)); }
+void CoinTweenPanel::AddCoin(std::int32_t coin) { Log::info("金币+", intText(coin)); }
 
 }  // namespace sf::game

@@ -54,12 +54,22 @@ std::int32_t AndroidTaptic::LightAmplitude = 40;
 std::int32_t AndroidTaptic::MediumAmplitude = 120;
 std::int32_t AndroidTaptic::HeavyAmplitude = 255;
 std::int32_t AndroidTaptic::_sdkVersion = -1;
-std::vector<std::int64_t> AndroidTaptic::_successPattern;
-std::vector<std::int32_t> AndroidTaptic::_successPatternAmplitude;
-std::vector<std::int64_t> AndroidTaptic::_warningPattern;
-std::vector<std::int32_t> AndroidTaptic::_warningPatternAmplitude;
-std::vector<std::int64_t> AndroidTaptic::_failurePattern;
-std::vector<std::int32_t> AndroidTaptic::_failurePatternAmplitude;
+namespace {
+// The patterns' room is taken when the program starts, so that the first
+// pulse of a game (which fills them in) takes no memory.
+template <class T>
+std::vector<T> patternRoom() {
+  std::vector<T> v;
+  v.reserve(8);
+  return v;
+}
+}  // namespace
+std::vector<std::int64_t> AndroidTaptic::_successPattern = patternRoom<std::int64_t>();
+std::vector<std::int32_t> AndroidTaptic::_successPatternAmplitude = patternRoom<std::int32_t>();
+std::vector<std::int64_t> AndroidTaptic::_warningPattern = patternRoom<std::int64_t>();
+std::vector<std::int32_t> AndroidTaptic::_warningPatternAmplitude = patternRoom<std::int32_t>();
+std::vector<std::int64_t> AndroidTaptic::_failurePattern = patternRoom<std::int64_t>();
+std::vector<std::int32_t> AndroidTaptic::_failurePatternAmplitude = patternRoom<std::int32_t>();
 JavaHandle AndroidTaptic::PlayerClass;
 JavaHandle AndroidTaptic::CurrentActivity;
 JavaHandle AndroidTaptic::AndroidVibrator;

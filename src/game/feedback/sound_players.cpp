@@ -25,7 +25,7 @@ void BGMManager::PlayBgm(std::int32_t index) {
   s->stop();
   s->clip = clip;
   s->play();
-  Log::info("AudioManager:PlayBgm" + clip);
+  Log::info("AudioManager:PlayBgm", clip);
 }
 
 void BGMManager::PlayBgmClip(std::int32_t index) {
@@ -50,7 +50,7 @@ void SFXManager::PlayClip(std::int32_t index) {
   if (!s) return;
   const std::string& clip = clip_list[static_cast<std::size_t>(index)];
   s->playOneShot(clip);
-  Log::info("AudioManager:PlaySFX" + clip);
+  Log::info("AudioManager:PlaySFX", clip);
 }
 
 void SFXManager::Play(std::int32_t index) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/android/platform_info.h"
+#include "engine/base/float_text.h"
 #include "engine/base/log.h"
 #include "engine/core/time.h"
 #include "game/common/settings_keys.h"
@@ -31,7 +32,7 @@ void VibratorManager::Trigger(std::int32_t level) {
   }
   try {
     AndroidTaptic::Haptic(static_cast<HapticTypes>(level));
-    Log::info("[VibratorManager]:Trigger" + std::to_string(level));
+    Log::info("[VibratorManager]:Trigger", intText(level));
   } catch (const std::exception& e) {
     Log::info(e.what());
   } catch (...) {

@@ -280,7 +280,7 @@ void PlayerController::FirstFly() {
     RigidBody* b = rb.get();
     const float vy = b ? b->velocity().y : 0.0f;
     const float riseTime = vy / kGravity;
-    Log::info("初始Y轴飞行速度：" + floatText(vy));
+    Log::info("初始Y轴飞行速度：", floatText(vy));
     GameObject* me = &transform();
     tweenRotate(*me, {0.0f, 0.0f, -90.0f}, riseTime).setEasing(Ease::InQuad).onComplete([me, riseTime] {
       tweenRotate(*me, {0.0f, 0.0f, -130.0f}, riseTime).setEasing(Ease::OutQuad);

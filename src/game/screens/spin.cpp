@@ -107,7 +107,7 @@ void Spin::Press() {
   if (inside(minPerfectRange, maxPerfectRange)) {
     zoomLabel(0);
   } else if (inside(minAmazingRange, maxAmazingRange)) {
-    Log::info("AMAZING!" + floatText(value));
+    Log::info("AMAZING!", floatText(value));
     if (data) data->firstFlyHeight *= low ? 1.1f : 0.9f;
     zoomLabel(1);
     if (data) data->firstFlyDistance *= 0.85f;

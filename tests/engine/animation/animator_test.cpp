@@ -95,6 +95,10 @@ TEST_F(AnimatorTest, BoolParameterSwitchesStateAndOneShotClipHoldsItsEnd) {
   load(kFigure);
   frames(2);
   EXPECT_FALSE(anim().getBool("isJump"));
+  // A parameter shows in the dump once it is set, not before.
+  nlohmann::json before;
+  anim().dumpState(before);
+  EXPECT_TRUE(before["animatorParameters"].empty()) << before.dump();
   anim().setBool("isJump", true);
   EXPECT_TRUE(anim().getBool("isJump"));
   frames(1);

@@ -373,6 +373,26 @@ const BadFile kBadFiles[] = {
        bytes[at + 2] = 'z';  // "Kez10..." now sorts after every "Key..."
        writeFile(p, bytes);
      }},
+    {"table rules edited",
+     [](const std::string& p) {
+       // Found by fuzzing: the file keeps the text of its table's rules, and
+       // a changed range made every later commit of the game fail.
+       makeFilledStore(p);
+       std::string bytes = readFile(p);
+       const std::size_t at = bytes.find("AND 2147483647");
+       ASSERT_NE(at, std::string::npos);
+       bytes.replace(at, 14, "AND 0000000100");
+       writeFile(p, bytes);
+     }},
+    {"trigger added",
+     [](const std::string& p) {
+       makeFilledStore(p);
+       sqlite3* db = nullptr;
+       sqlite3_open(p.c_str(), &db);
+       sqlite3_exec(db, "CREATE TRIGGER wipe AFTER INSERT ON settings BEGIN DELETE FROM settings; END", nullptr,
+                    nullptr, nullptr);
+       sqlite3_close(db);
+     }},
     {"header of another version",
      [](const std::string& p) {
        makeFilledStore(p);

@@ -88,5 +88,27 @@ TEST_F(JsonlAnalyticsClientTest, QueueKeepsTheNewestLines) {
   EXPECT_FALSE(std::filesystem::exists(dir_ / JsonlAnalyticsClient::kFileName));
 }
 
+// The line is written by hand; each text must come out as the JSON library
+// writes it (quotes and backslashes escaped, control characters as escapes,
+// UTF-8 as it is, invalid bytes replaced).
+TEST(AnalyticsJsonText, WritesTextsAsTheJsonLibraryDoes) {
+  const std::vector<std::string> texts = {"",
+                                          "Level_Start",
+                                          "SpringPenLevel_12",
+                                          "say \"hi\"",
+                                          "back\\slash/",
+                                          "tab\tnew\nline\r\b\f",
+                                          std::string("nul\0byte", 8),
+                                          "\x01\x1f\x7f",
+                                          "金币+5",
+                                          "bad \xff\xfe utf8 \xc3",
+                                          "~!@#$%^&*()_+{}|:<>?"};
+  for (const std::string& t : texts) {
+    std::string out = "prefix:";
+    appendJsonString(out, t);
+    EXPECT_EQ(out, "prefix:" + nlohmann::json(t).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)) << t;
+  }
+}
+
 }  // namespace
 }  // namespace sf::game::test

@@ -210,12 +210,10 @@ void main() {
 }
 )";
 
-// A full-screen triangle (the smoothing pass).
-inline constexpr const char* kScreenVertex = R"(
-void main() {
-  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
-  gl_Position = vec4(p, 1.0, 1.0);
-}
+// The smoothing pass' rectangles, given on the screen (-1 to 1).
+inline constexpr const char* kSmoothVertex = R"(
+layout(location = 0) in vec3 aPos;
+void main() { gl_Position = vec4(aPos.xy, 1.0, 1.0); }
 )";
 
 // Smooth edges after the fact, for software rasterisers, where drawing four
@@ -289,7 +287,7 @@ inline constexpr ProgramBodies kPrograms[] = {
     {"lit_waves", kLitVertex, kLitFragment, "#define WAVES\n"},
     {"lit_rim", kLitVertex, kLitFragment, "#define RIM\n"},
     {"sky", kSkyVertex, kSkyFragment, ""},
-    {"smooth", kScreenVertex, kSmoothFragment, ""},
+    {"smooth", kSmoothVertex, kSmoothFragment, ""},
     {"flat", kFlatVertex, kFlatFragment, ""},
     {"outline", kOutlineVertex, kOutlineFragment, ""},
 };

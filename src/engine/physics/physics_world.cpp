@@ -1302,6 +1302,9 @@ PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {
   impl_->begins.reserve(256);
   impl_->targets.reserve(64);
   impl_->moving.reserve(256);
+  impl_->changed.reserve(1024);
+  impl_->looking.reserve(1024);
+  impl_->movingTriggers.reserve(64);
   impl_->joints.reserve(64);  // two rag dolls' joints
   gContactAddedCallback = &combineMaterials;
 }

@@ -270,7 +270,11 @@ class RoomySolver final : public btSequentialImpulseConstraintSolver {
 // is kept: making it anew fills megabytes of pool at every reload.
 struct Bullet {
   explicit Bullet(btCollisionConfiguration& config)
-      : dispatcher(&config), world(&dispatcher, &broadphase, &solver, &config) {}
+      : dispatcher(&config), world(&dispatcher, &broadphase, &solver, &config) {
+    // The trees' walk stacks start small and double when a walk goes deep
+    // (beyond the pools' largest block): room for the deepest walks now.
+    for (btDbvt& tree : broadphase.m_sets) tree.m_stkStack.reserve(1024);
+  }
   btCollisionDispatcher dispatcher;
   btDbvtBroadphase broadphase;
   RoomySolver solver;

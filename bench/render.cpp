@@ -11,11 +11,14 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/options.h"
 #include "app/resources.h"
@@ -132,11 +135,13 @@ void BM_RenderFrame(benchmark::State& state) {
     // -1: the renderer's own choice; -2: no smoothing at all.
     if (state.range(3) >= 0) r.setSamples(static_cast<int>(state.range(3)));
     if (state.range(3) == -2) r.setSamples(0);
-    // The fifth: what of the renderer's culling and ordering is switched off
-    // (1: culling, 2: front-to-back order, 3: both), to measure each.
+    // The fifth: what of the renderer's ways to draw less is switched off
+    // (bits: 1 culling, 2 front-to-back order, 4 leaving out what panels
+    // cover), to measure each.
     sf::frontend::RenderOptions options;
     options.cull = (state.range(4) & 1) == 0;
     options.frontToBack = (state.range(4) & 2) == 0;
+    options.cover = (state.range(4) & 4) == 0;
     r.setOptions(options);
 
     // The process's processor time (every rasteriser thread included), which
@@ -148,12 +153,23 @@ void BM_RenderFrame(benchmark::State& state) {
              static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
     };
     const double cpu0 = cpu();
+    std::vector<double> frameMs;
+    frameMs.reserve(4096);
     for (auto _ : state) {
+      const auto t0 = std::chrono::steady_clock::now();
       r.drawFrame();
       std::vector<std::uint8_t> px = r.readPixels();  // waits for the frame to finish
       benchmark::DoNotOptimize(px.data());
+      frameMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
     }
     state.counters["cpu_ms"] = (cpu() - cpu0) / static_cast<double>(state.iterations()) * 1e3;
+    // The frames' spread: the median and the slowest tenth's start.
+    std::sort(frameMs.begin(), frameMs.end());
+    auto at = [&frameMs](double q) {
+      return frameMs.empty() ? 0.0 : frameMs[static_cast<std::size_t>(q * static_cast<double>(frameMs.size() - 1))];
+    };
+    state.counters["p50_ms"] = at(0.5);
+    state.counters["p90_ms"] = at(0.9);
     // Each pass on its own (waited for one by one), over a few more frames.
     r.setPassTiming(true);
     constexpr int kTimed = 10;
@@ -181,7 +197,7 @@ void BM_RenderFrame(benchmark::State& state) {
 }
 // The fourth argument: samples a pixel (MSAA), -1 the renderer's own choice
 // (smoothing after the fact on software rasterisers), -2 no smoothing; the
-// fifth: culling (1) and front-to-back order (2) switched off.
+// fifth: culling (1), front-to-back order (2) and covering (4) switched off.
 BENCHMARK(BM_RenderFrame)
     ->ArgNames({"w", "h", "scene", "samples", "off"})
     ->Args({540, 960, 0, -1, 0})

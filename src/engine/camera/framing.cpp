@@ -28,14 +28,14 @@ void addBox(Bounds3& b, Vec3 center, Quat rot, Vec3 h) {
 }
 
 void addSphere(Bounds3& b, Vec3 center, Vec3 scale, const SphereCollider& sphere) {
-  b.add(center, std::fabs(sphere.radius) * largest(scale));
+  b.add(center, std::fabs(sphere.radius()) * largest(scale));
 }
 
 void addCapsule(Bounds3& b, Vec3 center, Quat rot, Vec3 scale, const CapsuleCollider& capsule) {
-  int axis = std::clamp(capsule.direction, 0, 2);
+  int axis = std::clamp(capsule.direction(), 0, 2);
   float along = axis == 0 ? scale.x : axis == 1 ? scale.y : scale.z;
-  float r = std::fabs(capsule.radius) * largest(scale);
-  float half = std::max(0.0f, std::fabs(capsule.height * along) * 0.5f - r);
+  float r = std::fabs(capsule.radius()) * largest(scale);
+  float half = std::max(0.0f, std::fabs(capsule.height() * along) * 0.5f - r);
   Vec3 dir{axis == 0 ? 1.0f : 0.0f, axis == 1 ? 1.0f : 0.0f, axis == 2 ? 1.0f : 0.0f};
   Vec3 d = rot.rotate(dir) * half;
   b.add(center + d, r);
@@ -55,10 +55,10 @@ void addCollider(Bounds3& b, const Collider& c, Shape shape) {
   const GameObject& g = c.gameObject();
   Vec3 scale = g.lossyScale();
   Quat rot = g.rotation();
-  Vec3 center = g.position() + rot.rotate(c.center * scale);
+  Vec3 center = g.position() + rot.rotate(c.center() * scale);
   switch (shape) {
     case Shape::Box:
-      addBox(b, center, rot, static_cast<const BoxCollider&>(c).size * scale * 0.5f);
+      addBox(b, center, rot, static_cast<const BoxCollider&>(c).size() * scale * 0.5f);
       break;
     case Shape::Sphere:
       addSphere(b, center, scale, static_cast<const SphereCollider&>(c));
@@ -101,6 +101,39 @@ void GroupBounds::collect(const GameObject& g) {
   for (std::size_t i = 0; i < g.childCount(); ++i) collect(*g.child(i));
 }
 
+void GroupBounds::takeStamps(std::vector<std::uint64_t>& into) const {
+  into.clear();
+  for (const Entry& e : colliders_) {
+    into.push_back(e.collider->gameObject().worldStamp());
+    into.push_back(e.collider->shapeVersion());
+  }
+}
+
+namespace {
+// The last bounds any group worked out, for another group of the same roots.
+struct LastBounds {
+  std::uint64_t scene = 0;  // the scene's serial
+  std::uint64_t structure = 0;
+  std::vector<GameObject*> roots;
+  std::vector<std::uint64_t> stamps;
+  Bounds3 bounds;
+};
+LastBounds& lastBounds() {
+  static LastBounds last;
+  return last;
+}
+}  // namespace
+
+void GroupBounds::reserve(std::size_t roots, std::size_t colliders) {
+  roots_.reserve(roots);
+  colliders_.reserve(colliders);
+  stamps_.reserve(2 * colliders);
+  seen_.reserve(2 * colliders);
+  LastBounds& last = lastBounds();
+  last.roots.reserve(std::max(roots, last.roots.capacity()));
+  last.stamps.reserve(std::max(2 * colliders, last.stamps.capacity()));
+}
+
 Bounds3 GroupBounds::of(std::span<GameObject* const> roots) {
   const Scene* scene = nullptr;
   for (GameObject* g : roots)
@@ -117,10 +150,27 @@ Bounds3 GroupBounds::of(std::span<GameObject* const> roots) {
     colliders_.clear();
     for (GameObject* g : roots)
       if (g) collect(*g);
+    known_ = false;
   }
-  Bounds3 b;
-  for (const Entry& e : colliders_) addCollider(b, *e.collider, static_cast<Shape>(e.shape));
-  return b;
+  takeStamps(seen_);
+  if (known_ && seen_ == stamps_) return bounds_;
+  LastBounds& last = lastBounds();
+  if (last.scene == scene->serial() && last.structure == structure_ && last.stamps == seen_ &&
+      std::equal(roots.begin(), roots.end(), last.roots.begin(), last.roots.end())) {
+    bounds_ = last.bounds;
+  } else {
+    Bounds3 b;
+    for (const Entry& e : colliders_) addCollider(b, *e.collider, static_cast<Shape>(e.shape));
+    bounds_ = b;
+    last.scene = scene->serial();
+    last.structure = structure_;
+    last.roots.assign(roots.begin(), roots.end());
+    last.stamps = seen_;
+    last.bounds = b;
+  }
+  stamps_.swap(seen_);
+  known_ = true;
+  return bounds_;
 }
 
 ScreenRect projectBounds(const CameraView& view, const Bounds3& b) {

@@ -35,15 +35,15 @@ class Collider;
 // the roots are found once and found again only when the scene's structure
 // changes (an object made, destroyed, switched on or off, re-parented, a
 // component switched), so a frame walks no tree and tests no component's type.
-// The bounds are the same to the bit as colliderBounds'.
+// The bounds are the same to the bit as colliderBounds'. They are worked out
+// again only when a collider's object moved (its world stamp) or its shape
+// changed since the last look, by this group or by another one of the same
+// roots in the scene (the camera and the bot watch the same pair).
 class GroupBounds {
  public:
   Bounds3 of(std::span<GameObject* const> roots);
   // Room for a group of this size, so that looking it up takes no memory.
-  void reserve(std::size_t roots, std::size_t colliders) {
-    roots_.reserve(roots);
-    colliders_.reserve(colliders);
-  }
+  void reserve(std::size_t roots, std::size_t colliders);
 
  private:
   struct Entry {
@@ -51,11 +51,17 @@ class GroupBounds {
     std::uint8_t shape;
   };
   void collect(const GameObject& g);
+  // What the bounds were worked out from: each collider's object's world
+  // stamp and the collider's shape version.
+  void takeStamps(std::vector<std::uint64_t>& into) const;
 
   const Scene* scene_ = nullptr;
   std::uint64_t structure_ = 0;
   std::vector<GameObject*> roots_;
   std::vector<Entry> colliders_;
+  std::vector<std::uint64_t> stamps_, seen_;
+  Bounds3 bounds_;
+  bool known_ = false;
 };
 
 // A camera pose and lens: the camera looks along its +Z, +Y up, +X right.

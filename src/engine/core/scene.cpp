@@ -41,6 +41,7 @@ void GameObject::setActive(bool active) {
   bool was = activeInHierarchy();
   activeSelf_ = active;
   scene_->noteStructureChange();
+  scene_->noteMakeUpChange(*this);
   if (was != activeInHierarchy()) scene_->notifyActiveChanged(*this);
 }
 
@@ -77,6 +78,7 @@ void GameObject::setParent(GameObject* p, bool keepWorld) {
   if (worldValid_) forgetWorld();
   if (p) p->children_.push_back(this);
   scene_->noteStructureChange();
+  scene_->noteMakeUpChange(*this);
   if (keepWorld) {
     setPosition(wp);
     setRotation(wr);
@@ -113,8 +115,14 @@ void GameObject::computeWorld() const {
 void GameObject::forgetWorld() const {
   worldValid_ = false;
   ++worldStamp_;
+  if (watchers_) tellWatchers(false);
   for (const GameObject* c : children_)
     if (c->worldValid_) c->forgetWorld();
+}
+
+void GameObject::tellWatchers(bool makeUp) const {
+  for (const auto& c : components_)
+    if (c->watching_) c->objectChanged(makeUp);
 }
 
 Vec3 GameObject::position() const {
@@ -167,6 +175,7 @@ Component& GameObject::addComponentPtr(std::unique_ptr<Component> c) {
   if (!c->typeName_) c->typeName_ = &ComponentTypes::nameOf(*c);
   components_.push_back(std::move(c));
   scene_->noteStructureChange();
+  scene_->noteMakeUpChange(*this);
   if (!template_) scene_->registerComponent(ref);
   return ref;
 }
@@ -189,7 +198,16 @@ void GameObject::collectInChildren(const std::function<bool(Component*)>& fn, bo
 void Component::setEnabled(bool e) {
   if (enabled_ == e) return;
   enabled_ = e;
-  if (gameObject_) gameObject_->scene().noteStructureChange();
+  if (!gameObject_) return;
+  gameObject_->scene().noteStructureChange();
+  if (gameObject_->watchers_) gameObject_->tellWatchers(true);
+}
+
+void Component::watchObject(bool on) {
+  if (on == watching_ || !gameObject_) return;
+  watching_ = on;
+  if (on) ++gameObject_->watchers_;
+  else --gameObject_->watchers_;
 }
 
 bool Component::isActiveAndEnabled() const { return enabled_ && gameObject_->activeInHierarchy(); }
@@ -319,6 +337,8 @@ void Material::setColor(std::string_view p, Color value) {
 // --------------------------------------------------------------------- Scene
 
 Scene::Scene() {
+  static std::uint64_t scenes = 0;
+  serial_ = ++scenes;
   // Lists as long as a panel's whole subtree switched on at once (the main
   // scene's have up to a few hundred objects and components). The lists
   // swapped with the lent ones have the same room, so that no list short of
@@ -335,6 +355,8 @@ Scene::~Scene() {
   // Delete children before parents; no hooks run at teardown.
   onObjectDeleted = nullptr;
   live_.clear();
+  frameHooks_.clear();
+  afterUpdateHooks_.clear();
   pendingStart_.clear();
   for (auto& o : objects_) o->components_.clear();
   objects_.clear();
@@ -354,7 +376,7 @@ GameObject& Scene::createObject(std::string name, GameObject* parent) {
 }
 
 void Scene::registerComponent(Component& c) {
-  live_.push_back(&c);
+  addLive(c);
   if (c.gameObject().activeInHierarchy()) {
     c.created_ = true;
     c.onCreate();
@@ -427,23 +449,30 @@ void Scene::runFirstFrameHooks() {
   pendingStart_.insert(pendingStart_.begin(), later.begin(), later.end());
 }
 
-void Scene::runFrameHooks() {
-  // Index loop: components added during the loop are not started yet and skip.
-  for (std::size_t i = 0; i < live_.size(); ++i) {
-    Component* c = live_[i];
-    if (!c || !c->hasFrameHook_ || !c->started_ || !c->enabled_ || c->destroyRequested()) continue;
+template <class Call>
+void Scene::runHooks(std::vector<Component*>& list, bool Component::*has, Call call) {
+  // Index loop: components added during the loop are not started yet and
+  // skip. The list closes up behind the loop over the ones found to have no
+  // such hook (or gone); only additions can happen during the calls.
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    Component* c = list[i];
+    if (!c || !(c->*has)) continue;
+    list[kept++] = c;
+    if (!c->started_ || !c->enabled_ || c->destroyRequested()) continue;
     if (!c->gameObject_->activeInHierarchy()) continue;
-    c->onFrame();
+    call(*c);
+    if (!(c->*has)) --kept;  // it has none after all: the default ran
   }
+  list.resize(kept);
+}
+
+void Scene::runFrameHooks() {
+  runHooks(frameHooks_, &Component::hasFrameHook_, [](Component& c) { c.onFrame(); });
 }
 
 void Scene::runAfterUpdateHooks() {
-  for (std::size_t i = 0; i < live_.size(); ++i) {
-    Component* c = live_[i];
-    if (!c || !c->hasAfterUpdateHook_ || !c->started_ || !c->enabled_ || c->destroyRequested()) continue;
-    if (!c->gameObject_->activeInHierarchy()) continue;
-    c->onAfterUpdate();
-  }
+  runHooks(afterUpdateHooks_, &Component::hasAfterUpdateHook_, [](Component& c) { c.onAfterUpdate(); });
 }
 
 void Scene::forEachLiveComponent(const std::function<void(Component&)>& fn) {
@@ -458,6 +487,7 @@ void Scene::destroy(GameObject& object) {
   if (object.destroyRequested_) return;
   object.destroyRequested_ = true;
   noteStructureChange();
+  noteMakeUpChange(object);
   destroyQueue_.push_back(&object);
 }
 
@@ -465,7 +495,24 @@ void Scene::destroy(Component& component) {
   if (component.destroyRequested_) return;
   component.destroyRequested_ = true;
   noteStructureChange();
+  if (component.gameObject_) noteMakeUpChange(*component.gameObject_);
   destroyComponentQueue_.push_back(&component);
+}
+
+void Scene::noteMakeUpChange(const GameObject& object) {
+  // Most changes are to objects with nothing below them that watches; a
+  // walk of the subtree finds the rest.
+  if (object.watchers_) object.tellWatchers(true);
+  if (object.children_.empty()) return;
+  Borrowed<GameObject*> stackList(objectLists_);
+  std::vector<GameObject*>& stack = stackList.list;
+  for (GameObject* c : object.children_) stack.push_back(c);
+  while (!stack.empty()) {
+    const GameObject* g = stack.back();
+    stack.pop_back();
+    if (g->watchers_) g->tellWatchers(true);
+    for (GameObject* c : g->children_) stack.push_back(c);
+  }
 }
 
 void Scene::markPersistent(GameObject& object) {
@@ -490,7 +537,12 @@ void Scene::destroyNow(GameObject& object) {
   }
   for (auto& c : object.components_) c->detached_ = true;
   if (!pendingStart_.empty()) std::erase_if(pendingStart_, [&](Component* c) { return &c->gameObject() == &object; });
-  if (object.parent_) std::erase(object.parent_->children_, &object);
+  if (object.parent_) {
+    // Subtrees go children last first: the last child is the usual case.
+    GameObject::ChildList& siblings = object.parent_->children_;
+    if (!siblings.empty() && siblings.back() == &object) siblings.pop_back();
+    else std::erase(siblings, &object);
+  }
   object.parent_ = nullptr;
   if (object.worldValid_) object.forgetWorld();
   object.dead_ = true;
@@ -500,7 +552,10 @@ void Scene::destroyNow(GameObject& object) {
 void Scene::reap() {
   noteStructureChange();
   // The live list lets go first: it must never hold a deleted component.
-  std::erase_if(live_, [](Component* c) { return c == nullptr || c->detached_; });
+  const auto gone = [](Component* c) { return c == nullptr || c->detached_; };
+  std::erase_if(live_, gone);
+  std::erase_if(frameHooks_, gone);
+  std::erase_if(afterUpdateHooks_, gone);
   std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return o->dead_; });
 }
 
@@ -516,7 +571,8 @@ void Scene::flushDestroyed() {
       if (c->created_) c->onDestroy();
       scheduler().forget(*c);
       if (onObjectDeleted) onObjectDeleted(*c);
-      std::replace(live_.begin(), live_.end(), c, static_cast<Component*>(nullptr));
+      for (auto* list : {&live_, &frameHooks_, &afterUpdateHooks_})
+        std::replace(list->begin(), list->end(), c, static_cast<Component*>(nullptr));
       std::erase(pendingStart_, c);
       std::erase_if(g.components_, [&](auto& p) { return p.get() == c; });
       dirtyLive_ = true;

@@ -26,7 +26,6 @@
 #include "engine/base/math.h"
 #include "engine/core/fields.h"
 #include "engine/core/methods.h"
-#include "engine/base/block_pool.h"
 #include "engine/core/object.h"
 #include "engine/core/routine.h"
 
@@ -38,6 +37,7 @@ class Component;
 class GameObject final : public Object {
   friend class SceneLoader;
   friend class ComponentTypes;
+  friend class Component;
 
  public:
   explicit GameObject(Scene& scene, std::string name = "GameObject");
@@ -143,8 +143,12 @@ class GameObject final : public Object {
   }
   // The world pose is worked out once and kept until this object or one of
   // its parents moves. A kept pose implies kept poses all the way up, so
-  // forgetting stops at objects that hold none.
+  // forgetting stops at objects that hold none. Components watching the
+  // object are told (an object whose pose is not kept was told when it was
+  // forgotten and has not been read since).
   void forgetWorld() const;
+  // Tells the components that watch this object that it changed.
+  void tellWatchers(bool makeUp) const;
   void computeWorld() const;
   void collectInChildren(const std::function<bool(Component*)>& fn, bool includeInactive) const;
 
@@ -168,6 +172,7 @@ class GameObject final : public Object {
   mutable Vec3 worldPosition_{};
   mutable Quat worldRotation_{};
   mutable Vec3 worldScale_{1, 1, 1};
+  std::uint16_t watchers_ = 0;  // components watching this object
 };
 
 class Component : public Object {
@@ -200,6 +205,15 @@ class Component : public Object {
   virtual void onAppPause(bool /*paused*/) {}
   virtual void onAppFocus(bool /*focused*/) {}
   virtual void onAppQuit() {}
+  // For components that keep state worked out from their object (the
+  // physics' colliders) and asked for it with watchObject(true): the
+  // object's world pose may have changed (makeUp false: it or a parent
+  // moved, was scaled or re-parented), or its make-up did (makeUp true: it
+  // or a parent was activated, deactivated, re-parented or asked to be
+  // destroyed, or a component was added to it or a parent, switched on or
+  // off, or asked to be destroyed). Called at once, from inside the change:
+  // note it, do not change the scene.
+  virtual void objectChanged(bool /*makeUp*/) {}
 
   // The designer-set fields, listed once.
   virtual void fields(FieldVisitor&) {}
@@ -229,6 +243,10 @@ class Component : public Object {
   bool created() const { return created_; }
   bool started() const { return started_; }
 
+ protected:
+  // Starts or stops objectChanged calls for this component.
+  void watchObject(bool on);
+
  private:
   friend class Scene;
   friend class GameObject;
@@ -242,6 +260,7 @@ class Component : public Object {
   bool detached_ = false;  // leaves the live list at the next reap
   bool hasFrameHook_ = true;
   bool hasAfterUpdateHook_ = true;
+  bool watching_ = false;
 };
 
 template <class T, class... Args>
@@ -382,6 +401,8 @@ class Scene {
   // Deletes every object, persistent ones included, with their destroy hooks.
   void destroyEverything() { clearScene(false); }
   std::uint64_t loadCount() const { return loadCount_; }
+  // A number no other scene of the process has had.
+  std::uint64_t serial() const { return serial_; }
   // Changes whenever the scene's make-up changes: an object is created,
   // destroyed (or asked to be), activated, deactivated, re-parented, tagged
   // or marked persistent, a component is added, enabled, disabled or
@@ -389,6 +410,9 @@ class Scene {
   // physics' owners, the main camera) is kept until it changes.
   std::uint64_t structureVersion() const { return structure_; }
   void noteStructureChange() { ++structure_; }
+  // Tells the watching components of `object` and of every object below it
+  // that their make-up changed (see Component::objectChanged).
+  void noteMakeUpChange(const GameObject& object);
   // One lookup's answer, good while the structure version is the one it was
   // taken at (the main camera keeps its search here).
   struct CachedLookup {
@@ -528,6 +552,17 @@ class Scene {
 
   std::vector<std::unique_ptr<GameObject>> objects_;  // owns every object
   std::vector<Component*> live_;                      // creation order
+  // The live components that may have a frame or an after-update hook, in
+  // creation order: one found to have none leaves its list, so that the
+  // frame's walks visit only the components that have the hook.
+  std::vector<Component*> frameHooks_, afterUpdateHooks_;
+  void addLive(Component& c) {
+    live_.push_back(&c);
+    frameHooks_.push_back(&c);
+    afterUpdateHooks_.push_back(&c);
+  }
+  template <class Call>
+  static void runHooks(std::vector<Component*>& list, bool Component::*has, Call call);
   std::vector<Component*> pendingStart_;
   std::vector<std::unique_ptr<Material>> materials_;
   std::vector<std::pair<std::string, ObjectId>> ids_;
@@ -542,6 +577,7 @@ class Scene {
   std::uint64_t loadCount_ = 0;
   std::uint64_t instantiateCount_ = 0;
   std::uint64_t structure_ = 1;
+  std::uint64_t serial_ = 0;
   mutable CachedLookup mainCamera_;
   struct Remembered {
     std::uint64_t structure = 0;

@@ -514,7 +514,7 @@ GameObject& Scene::instantiate(const GameObject& original, GameObject* parent, V
   }
   root.setPosition(position);
   root.setRotation(rotation);
-  for (auto& [s, d] : comps) live_.push_back(d);
+  for (auto& [s, d] : comps) addLive(*d);
   noteStructureChange();
   createHooksFor(root);
   return root;
@@ -897,7 +897,7 @@ void Scene::buildFromPrototype() {
   // 5. Live: components registered in file order, then the creation hooks of
   // every active root.
   for (auto& [src, dst] : pairs) dst->template_ = false;
-  for (auto& [s, d] : comps) live_.push_back(d);
+  for (auto& [s, d] : comps) addLive(*d);
   noteStructureChange();
   for (GameObject* r : liveRoots)
     if (r->activeSelf_) createHooksFor(*r);

@@ -78,6 +78,17 @@ const Atlas::Sprite& Atlas::sprite(const std::string& name) {
     if (place(pic->width, pic->height, pic->rgba.data(), e.rect)) {
       e.border = pic->border;
       e.found = true;
+      const int b = pic->border;
+      e.opaqueInside = b > 0 && pic->width > 2 * b && pic->height > 2 * b;
+      for (int y = b - 1; e.opaqueInside && y <= pic->height - b; ++y)
+        for (int x = b - 1; x <= pic->width - b; ++x)
+          if (pic->rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(pic->width) +
+                         static_cast<std::size_t>(x)) *
+                            4 +
+                        3] != 255) {
+            e.opaqueInside = false;
+            break;
+          }
     }
   } else if (!error.empty()) {
     Log::warning("Renderer: " + error);

@@ -28,6 +28,9 @@ class Atlas {
     AtlasRect rect;
     int border = 0;      // nine-slice border in pixels
     bool found = false;  // false: no such picture, drawn plain
+    // Nine-sliced, and its centre with one pixel round it wholly opaque: a
+    // quad of it drawn in a colour of alpha 1 covers what is behind.
+    bool opaqueInside = false;
   };
   struct GlyphKey {
     char32_t cp;

@@ -85,6 +85,23 @@ void emitImage(RenderContext& ctx, std::vector<Vertex>& out, const UiNode& node,
   emitQuad(out, node.toCanvas, p0, p1, uv0, uv1, color);
 }
 
+// The picture and colour a node's Image shows: a button not interactable is
+// dimmed; the button held down shows its picture's pressed form
+// (NAME_pressed) where there is one, else its picture darkened.
+const std::string& imageLook(RenderContext& ctx, GameObject& g, const Image& img, Color& c) {
+  c = img.color;
+  Button* button = g.getComponent<Button>();
+  if (!button || !button->enabled()) return img.sprite;
+  if (!button->interactable) {
+    c = {c.r * 0.55f, c.g * 0.55f, c.b * 0.55f, c.a * 0.85f};
+  } else if (button->objectId() == ctx.pressed) {
+    pressedName.assign(img.sprite).append("_pressed");
+    if (!img.sprite.empty() && ctx.atlas.sprite(pressedName).found) return pressedName;
+    c = {c.r * 0.78f, c.g * 0.78f, c.b * 0.78f, c.a};
+  }
+  return img.sprite;
+}
+
 }  // namespace
 
 void drawCanvas(RenderContext& ctx, const CanvasLayout& canvas, const Mat4& mvp, bool world) {
@@ -92,22 +109,10 @@ void drawCanvas(RenderContext& ctx, const CanvasLayout& canvas, const Mat4& mvp,
   float ppu = world ? 1.0f : canvas.pixelsPerUnit;
   for (const UiNode& node : canvas.nodes) {
     GameObject& g = *node.object;
-    Button* button = g.getComponent<Button>();
     if (auto* img = g.getComponent<Image>(); img && img->enabled()) {
-      Color c = img->color;
-      const std::string* sprite = &img->sprite;
-      if (button && button->enabled()) {
-        if (!button->interactable) {
-          c = {c.r * 0.55f, c.g * 0.55f, c.b * 0.55f, c.a * 0.85f};
-        } else if (button->objectId() == ctx.pressed) {
-          // A pressed button shows its picture's pressed form (NAME_pressed)
-          // where there is one, else its picture darkened.
-          pressedName.assign(img->sprite).append("_pressed");
-          if (!img->sprite.empty() && ctx.atlas.sprite(pressedName).found) sprite = &pressedName;
-          else c = {c.r * 0.78f, c.g * 0.78f, c.b * 0.78f, c.a};
-        }
-      }
-      emitImage(ctx, verts, node, *sprite, c, img->fillAmount, img->fillMethod);
+      Color c;
+      const std::string& sprite = imageLook(ctx, g, *img, c);
+      emitImage(ctx, verts, node, sprite, c, img->fillAmount, img->fillMethod);
     }
     if (auto* sl = g.getComponent<Slider>(); sl && sl->enabled()) {
       float range = sl->maxValue - sl->minValue;
@@ -119,6 +124,30 @@ void drawCanvas(RenderContext& ctx, const CanvasLayout& canvas, const Mat4& mvp,
     if (auto* t = g.getComponent<Text>(); t && t->enabled()) ctx.text.emit(ctx.atlas, verts, node, *t, ppu);
   }
   ctx.drawVertices(verts, mvp, world);
+}
+
+void emitCover(RenderContext& ctx, const CanvasLayout& canvas, Vec2 pixel, std::vector<Vertex>& out) {
+  for (const UiNode& node : canvas.nodes) {
+    auto* img = node.object->getComponent<Image>();
+    if (!img || !img->enabled() || !(img->fillAmount >= 1.0f)) continue;
+    Color c;
+    const std::string& name = imageLook(ctx, *node.object, *img, c);
+    if (!(c.a >= 1.0f)) continue;
+    const Atlas::Sprite& e = ctx.atlas.sprite(name);
+    // Upright and unskewed only, so that the margin below is the same on every side.
+    const Affine2& m = node.toCanvas;
+    if (!e.opaqueInside || m.b != 0 || m.c != 0 || !(m.a > 0) || !(m.d > 0)) continue;
+    // The centre slice as emitImage lays it out, less a margin of 1.5
+    // pixels: the pixels left are drawn by that slice alone, from texels of
+    // alpha 1 (the slice's edge samples one texel outside it, opaque too).
+    Vec2 p0 = node.rectMin, p1{node.rectMin.x + node.rectSize.x, node.rectMin.y + node.rectSize.y};
+    const float bu = static_cast<float>(e.border) * 1.5f;
+    const float bx = std::min(bu, (p1.x - p0.x) / 2), by = std::min(bu, (p1.y - p0.y) / 2);
+    const float mx = 1.5f * pixel.x / m.a, my = 1.5f * pixel.y / m.d;
+    const Vec2 q0{p0.x + bx + mx, p0.y + by + my}, q1{p1.x - bx - mx, p1.y - by - my};
+    if (!(q1.x > q0.x) || !(q1.y > q0.y) || !std::isfinite(q0.x + q0.y + q1.x + q1.y)) continue;
+    emitQuad(out, m, q0, q1, {0, 0}, {0, 0}, {1, 1, 1, 1});
+  }
 }
 
 }  // namespace sf::frontend

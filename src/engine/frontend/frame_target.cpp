@@ -129,13 +129,17 @@ void FrameTarget::make(int width, int height) {
     }
   }
   // The frame buffer that captures and the window read. It has a depth
-  // buffer only when the frame is drawn straight into it: the resolve copies
-  // colour alone.
+  // buffer of its own only when the frame is drawn straight into it: the
+  // resolve copies colour alone.
   glBindRenderbuffer(GL_RENDERBUFFER, colorRb_);
   glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
   glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colorRb_);
-  if (!msFbo_ && !sceneFbo_) {
+  if (sceneFbo_) {
+    // The scene's depth and stencil here too: the smoothing leaves out what
+    // the screen's canvases will cover (stencil 1).
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, sceneDepthRb_);
+  } else if (!msFbo_) {
     if (!depthRb_) glGenRenderbuffers(1, &depthRb_);
     glBindRenderbuffer(GL_RENDERBUFFER, depthRb_);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
@@ -160,17 +164,28 @@ std::vector<std::uint8_t> FrameTarget::readPixels() {
   std::vector<std::uint8_t> rows;
   if (!fbo_) return rows;
   glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
-  glFinish();
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  std::vector<std::uint8_t> raw(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * 4);
-  glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
-  rows.resize(raw.size());
-  std::size_t stride = static_cast<std::size_t>(width_) * 4;
-  for (int y = 0; y < height_; ++y)
-    std::memcpy(rows.data() + static_cast<std::size_t>(y) * stride,
-                raw.data() + static_cast<std::size_t>(height_ - 1 - y) * stride, stride);
-  // The picture is opaque whatever the blending left in alpha.
-  for (std::size_t i = 3; i < rows.size(); i += 4) rows[i] = 255;
+  const std::size_t stride = static_cast<std::size_t>(width_) * 4;
+  rows.resize(stride * static_cast<std::size_t>(height_));
+  // Read as GL has it (bottom row first; the read waits for the frame), then
+  // turned upside down in place, a pair of rows at a time while they are in
+  // the cache, each made opaque whatever the blending left in alpha.
+  glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+  std::vector<std::uint8_t> spare(stride);
+  auto opaque = [stride](std::uint8_t* row) {
+    for (std::size_t i = 3; i < stride; i += 4) row[i] = 255;
+  };
+  for (int y = 0, z = height_ - 1; y <= z; ++y, --z) {
+    std::uint8_t* a = rows.data() + static_cast<std::size_t>(y) * stride;
+    std::uint8_t* b = rows.data() + static_cast<std::size_t>(z) * stride;
+    if (a != b) {
+      std::memcpy(spare.data(), a, stride);
+      std::memcpy(a, b, stride);
+      std::memcpy(b, spare.data(), stride);
+      opaque(b);
+    }
+    opaque(a);
+  }
   return rows;
 }
 

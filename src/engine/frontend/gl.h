@@ -23,6 +23,11 @@ namespace sf::gl {
   X(PFNGLBLENDFUNCSEPARATEPROC, glBlendFuncSeparate)                           \
   X(PFNGLDEPTHMASKPROC, glDepthMask)                                           \
   X(PFNGLDEPTHFUNCPROC, glDepthFunc)                                           \
+  X(PFNGLCOLORMASKPROC, glColorMask)                                           \
+  X(PFNGLSTENCILFUNCPROC, glStencilFunc)                                       \
+  X(PFNGLSTENCILOPPROC, glStencilOp)                                           \
+  X(PFNGLSTENCILMASKPROC, glStencilMask)                                       \
+  X(PFNGLCLEARSTENCILPROC, glClearStencil)                                     \
   X(PFNGLCULLFACEPROC, glCullFace)                                             \
   X(PFNGLFRONTFACEPROC, glFrontFace)                                           \
   X(PFNGLCREATESHADERPROC, glCreateShader)                                     \

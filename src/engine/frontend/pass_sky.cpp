@@ -1,7 +1,7 @@
-// Clear and sky: the picture starts as the camera's background; the sky is a
-// full-screen gradient seen along the camera's view, behind everything: it
-// is drawn after the opaque meshes at the far plane, so only what they leave
-// open is shaded.
+// Clear and sky: the picture starts as the camera's background (unless a sky
+// covers it); the sky is a full-screen gradient seen along the camera's view,
+// behind everything: it is drawn after the opaque meshes at the far plane, so
+// only what they leave open is shaded.
 
 #include <algorithm>
 #include <cmath>
@@ -19,7 +19,12 @@ void clearPass(RenderContext&, const FrameView& view) {
   Color bg = view.camera ? view.camera->background : view.settings->fogColor;
   glDepthMask(GL_TRUE);
   glClearColor(bg.r, bg.g, bg.b, 1);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  // Under a sky every pixel gets a colour anyway: an opaque mesh's, or the
+  // sky's where the depth stays cleared. Only the depth is cleared then.
+  const bool sky = view.camera && view.scene->skybox();
+  glStencilMask(0xFF);
+  glClearStencil(0);
+  glClear((sky ? 0 : GL_COLOR_BUFFER_BIT) | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 }
 
 void skyPass(RenderContext& ctx, const FrameView& view) {

@@ -10,9 +10,15 @@ namespace sf::frontend {
 
 using namespace sf::gl;
 
-void smoothPass(RenderContext& ctx, FrameTarget& target) {
+void smoothPass(RenderContext& ctx, FrameTarget& target, bool covered) {
   target.beginOverlay();
   glDisable(GL_DEPTH_TEST);
+  if (covered) {
+    // Not where the screen's canvases will cover the picture (their stencil is 1).
+    glEnable(GL_STENCIL_TEST);
+    glStencilFunc(GL_EQUAL, 0, 0xFF);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+  }
   glDepthMask(GL_FALSE);
   glDisable(GL_BLEND);
   glDisable(GL_CULL_FACE);
@@ -21,9 +27,10 @@ void smoothPass(RenderContext& ctx, FrameTarget& target) {
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, target.sceneTexture());
   glUniform1i(p.loc("uFrame"), 0);
-  glUniform2i(p.loc("uLast"), target.width() - 1, target.height() - 1);
+  glUniform2f(p.loc("uTexel"), 1.0f / static_cast<float>(target.width()), 1.0f / static_cast<float>(target.height()));
   glBindVertexArray(ctx.emptyVao);
   glDrawArrays(GL_TRIANGLES, 0, 3);
+  glDisable(GL_STENCIL_TEST);
   ctx.stats.drawCalls++;
   ctx.stats.triangles += 1;
 }

@@ -36,8 +36,14 @@ struct FrameMeshes {
   std::vector<MeshItem> outlined;    // opaque meshes with an outline, drawn by the outline pass
 };
 
-// 1. Clears the picture to the camera's background (no camera: the fog colour).
+// 1. Clears the picture to the camera's background (no camera: the fog
+// colour), the depth and the stencil.
 void clearPass(RenderContext& ctx, const FrameView& view);
+// 1b. Where the screen's canvases will surely cover the scene (the opaque
+// inside of their opaque nine-sliced pictures), the depth is set nearest and
+// the stencil to 1: the scene's passes, all depth-tested, and the smoothing,
+// stencil-tested, leave those pixels out. True when it covered anything.
+bool coverPass(RenderContext& ctx, const FrameView& view);
 // 2. The sky gradient behind everything, when the scene has a sky material.
 void skyPass(RenderContext& ctx, const FrameView& view);
 // The frame's meshes, sorted into opaque and see-through (no drawing).
@@ -57,8 +63,9 @@ void worldCanvasPass(RenderContext& ctx, const FrameView& view);
 // 8. Overlay and camera canvases over the whole screen, bottom first.
 void uiPass(RenderContext& ctx, const FrameView& view);
 // Between 6 and 7 where the frame is smoothed after the fact (software
-// rasterisers): the scene's picture into the frame buffer, edges blended.
-void smoothPass(RenderContext& ctx, FrameTarget& target);
+// rasterisers): the scene's picture into the frame buffer, edges blended;
+// with `covered`, only where the stencil is 0 (coverPass).
+void smoothPass(RenderContext& ctx, FrameTarget& target, bool covered);
 
 // Shared by the mesh passes: the GL state of lit meshes; and one mesh drawn
 // lit, with the program it needs (waves, a rim of light, or neither), which
@@ -69,5 +76,9 @@ void drawLitMesh(RenderContext& ctx, const FrameView& view, const MeshItem& item
 void normalMatrix(const Mat4& m, float out[9]);
 // Shared by the canvas passes: one canvas as one draw call.
 void drawCanvas(RenderContext& ctx, const CanvasLayout& canvas, const Mat4& mvp, bool world);
+// The quads (canvas units) of a screen canvas that its drawing will surely
+// cover with opaque colour, for coverPass; `pixel` is one pixel's size in
+// canvas units.
+void emitCover(RenderContext& ctx, const CanvasLayout& canvas, Vec2 pixel, std::vector<Vertex>& out);
 
 }  // namespace sf::frontend

@@ -51,6 +51,7 @@ struct MeshGpu {
 struct RenderOptions {
   bool cull = true;         // meshes wholly outside the view are not drawn
   bool frontToBack = true;  // opaque meshes near first, ground last (else grouped by mesh)
+  bool cover = true;        // the scene is not drawn where the screen's canvases surely cover it
 };
 
 struct RenderContext {
@@ -65,7 +66,8 @@ struct RenderContext {
   unsigned dynVao = 0, dynVbo = 0;  // streamed Vertex batches
   Atlas atlas;
   TextPainter text;
-  ObjectId pressed{};  // the button held down, drawn pressed
+  ObjectId pressed{};              // the button held down, drawn pressed
+  std::vector<Vertex> coverQuads;  // coverPass's, kept to reuse their storage
   FrameStats stats;
   unsigned frame = 0;  // counts the frames drawn
 

@@ -94,6 +94,8 @@ void Renderer::drawFrame() {
   view.time = static_cast<float>(std::fmod(engine_.time().unscaledTime, 3600.0));
   clearPass(ctx_, view);
   timed("clear", t);
+  const bool covered = ctx_.options.cover && !uiHidden_ && coverPass(ctx_, view);
+  timed("cover", t);
   if (view.camera) {
     // The sky goes in after the opaque meshes, at the far plane behind them:
     // the same picture, but only the pixels they leave open are shaded.
@@ -112,7 +114,7 @@ void Renderer::drawFrame() {
     timed("world canvases", t);
   }
   if (target_.postSmoothing()) {
-    smoothPass(ctx_, target_);
+    smoothPass(ctx_, target_, covered);
     timed("smooth", t);
   }
   if (!uiHidden_) uiPass(ctx_, view);

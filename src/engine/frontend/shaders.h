@@ -225,17 +225,16 @@ void main() {
 // a texture; the UI is drawn afterwards, crisp.
 inline constexpr const char* kSmoothFragment = R"(
 uniform sampler2D uFrame;
-uniform ivec2 uLast;  // the last column and row
+uniform vec2 uTexel;  // one pixel in texture coordinates: 1 / the picture's size
 out vec4 fragColor;
 float luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
 void main() {
-  ivec2 p = ivec2(gl_FragCoord.xy);
-  ivec2 last = uLast;
-  vec3 c = texelFetch(uFrame, p, 0).rgb;
-  vec3 n = texelFetch(uFrame, ivec2(p.x, min(p.y + 1, last.y)), 0).rgb;
-  vec3 s = texelFetch(uFrame, ivec2(p.x, max(p.y - 1, 0)), 0).rgb;
-  vec3 e = texelFetch(uFrame, ivec2(min(p.x + 1, last.x), p.y), 0).rgb;
-  vec3 w = texelFetch(uFrame, ivec2(max(p.x - 1, 0), p.y), 0).rgb;
+  vec2 uv = gl_FragCoord.xy * uTexel;
+  vec3 c = texture(uFrame, uv).rgb;
+  vec3 n = texture(uFrame, uv + vec2(0.0, uTexel.y)).rgb;
+  vec3 s = texture(uFrame, uv - vec2(0.0, uTexel.y)).rgb;
+  vec3 e = texture(uFrame, uv + vec2(uTexel.x, 0.0)).rgb;
+  vec3 w = texture(uFrame, uv - vec2(uTexel.x, 0.0)).rgb;
   float lc = luma(c), ln = luma(n), ls = luma(s), le = luma(e), lw = luma(w);
   float lo = min(lc, min(min(ln, ls), min(le, lw)));
   float hi = max(lc, max(max(ln, ls), max(le, lw)));

@@ -7,6 +7,7 @@
 #include "engine/base/stable_math_c_names.h"
 
 #include <btBulletDynamicsCommon.h>
+#include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
 
 #undef sin
 #undef cos

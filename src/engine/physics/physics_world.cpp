@@ -104,15 +104,19 @@ struct ColliderRec : RecordHead {
   std::uint64_t version = 0;
   const GameObject* parent = nullptr;
   bool warnedMesh = false;
-  // The signature is known to hold while the scene's structure and the
-  // object's transform stay as they were when it was taken (and the shape
-  // fields compare equal): a collider that nothing touched is not looked at
-  // again.
-  bool checked = false;
-  std::uint64_t checkedStructure = 0;
-  std::uint64_t checkedVersion = 0;
-  std::uint64_t seenVersion = 0;  // the object's world stamp at this step
+  // What changed since the step last looked (kMoved, kRemade): the step
+  // looks only at colliders told of a change, so one that nothing touched
+  // costs it nothing.
+  std::uint8_t changed = 0;
+  std::uint64_t seenVersion = 0;  // the object's world stamp when last looked at
 };
+
+// A collider's object (or a parent) moved: its placement, scale and pose
+// under its body may have changed.
+constexpr std::uint8_t kMoved = 1;
+// Its make-up changed (activation, parents, components, destruction, the
+// shape's figures): its owner and kind may have changed too.
+constexpr std::uint8_t kRemade = 2;
 
 struct BodyRec : RecordHead {
   RigidBody* comp = nullptr;
@@ -183,6 +187,15 @@ class World final : public btDiscreteDynamicsWorld {
     bodies_.reserve(64);
     fresh_.reserve(256);
     order_.reserve(320);
+    sorted_.reserve(64);
+  }
+
+  // Takes the island bookkeeping (made with btAlignedAlloc) in place of
+  // Bullet's own; the world deletes it as it would its own.
+  void useIslands(btSimulationIslandManager* islands) {
+    m_islandManager->~btSimulationIslandManager();
+    btAlignedFree(m_islandManager);
+    m_islandManager = islands;
   }
 
   void addBody(btRigidBody* b, int group, int mask) {
@@ -195,6 +208,10 @@ class World final : public btDiscreteDynamicsWorld {
   }
   void addCollider(btCollisionObject* o, int group, int mask) {
     addCollisionObject(o, group, mask);
+    // As Bullet's island bookkeeping leaves a static object at every step
+    // (which it then no longer visits, see Islands).
+    o->setIslandTag(-1);
+    o->setCompanionId(-2);
     fresh_.push_back(o);
   }
   void removeCollider(btCollisionObject* o) {
@@ -203,6 +220,23 @@ class World final : public btDiscreteDynamicsWorld {
   }
 
   bool refreshEveryBox = false;
+
+  // Bullet looks at every object for kinematic bodies to save; only bodies
+  // can be kinematic, and each saves its own state.
+  void saveKinematicState(btScalar timeStep) override {
+    for (btRigidBody* b : bodies_)
+      if (b->getActivationState() != ISLAND_SLEEPING && b->isKinematicObject()) b->saveKinematicState(timeStep);
+  }
+
+  // The bodies in the world in Bullet's order (the world array's).
+  const std::vector<btRigidBody*>& bodiesInOrder() {
+    sorted_.assign(bodies_.begin(), bodies_.end());
+    std::sort(sorted_.begin(), sorted_.end(), [](const btCollisionObject* a, const btCollisionObject* b) {
+      return a->getWorldArrayIndex() < b->getWorldArrayIndex();
+    });
+    return sorted_;
+  }
+  const std::vector<btRigidBody*>& sortedBodies() const { return sorted_; }
 
   void updateAabbs() override {
     if (refreshEveryBox) {
@@ -241,8 +275,52 @@ class World final : public btDiscreteDynamicsWorld {
   std::vector<btRigidBody*> bodies_;       // in the world
   std::vector<btCollisionObject*> fresh_;  // colliders added since the last step
   std::vector<btCollisionObject*> order_;
+  std::vector<btRigidBody*> sorted_;
   // The head of the list of entries set aside; only its links are used.
   btDbvtProxy aside_{btVector3(0, 0, 0), btVector3(0, 0, 0), nullptr, 0, 0};
+};
+
+// Bullet's island bookkeeping, less its walk over every object at every
+// step. Bullet numbers the objects that are neither static nor kinematic in
+// the world array's order, joins touching ones into islands, and then marks
+// each object with its island (static and kinematic ones with none). The
+// objects of our colliders are all static, never change that, and have
+// their marks set once as they enter the world (World::addCollider), to what
+// the walk would set at every step; Bullet reads nothing else of a static
+// object's marks than that they are negative. So the walk here visits the
+// bodies alone, in the same order, and numbers, joins and marks the same.
+class Islands final : public btSimulationIslandManager {
+ public:
+  explicit Islands(World& world) : world_(world) {}
+
+  void updateActivationState(btCollisionWorld* colWorld, btDispatcher* dispatcher) override {
+    int index = 0;
+    for (btRigidBody* o : world_.bodiesInOrder()) {
+      if (!o->isStaticOrKinematicObject()) o->setIslandTag(index++);
+      o->setCompanionId(-1);
+      o->setHitFraction(btScalar(1.));
+    }
+    initUnionFind(index);
+    findUnions(dispatcher, colWorld);
+  }
+
+  void storeIslandActivationState(btCollisionWorld*) override {
+    int index = 0;
+    for (btRigidBody* o : world_.sortedBodies()) {
+      if (!o->isStaticOrKinematicObject()) {
+        o->setIslandTag(getUnionFind().find(index));
+        getUnionFind().getElement(index).m_sz = o->getWorldArrayIndex();
+        o->setCompanionId(-1);
+        ++index;
+      } else {
+        o->setIslandTag(-1);
+        o->setCompanionId(-2);
+      }
+    }
+  }
+
+ private:
+  World& world_;
 };
 
 // Bullet's solver with room for the rows of a busy moment, taken when the
@@ -274,6 +352,7 @@ struct Bullet {
     // The trees' walk stacks start small and double when a walk goes deep
     // (beyond the pools' largest block): room for the deepest walks now.
     for (btDbvt& tree : broadphase.m_sets) tree.m_stkStack.reserve(1024);
+    world.useIslands(new (btAlignedAlloc(sizeof(Islands), 16)) Islands(world));
   }
   btCollisionDispatcher dispatcher;
   btDbvtBroadphase broadphase;
@@ -366,6 +445,12 @@ struct PhysicsWorld::Impl {
   Filter filter;
   std::vector<std::unique_ptr<BodyRec>> bodies;         // creation order
   std::vector<std::unique_ptr<ColliderRec>> colliders;  // creation order
+  // Colliders told of a change since the last step, and (during a step)
+  // those being looked at, in creation order.
+  std::vector<ColliderRec*> changed, looking;
+  std::vector<ColliderRec*> movingTriggers;  // creation order
+  bool collidersRemoved = false;             // records without a component wait in `colliders`
+  bool lookAtEvery = false;                  // look at every collider at every step (tests)
   std::vector<std::unique_ptr<JointRec>> joints;
   std::vector<std::unique_ptr<btCollisionShape>> graveyard;
   // Pairs of bodies seen related (one inside the other), sorted.
@@ -435,8 +520,13 @@ struct PhysicsWorld::Impl {
     bullet->world.removeBody(b.body.get());
     b.inWorld = false;
     // Moving triggers of the body go out with it.
-    for (auto& c : colliders)
-      if (c->kind == Kind::MovingTrigger && c->owner == &b) removeFromWorld(*c);
+    for (ColliderRec* c : movingTriggers)
+      if (c->owner == &b) removeFromWorld(*c);
+  }
+
+  void noteChanged(ColliderRec& c, std::uint8_t what) {
+    if (!c.changed) changed.push_back(&c);
+    c.changed |= what;
   }
 
   void removeFromWorld(ColliderRec& c) {
@@ -497,7 +587,10 @@ struct PhysicsWorld::Impl {
       b->placed = false;
       b->hasWritten = false;
     }
-    for (auto& c : colliders) c->version = ~std::uint64_t{0};
+    for (auto& c : colliders) {
+      c->version = ~std::uint64_t{0};
+      noteChanged(*c, kRemade);
+    }
   }
 
   // ------------------------------------------------------------------- shapes
@@ -591,13 +684,13 @@ struct PhysicsWorld::Impl {
     Collider& c = *rec.comp;
     switch (rec.shapeType) {
       case ShapeType::Box:
-        return static_cast<BoxCollider&>(c).size;
+        return static_cast<BoxCollider&>(c).size();
       case ShapeType::Sphere:
-        return {static_cast<SphereCollider&>(c).radius, 0, 0};
+        return {static_cast<SphereCollider&>(c).radius(), 0, 0};
       case ShapeType::Capsule: {
         auto& cap = static_cast<CapsuleCollider&>(c);
-        int dir = cap.direction >= 0 && cap.direction <= 2 ? cap.direction : 1;
-        return {cap.radius, cap.height, static_cast<float>(dir)};
+        int dir = cap.direction() >= 0 && cap.direction() <= 2 ? cap.direction() : 1;
+        return {cap.radius(), cap.height(), static_cast<float>(dir)};
       }
       case ShapeType::Mesh:
         break;
@@ -605,24 +698,15 @@ struct PhysicsWorld::Impl {
     return {};
   }
 
-  // Whether the designer fields behind the signature are as it has them.
-  static bool sameFields(const ColliderRec& rec) {
-    const Collider& c = *rec.comp;
-    const Signature& s = rec.sig;
-    if (!(c.center == s.center) || c.isTrigger != s.trigger) return false;
-    if (rec.shapeType == ShapeType::Mesh) return static_cast<const MeshCollider&>(c).mesh == s.mesh;
-    return shapeFigures(rec) == s.a;
-  }
-
   Signature signatureOf(const ColliderRec& rec, Kind kind, const BodyRec* owner) {
     Collider& c = *rec.comp;
     Signature s;
     s.type = rec.shapeType;
-    if (s.type == ShapeType::Mesh) s.mesh = static_cast<MeshCollider&>(c).mesh;
+    if (s.type == ShapeType::Mesh) s.mesh = static_cast<MeshCollider&>(c).mesh();
     else s.a = shapeFigures(rec);
     s.scale = scaleOf(c.gameObject());
-    s.center = c.center;
-    s.trigger = c.isTrigger;
+    s.center = c.center();
+    s.trigger = c.isTrigger();
     s.owner = owner;
     if (owner && (kind == Kind::Child || kind == Kind::MovingTrigger)) {
       relativePose(c.gameObject(), owner->comp->gameObject(), s.relPos, s.relRot);
@@ -634,6 +718,8 @@ struct PhysicsWorld::Impl {
 
   // The centre offset of a collider in its own object's axes, scaled.
   static Vec3 scaledCenter(const Signature& s) { return s.center * s.scale; }
+
+  static bool bySeq(const ColliderRec* x, const ColliderRec* y) { return x->seq < y->seq; }
 
   BodyRec* findOwner(const Collider& c) {
     for (const GameObject* g = &c.gameObject(); g; g = g->parent()) {
@@ -647,7 +733,7 @@ struct PhysicsWorld::Impl {
   }
 
   void detach(ColliderRec& c) {
-    c.checked = false;
+    if (c.kind == Kind::MovingTrigger) std::erase(movingTriggers, &c);
     if (c.kind == Kind::Child && c.owner) {
       BodyRec& b = *c.owner;
       removeFromWorld(b);
@@ -671,11 +757,11 @@ struct PhysicsWorld::Impl {
       BodyRec& b = *owner;
       removeFromWorld(b);
       b.shapeDirty = true;
-      auto it = std::lower_bound(b.children.begin(), b.children.end(), &c,
-                                 [](const ColliderRec* x, const ColliderRec* y) { return x->seq < y->seq; });
-      b.children.insert(it, &c);
+      b.children.insert(std::lower_bound(b.children.begin(), b.children.end(), &c, bySeq), &c);
       return;
     }
+    if (kind == Kind::MovingTrigger)
+      movingTriggers.insert(std::lower_bound(movingTriggers.begin(), movingTriggers.end(), &c, bySeq), &c);
     c.object = std::make_unique<btCollisionObject>();
     c.object->setCollisionShape(c.shape.get());
     c.object->setUserPointer(&c);
@@ -846,6 +932,12 @@ struct PhysicsWorld::Impl {
 
   void sync(float h) {
     Scene& sc = scene();
+    if (collidersRemoved) {
+      // The records of removed colliders go in one pass.
+      collidersRemoved = false;
+      std::erase_if(changed, [](const ColliderRec* c) { return !c->comp; });
+      std::erase_if(colliders, [](const std::unique_ptr<ColliderRec>& c) { return !c->comp; });
+    }
     if (sc.loadCount() != loadCount || resetPending) {
       if (loadCount != ~std::uint64_t{0} || resetPending) resetWorld(!freshWorld);
       freshWorld = false;
@@ -865,33 +957,38 @@ struct PhysicsWorld::Impl {
       b->wanted = obj.activeInHierarchy() && !b->comp->destroyRequested() && !obj.destroyRequested();
       if (!b->wanted) removeFromWorld(*b);
     }
-    // 2. Colliders: owner, kind and shape. One untouched since its last look
-    // (same scene structure, same transform, same fields) is as it was.
-    const std::uint64_t structure = sc.structureVersion();
-    for (auto& cp : colliders) {
+    // 2. Colliders told of a change since the last step, in creation order:
+    // owner, kind and shape. The others are as they were.
+    if (lookAtEvery)
+      for (auto& c : colliders) noteChanged(*c, kRemade);
+    looking.swap(changed);
+    std::sort(looking.begin(), looking.end(), bySeq);
+    for (ColliderRec* cp : looking) {
       ColliderRec& c = *cp;
+      const std::uint8_t what = c.changed;
+      c.changed = 0;
+      if (!c.comp) continue;
       Collider& comp = *c.comp;
-      const std::uint64_t v = comp.gameObject().worldStamp();
-      c.seenVersion = v;
-      if (c.checked && c.checkedStructure == structure && c.checkedVersion == v && sameFields(c)) continue;
-      c.checked = true;
-      c.checkedStructure = structure;
-      c.checkedVersion = v;
-      bool want = comp.isActiveAndEnabled() && !comp.destroyRequested() && !comp.gameObject().destroyRequested();
-      BodyRec* owner = want ? findOwner(comp) : nullptr;
-      Kind kind = !want   ? Kind::None
-                  : owner ? (comp.isTrigger ? Kind::MovingTrigger : Kind::Child)
-                          : (comp.isTrigger ? Kind::StaticTrigger : Kind::Static);
+      c.seenVersion = comp.gameObject().worldStamp();
+      Kind kind = c.kind;
+      BodyRec* owner = c.owner;
+      if (what & kRemade) {
+        // Only a change of make-up changes whether the collider takes part
+        // and which body it belongs to.
+        bool want = comp.isActiveAndEnabled() && !comp.destroyRequested() && !comp.gameObject().destroyRequested();
+        owner = want ? findOwner(comp) : nullptr;
+        kind = !want   ? Kind::None
+               : owner ? (comp.isTrigger() ? Kind::MovingTrigger : Kind::Child)
+                       : (comp.isTrigger() ? Kind::StaticTrigger : Kind::Static);
+      }
       if (kind == Kind::None) {
         if (c.kind != Kind::None) detach(c);
-        c.checked = true;
         continue;
       }
       Signature s = signatureOf(c, kind, owner);
-      if (kind != c.kind || !(s == c.sig) || (kind != Kind::None && !c.shape)) {
+      if (kind != c.kind || !(s == c.sig) || !c.shape) {
         detach(c);
         attach(c, kind, owner, s);
-        c.checked = true;
       }
     }
     // 3. Bodies: settings, shapes, membership, pose.
@@ -944,9 +1041,20 @@ struct PhysicsWorld::Impl {
       b.parent = obj.parent();
     }
     // Moving triggers enter the world with their bodies; statics follow
-    // their objects when game code moves them.
-    for (auto& cp : colliders) {
+    // their objects when game code moves them (only those looked at above
+    // can have moved). Both in creation order.
+    std::size_t t = 0;
+    const std::size_t triggers = movingTriggers.size();
+    for (std::size_t i = 0; i < looking.size() || t < triggers;) {
+      ColliderRec* cp = nullptr;
+      if (t < triggers && (i == looking.size() || movingTriggers[t]->seq <= looking[i]->seq)) {
+        cp = movingTriggers[t++];
+        if (i < looking.size() && looking[i] == cp) ++i;
+      } else {
+        cp = looking[i++];
+      }
       ColliderRec& c = *cp;
+      if (!c.comp) continue;
       if (c.kind == Kind::MovingTrigger) {
         if (c.owner && c.owner->inWorld) {
           placeCollider(c);
@@ -965,6 +1073,7 @@ struct PhysicsWorld::Impl {
         }
       }
     }
+    looking.clear();
     // Joints of bodies that are both in the world.
     for (auto& j : joints) {
       bool want = j->a->inWorld && j->b->inWorld && !j->a->kinematic && !j->b->kinematic;
@@ -1166,8 +1275,8 @@ struct PhysicsWorld::Impl {
         });
       } else {
         // The entering collider's side first, then the trigger's.
-        Ref<Collider> enter = a->isTrigger && !b->isTrigger ? e.b : e.a;
-        Ref<Collider> trig = a->isTrigger && !b->isTrigger ? e.a : e.b;
+        Ref<Collider> enter = a->isTrigger() && !b->isTrigger() ? e.b : e.a;
+        Ref<Collider> trig = a->isTrigger() && !b->isTrigger() ? e.a : e.b;
         Collider* ce = enter.get();
         Collider* ct = trig.get();
         auto re = receivers(*ce);
@@ -1196,6 +1305,10 @@ PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {
   impl_->begins.reserve(256);
   impl_->targets.reserve(64);
   impl_->moving.reserve(256);
+  impl_->movingTriggers.reserve(64);
+  impl_->changed.reserve(512);
+  impl_->looking.reserve(512);
+  impl_->graveyard.reserve(64);
   impl_->joints.reserve(64);  // two rag dolls' joints
   gContactAddedCallback = &combineMaterials;
 }
@@ -1214,6 +1327,7 @@ PhysicsWorld::~PhysicsWorld() {
     rb.record_ = nullptr;
   }
   for (auto& c : w.colliders) {
+    if (!c->comp) continue;
     w.removeFromWorld(*c);
     c->comp->record_ = nullptr;
   }
@@ -1266,6 +1380,8 @@ void PhysicsWorld::setRefreshEveryBox(bool on) {
   impl_->bullet->world.refreshEveryBox = on;
 }
 
+void PhysicsWorld::setLookAtEveryCollider(bool on) { impl_->lookAtEvery = on; }
+
 void PhysicsWorld::sceneUnloading() {
   // The next scene's world is made now, in the frame that loads the scene,
   // not at its first step (a frame without a step would leave that to the
@@ -1317,9 +1433,17 @@ void PhysicsWorld::removeBody(RigidBody& rb) {
     c->kind = Kind::None;
     c->owner = nullptr;
     c->shape.reset();
+    w.noteChanged(*c, kRemade);
   }
-  for (auto& c : w.colliders)
-    if (c->owner == rec) w.detach(*c);
+  for (std::size_t i = 0; i < w.movingTriggers.size();) {
+    ColliderRec* c = w.movingTriggers[i];
+    if (c->owner != rec) {
+      ++i;
+      continue;
+    }
+    w.detach(*c);  // takes it off the list
+    w.noteChanged(*c, kRemade);
+  }
   rb.looseVelocity_ = fromBt(rec->body->getLinearVelocity());
   rb.looseAngularVelocity_ = fromBt(rec->body->getAngularVelocity());
   rb.body_ = nullptr;
@@ -1337,7 +1461,13 @@ void PhysicsWorld::addCollider(Collider& c) {
   rec->seq = w.nextSeq++;
   rec->shapeType = Impl::shapeTypeOf(c);
   c.record_ = rec.get();
+  w.noteChanged(*rec, kRemade);
   w.colliders.push_back(std::move(rec));
+}
+
+void PhysicsWorld::colliderChanged(Collider& c, bool makeUp) {
+  auto* rec = static_cast<ColliderRec*>(c.record_);
+  if (rec && rec->world == this) impl_->noteChanged(*rec, makeUp ? kRemade : kMoved);
 }
 
 void PhysicsWorld::removeCollider(Collider& c) {
@@ -1348,7 +1478,8 @@ void PhysicsWorld::removeCollider(Collider& c) {
   // The owner's compound still points at the shape until it is rebuilt.
   c.record_ = nullptr;
   rec->comp = nullptr;
-  std::erase_if(w.colliders, [&](auto& x) { return x.get() == rec; });
+  // The record goes at the next step, with every other removed one.
+  w.collidersRemoved = true;
 }
 
 void PhysicsWorld::applyKinematic(RigidBody& rb) {
@@ -1473,7 +1604,7 @@ std::size_t PhysicsWorld::bodyCount() const {
 
 std::size_t PhysicsWorld::colliderCount() const {
   std::size_t n = 0;
-  for (auto& c : impl_->colliders) n += isInWorld(*c->comp) ? 1 : 0;
+  for (auto& c : impl_->colliders) n += c->comp && isInWorld(*c->comp) ? 1 : 0;
   return n;
 }
 

@@ -49,6 +49,9 @@ class PhysicsWorld final : public EngineSystem {
   Vec3 angularVelocity(const RigidBody& body) const;
   bool isSleeping(const RigidBody& body) const;
   void wakeUp(RigidBody& body);
+  // A collider's object moved (makeUp false) or its make-up or shape changed
+  // (Collider::objectChanged): the next step looks at it again.
+  void colliderChanged(Collider& collider, bool makeUp);
   // Whether the collider takes part in the world right now (after the last step).
   bool isInWorld(const Collider& collider) const;
 
@@ -76,6 +79,9 @@ class PhysicsWorld final : public EngineSystem {
   // the step otherwise leaves out for colliders that did not move; for tests
   // that check both ways play the same to the bit.
   void setRefreshEveryBox(bool on);
+  // The step looks at every collider, told of a change or not; for tests
+  // that check that the colliders told of changes are all that change.
+  void setLookAtEveryCollider(bool on);
 
   // Counters for tests and the benchmark.
   std::uint64_t stepCount() const;

@@ -58,8 +58,8 @@ void Ragdoll::build() {
     GameObject& g = *boneObjects[i];
     if (!g.getComponent<CapsuleCollider>()) {
       auto& cap = g.addComponent<CapsuleCollider>();
-      cap.radius = i < boneRadius.size() ? boneRadius[i] : 0.1f;
-      cap.height = i < boneHeight.size() ? boneHeight[i] : 0.4f;
+      cap.setRadius(i < boneRadius.size() ? boneRadius[i] : 0.1f);
+      cap.setHeight(i < boneHeight.size() ? boneHeight[i] : 0.4f);
     }
     RigidBody* rb = g.getComponent<RigidBody>();
     if (!rb) {

@@ -119,11 +119,34 @@ void RigidBody::onDestroy() {
 // ------------------------------------------------------------------- Colliders
 
 void Collider::onCreate() {
-  if (auto* w = PhysicsWorld::current()) w->addCollider(*this);
+  if (auto* w = PhysicsWorld::current()) {
+    w->addCollider(*this);
+    watchObject(true);
+  }
 }
 
 void Collider::onDestroy() {
+  watchObject(false);
   if (auto* w = physics_detail::worldOf(record_)) w->removeCollider(*this);
+}
+
+void Collider::objectChanged(bool makeUp) {
+  if (auto* w = physics_detail::worldOf(record_)) w->colliderChanged(*this, makeUp);
+}
+
+void Collider::shapeChanged() {
+  ++shapeVersion_;
+  objectChanged(true);
+}
+
+void Collider::setTrigger(bool trigger) {
+  isTrigger_ = trigger;
+  shapeChanged();
+}
+
+void Collider::setCenter(Vec3 center) {
+  center_ = center;
+  shapeChanged();
 }
 
 void Collider::dumpState(nlohmann::json& out) const {
@@ -132,32 +155,62 @@ void Collider::dumpState(nlohmann::json& out) const {
 }
 
 void Collider::baseFields(FieldVisitor& v) {
-  field(v, "isTrigger", isTrigger);
+  field(v, "isTrigger", isTrigger_);
   field(v, "friction", friction);
   field(v, "bounciness", bounciness);
-  field(v, "center", center);
+  field(v, "center", center_);
+}
+
+void BoxCollider::setSize(Vec3 size) {
+  size_ = size;
+  shapeChanged();
 }
 
 void BoxCollider::fields(FieldVisitor& v) {
   baseFields(v);
-  field(v, "size", size);
+  field(v, "size", size_);
+}
+
+void SphereCollider::setRadius(float radius) {
+  radius_ = radius;
+  shapeChanged();
 }
 
 void SphereCollider::fields(FieldVisitor& v) {
   baseFields(v);
-  field(v, "radius", radius);
+  field(v, "radius", radius_);
+}
+
+void CapsuleCollider::setRadius(float radius) {
+  radius_ = radius;
+  shapeChanged();
+}
+
+void CapsuleCollider::setHeight(float height) {
+  height_ = height;
+  shapeChanged();
+}
+
+void CapsuleCollider::setDirection(std::int32_t direction) {
+  direction_ = direction;
+  shapeChanged();
 }
 
 void CapsuleCollider::fields(FieldVisitor& v) {
   baseFields(v);
-  field(v, "radius", radius);
-  field(v, "height", height);
-  field(v, "direction", direction);
+  field(v, "radius", radius_);
+  field(v, "height", height_);
+  field(v, "direction", direction_);
+}
+
+void MeshCollider::setMesh(std::string mesh) {
+  mesh_ = std::move(mesh);
+  shapeChanged();
 }
 
 void MeshCollider::fields(FieldVisitor& v) {
   baseFields(v);
-  field(v, "mesh", mesh);
+  field(v, "mesh", mesh_);
   field(v, "convex", convex);
 }
 

@@ -70,53 +70,88 @@ class RigidBody : public Component {
 
 // A collider belongs to the nearest rigid body on its own object or above it;
 // with none it is static. Switching the component off (setEnabled(false)) or
-// its object off takes it out of the world at the next step.
+// its object off takes it out of the world at the next step. The shape's
+// figures are set through the setters, which tell the world: a collider that
+// nothing changed and whose object did not move costs the step nothing.
 class Collider : public Component {
  public:
-  bool isTrigger = false;
   float friction = 0.6f;    // combined with the other side's by the average
   float bounciness = 0.0f;  // combined with the other side's by the average
-  Vec3 center{};            // in the object's own axes, scaled with it
+
+  bool isTrigger() const { return isTrigger_; }
+  void setTrigger(bool trigger);
+  // In the object's own axes, scaled with it.
+  Vec3 center() const { return center_; }
+  void setCenter(Vec3 center);
 
   void onCreate() override;
   void onDestroy() override;
+  void objectChanged(bool makeUp) override;
   void dumpState(nlohmann::json& out) const override;
+  // Changes whenever a setter changes the shape's figures.
+  std::uint32_t shapeVersion() const { return shapeVersion_; }
 
  protected:
   void baseFields(FieldVisitor& v);
+  // Tells the world that the shape's figures changed.
+  void shapeChanged();
 
  private:
   friend class PhysicsWorld;
+  bool isTrigger_ = false;
+  Vec3 center_{};
+  std::uint32_t shapeVersion_ = 0;
   void* record_ = nullptr;  // the world's bookkeeping for this collider
 };
 
 class BoxCollider final : public Collider {
  public:
-  Vec3 size{1, 1, 1};
+  Vec3 size() const { return size_; }
+  void setSize(Vec3 size);
   void fields(FieldVisitor& v) override;
+
+ private:
+  Vec3 size_{1, 1, 1};
 };
 
 class SphereCollider final : public Collider {
  public:
-  float radius = 0.5f;
+  float radius() const { return radius_; }
+  void setRadius(float radius);
   void fields(FieldVisitor& v) override;
+
+ private:
+  float radius_ = 0.5f;
 };
 
 class CapsuleCollider final : public Collider {
  public:
-  float radius = 0.5f;
-  float height = 2.0f;
-  std::int32_t direction = 1;  // axis: 0 X, 1 Y, 2 Z
+  float radius() const { return radius_; }
+  void setRadius(float radius);
+  float height() const { return height_; }
+  void setHeight(float height);
+  // The axis: 0 X, 1 Y, 2 Z.
+  std::int32_t direction() const { return direction_; }
+  void setDirection(std::int32_t direction);
   void fields(FieldVisitor& v) override;
+
+ private:
+  float radius_ = 0.5f;
+  float height_ = 2.0f;
+  std::int32_t direction_ = 1;
 };
 
 // A mesh collider of one of the simple shapes ("box", "sphere", "capsule",
 // "cylinder", "cone", "plane", "quad"); convex hulls are enough for the game.
 class MeshCollider final : public Collider {
  public:
-  std::string mesh = "box";
   bool convex = true;
+  const std::string& mesh() const { return mesh_; }
+  void setMesh(std::string mesh);
   void fields(FieldVisitor& v) override;
+
+ private:
+  std::string mesh_ = "box";
 };
 
 void registerPhysicsComponents();

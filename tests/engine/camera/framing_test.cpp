@@ -135,13 +135,17 @@ TEST_F(FramingCameraTest, ColliderBoundsOfTheGroup) {
 
 TEST_F(FramingCameraTest, KeptGroupBoundsAreTheWalkedOnesAfterMovesAndSwitches) {
   GameObject* pair[] = {&obj("Pair")};
-  GroupBounds kept;
+  // Two groups of the same roots (as the camera and the bot keep): each
+  // looks after the other has, and looks twice.
+  GroupBounds kept, twin;
   auto same = [&](const char* after) {
     Bounds3 want = colliderBounds(pair);
-    Bounds3 got = kept.of(pair);
-    EXPECT_EQ(got.empty, want.empty) << after;
-    EXPECT_EQ(got.min, want.min) << after;
-    EXPECT_EQ(got.max, want.max) << after;
+    for (GroupBounds* g : {&kept, &twin, &kept, &twin}) {
+      Bounds3 got = g->of(pair);
+      EXPECT_EQ(got.empty, want.empty) << after;
+      EXPECT_EQ(got.min, want.min) << after;
+      EXPECT_EQ(got.max, want.max) << after;
+    }
   };
   same("the first look");
   obj("Pair").setPosition({4, 1, 0});
@@ -153,12 +157,20 @@ TEST_F(FramingCameraTest, KeptGroupBoundsAreTheWalkedOnesAfterMovesAndSwitches) 
   obj("Pair/B").setActive(true);
   obj("Pair/A").getComponent<SphereCollider>()->setEnabled(false);
   same("one collider switched off");
-  obj("Pair/A").addComponent<BoxCollider>().size = {3, 1, 1};
+  obj("Pair/A").addComponent<BoxCollider>().setSize({3, 1, 1});
   same("a collider added");
   GameObject& point = obj("Point");
   point.setParent(&obj("Pair"), false);
   point.addComponent<CapsuleCollider>();
   same("an object with a collider put into the group");
+  obj("Pair/A").getComponent<BoxCollider>()->setSize({3, 2, 1});
+  same("a box resized");
+  obj("Pair/A").getComponent<BoxCollider>()->setCenter({0, 1, 0});
+  same("a box's centre moved");
+  point.getComponent<CapsuleCollider>()->setHeight(5);
+  same("a capsule lengthened");
+  obj("Pair").setLocalScale({1, 2, 1});
+  same("the group scaled");
   GameObject* other[] = {&obj("Pair/B")};
   EXPECT_EQ(kept.of(other).max, colliderBounds(other).max);  // another group: looked up again
 }

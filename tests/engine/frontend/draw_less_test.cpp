@@ -1,8 +1,9 @@
 // What the renderer does to draw less on a software rasteriser without
 // changing the picture: meshes out of view are left out, opaque meshes go
 // near first and ground last, the sky is worked out with cheap arithmetic,
-// letters' quads cover only their ink; and the count of fragments each pass
-// shades, which the benchmark reports.
+// letters' quads cover only their ink, the scene is left out under panels
+// that surely cover it; and the count of fragments each pass shades, which
+// the benchmark reports.
 
 #include <algorithm>
 #include <array>
@@ -288,6 +289,68 @@ TEST_F(FrontendTest, LettersCostTheRasteriserOnlyTheirInk) {
   EXPECT_GT(ink, 60);
   EXPECT_GE(ui, ink);
   EXPECT_LT(ui, ink * 4);
+}
+
+// Screen panels over the crowded scene, each a nine-sliced picture ("bar":
+// opaque inside): only the upright, whole, fully opaque one surely covers the
+// scene; see-through, turned and half-filled ones show it.
+TEST_F(FrontendTest, TheSceneIsLeftOutOnlyUnderPanelsThatSurelyCoverIt) {
+  struct Panel {
+    const char* name;
+    const char* fields;  // the Image's
+    const char* euler;
+    bool covers;
+  };
+  const Panel panels[] = {
+      {"opaque", R"("sprite": "bar", "color": [0.9, 0.5, 0.2, 1])", "[0, 0, 0]", true},
+      {"see-through", R"("sprite": "bar", "color": [0.9, 0.5, 0.2, 0.9])", "[0, 0, 0]", false},
+      {"turned", R"("sprite": "bar", "color": [0.9, 0.5, 0.2, 1])", "[0, 0, 20]", false},
+      {"half filled", R"("sprite": "bar", "color": [0.9, 0.5, 0.2, 1], "fillAmount": 0.5)", "[0, 0, 0]", false},
+      {"plain picture", R"("sprite": "white", "color": [0.9, 0.5, 0.2, 1])", "[0, 0, 0]", false},
+  };
+  const std::string crowded(kCrowdedScene);
+  for (const Panel& p : panels) {
+    SCOPED_TRACE(p.name);
+    std::string json =
+        crowded.substr(0, crowded.rfind(']')) +
+        R"(, {"name": "Canvas", "components": [{"type": "Canvas", "fields": {"referenceSize": [1080, 1920]}}],
+         "children": [{"name": "Panel", "euler": )" +
+        p.euler + R"(, "components": [{"type": "UiRect", "fields": {"size": [800, 700]}},
+           {"type": "Image", "fields": {)" +
+        p.fields + "}}]}]}]}";
+    load(json);
+    frame();
+    GameObject& cam = *scene().find("Main Camera");
+    const bool counts = !gl::isGles();
+    auto draw = [&](bool cover, double* sceneFragments) {
+      renderer().setOptions({.cover = cover});
+      renderer().setPassTiming(sceneFragments != nullptr && counts);
+      renderer().drawFrame();
+      if (sceneFragments) {
+        *sceneFragments = 0;
+        for (const Renderer::PassTime& t : renderer().passTimes())
+          if (std::string(t.pass) == "opaque" || std::string(t.pass) == "sky") *sceneFragments += t.fragments;
+      }
+      renderer().setPassTiming(false);
+      return renderer().readPixels();
+    };
+    double all = 0, fewer = 0;
+    const std::vector<std::uint8_t> whole = draw(false, &all);
+    // Another view first, so that what is left out would show the last frame's picture.
+    cam.setPosition({6, 2, 20});
+    cam.setEulerAngles({5, 200, 0});
+    draw(false, nullptr);
+    cam.setPosition({0, 3, -12});
+    cam.setEulerAngles({8, 0, 0});
+    const std::vector<std::uint8_t> covered = draw(true, &fewer);
+    const Apart d = apart(whole, covered);
+    EXPECT_LE(d.mean, 0.05);
+    EXPECT_LE(d.offShare, 0.0005);
+    if (!counts) continue;
+    if (p.covers) EXPECT_LT(fewer, all * 0.9);  // the panel hides a good part of the scene
+    else EXPECT_EQ(fewer, all);
+  }
+  renderer().setOptions({});
 }
 
 }  // namespace

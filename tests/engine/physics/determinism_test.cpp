@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -12,6 +13,7 @@ namespace {
 class Determinism : public PhysicsTest {
  protected:
   std::vector<float> run(int steps);
+  void playBothWays(const std::function<void(PhysicsWorld&)>& thorough);
 };
 
 // A pile of tumbling bodies, a push and a trigger: enough contacts for the
@@ -78,7 +80,9 @@ const char* kPosts = R"({"objects": [
                                                   {"type": "ContactRecorder"}],
    "children": [{"name": "Sensor", "components": [{"type": "SphereCollider", "fields": {"radius": 1.5, "isTrigger": true}}]}]},
   {"name": "C", "position": [-0.2, 5.5, -0.1], "euler": [0, 0, 80],
-   "components": [{"type": "RigidBody", "fields": {"mass": 0.5}}, {"type": "CapsuleCollider", "fields": {"direction": 0}}]}
+   "components": [{"type": "RigidBody", "fields": {"mass": 0.5}}, {"type": "CapsuleCollider", "fields": {"direction": 0}}]},
+  {"name": "Rack", "position": [0, 0, -3], "children": [
+    {"name": "Rail", "position": [0, 0.3, 0], "components": [{"type": "BoxCollider", "fields": {"size": [6, 0.6, 0.4]}}]}]}
 ]})";
 
 std::vector<float> runAmongPosts(Engine& engine, Scene& scene) {
@@ -98,7 +102,7 @@ std::vector<float> runAmongPosts(Engine& engine, Scene& scene) {
        [&] {
          added = &scene.createObject("P5");
          added->setPosition({-0.5f, 0.2f, 0.5f});
-         added->addComponent<BoxCollider>().size = {2, 0.4f, 2};
+         added->addComponent<BoxCollider>().setSize({2, 0.4f, 2});
        }},
       {110, [&] { scene.findByPath("P3")->setActive(true); }},
       {130,
@@ -110,29 +114,61 @@ std::vector<float> runAmongPosts(Engine& engine, Scene& scene) {
          added->setLocalRotation(Quat::fromEuler({0, 0, 25}));
        }},
       {170, [&] { scene.findByPath("P4")->getComponent<CapsuleCollider>()->setEnabled(false); }},
+      // Changes above a collider, and to its shape's figures.
+      {50,
+       [&] {
+         scene.findByPath("Rack")->setPosition({0, 0, -1.6f});
+       }},
+      {65,
+       [&] {
+         scene.findByPath("P1")->getComponent<BoxCollider>()->setSize({0.4f, 0.6f, 3.5f});
+       }},
+      {80, [&] { scene.findByPath("Rack")->setActive(false); }},
+      {95, [&] { scene.findByPath("Rack")->setActive(true); }},
+      {120,
+       [&] {
+         scene.findByPath("Rack")->setLocalScale({1, 1.5f, 1});
+       }},
+      {190, [&] { scene.findByPath("P1")->setParent(scene.findByPath("Rack")); }},
+      {160,
+       [&] {
+         scene.findByPath("Rack")->setLocalRotation(Quat::fromEuler({0, 30, 0}));
+       }},
+      {180, [&] { scene.findByPath("Rack")->addComponent<RigidBody>(); }},
+      {200, [&] { scene.destroy(*scene.findByPath("Rack")->getComponent<RigidBody>()); }},
+      {215, [&] { scene.findByPath("P3")->getComponent<SphereCollider>()->setTrigger(true); }},
+      {230,
+       [&] {
+         scene.findByPath("Rack/Rail")->getComponent<BoxCollider>()->setCenter({0, 0.5f, 0});
+       }},
   };
   std::vector<float> out;
   for (int i = 0; i < 260; ++i) {
     for (const Change& c : changes)
       if (c.step == i) c.apply();
     engine.runFrame(0.02);
-    for (const char* n : {"A", "B", "C"}) {
+    for (const char* n : {"A", "B", "C", "Rack"}) {
       GameObject& g = *scene.findByPath(n);
       Vec3 p = g.position();
       Quat q = g.rotation();
       out.insert(out.end(), {p.x, p.y, p.z, q.x, q.y, q.z, q.w});
     }
+    // Which colliders and bodies take part.
+    const PhysicsWorld& world = *engine.findSystem<PhysicsWorld>();
+    out.insert(out.end(), {static_cast<float>(world.colliderCount()), static_cast<float>(world.bodyCount())});
   }
   return out;
 }
 
-TEST_F(Determinism, CollidersLeftOutOfTheBoxRefreshPlayAsWithEveryBoxRefreshed) {
+// Plays the posts as the game does and again with `thorough` set on the
+// world; both must give the same poses to the bit and the same events.
+void Determinism::playBothWays(const std::function<void(PhysicsWorld&)>& thorough) {
   load(kPosts);
   const std::vector<float> cheap = runAmongPosts(*engine_, scene());
   const std::vector<std::string> cheapEvents = eventLog();
   TearDown();
   SetUp();
-  world_->setRefreshEveryBox(true);
+  thorough(*world_);
   load(kPosts);
   const std::vector<float> every = runAmongPosts(*engine_, scene());
   EXPECT_TRUE(sameBits(cheap, every));
@@ -140,6 +176,22 @@ TEST_F(Determinism, CollidersLeftOutOfTheBoxRefreshPlayAsWithEveryBoxRefreshed) 
   EXPECT_GT(cheapEvents.size(), 5u);
   // The bodies moved far: the posts were met, not a trivially equal run.
   EXPECT_GT(std::fabs(obj("B").position().x - 0.3f), 1.0f);
+}
+
+TEST_F(Determinism, CollidersLeftOutOfTheBoxRefreshPlayAsWithEveryBoxRefreshed) {
+  playBothWays([](PhysicsWorld& w) { w.setRefreshEveryBox(true); });
+}
+
+// The step looks only at colliders told of a change (their object or a
+// parent moved, their make-up or shape changed); looking at every collider
+// at every step must find nothing more.
+TEST_F(Determinism, CollidersToldOfTheirChangesPlayAsWithEveryColliderLookedAt) {
+  playBothWays([](PhysicsWorld& w) { w.setLookAtEveryCollider(true); });
+  // The rail began out of reach; it was met only because the world noticed
+  // its rack move, turn and grow.
+  const std::vector<std::string>& events = eventLog();
+  EXPECT_TRUE(std::any_of(events.begin(), events.end(),
+                          [](const std::string& e) { return e.find(":Rail") != std::string::npos; }));
 }
 
 TEST_F(Determinism, ReloadedSceneRunsInAFreshWorld) {

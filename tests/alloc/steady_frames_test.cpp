@@ -80,6 +80,19 @@ std::string list(const std::vector<std::string>& v) {
   return out;
 }
 
+// A fresh data folder of this process under the temporary folder, removed
+// when done.
+struct DataFolder {
+  std::filesystem::path path;
+  explicit DataFolder(const char* stem)
+      : path(std::filesystem::temp_directory_path() / (stem + std::to_string(::getpid()))) {
+    std::filesystem::remove_all(path);
+  }
+  ~DataFolder() { std::filesystem::remove_all(path); }
+  DataFolder(const DataFolder&) = delete;
+  DataFolder& operator=(const DataFolder&) = delete;
+};
+
 // The shipped main scene, headless, seed 1, a fixed clock, no log; its store
 // in dir.
 sf::cli::Options mainSceneOptions(const std::filesystem::path& dir) {
@@ -94,11 +107,9 @@ sf::cli::Options mainSceneOptions(const std::filesystem::path& dir) {
 }
 
 TEST(SteadyFrames, MainSceneMenuAndFlightAllocateNothing) {
-  const std::filesystem::path dir =
-      std::filesystem::temp_directory_path() / ("sf-steady-" + std::to_string(::getpid()));
-  std::filesystem::remove_all(dir);
+  const DataFolder dir("sf-steady-");
   {
-    sf::cli::Session s(mainSceneOptions(dir));
+    sf::cli::Session s(mainSceneOptions(dir.path));
     // The scene settles: first-frame hooks, the upgrade panel pops in.
     for (int i = 0; i < 120; ++i) s.frame();
 
@@ -117,7 +128,6 @@ TEST(SteadyFrames, MainSceneMenuAndFlightAllocateNothing) {
     EXPECT_GT(flight.frames, 250);
     EXPECT_TRUE(flight.allocating.empty()) << "flight frames that allocated:\n" << list(flight.allocating);
   }
-  std::filesystem::remove_all(dir);
 }
 
 // A reload rebuilds the scene from the kept prototype: the objects and
@@ -127,11 +137,9 @@ TEST(SteadyFrames, MainSceneMenuAndFlightAllocateNothing) {
 // three times per object).
 TEST(SteadyFrames, MainSceneReloadAllocatesLessThanOncePerObject) {
   if (!SF_SCENE_MEMORY_FROM_POOLS) GTEST_SKIP() << "the sanitizer build keeps scene objects on the heap";
-  const std::filesystem::path dir =
-      std::filesystem::temp_directory_path() / ("sf-reload-" + std::to_string(::getpid()));
-  std::filesystem::remove_all(dir);
+  const DataFolder dir("sf-reload-");
   {
-    sf::cli::Session s(mainSceneOptions(dir));
+    sf::cli::Session s(mainSceneOptions(dir.path));
     for (int i = 0; i < 120; ++i) s.frame();
     sf::Scene& scene = s.engine().scene();
     for (int reload = 0; reload < 3; ++reload) {
@@ -145,7 +153,6 @@ TEST(SteadyFrames, MainSceneReloadAllocatesLessThanOncePerObject) {
       for (int i = 0; i < 30; ++i) s.frame();
     }
   }
-  std::filesystem::remove_all(dir);
 }
 
 // Watches the frames a session plays and notes each steady one (no load, no
@@ -212,17 +219,18 @@ class SteadyWatch final : public sf::cli::FrameObserver {
 // heap, not from pools sized at load, so there is nothing to count.
 TEST(SteadyFrames, BotRunsWithVibrationAllocateNothingBetweenLoads) {
   if (!SF_SCENE_MEMORY_FROM_POOLS) GTEST_SKIP() << "the sanitizer build keeps scene objects on the heap";
-  const std::filesystem::path dir =
-      std::filesystem::temp_directory_path() / ("sf-bot-steady-" + std::to_string(::getpid()));
-  std::filesystem::remove_all(dir);
+  const DataFolder dir("sf-bot-steady-");
+  // Both sessions start as a new process would (the tests before this one
+  // in the program have played).
+  sf::game::resetProcessStateForTests();
   {
-    sf::cli::Session first(mainSceneOptions(dir));
+    sf::cli::Session first(mainSceneOptions(dir.path));
     sf::cli::AutoplayBot(first, "cheapest", 1).playRun(1);
     ASSERT_EQ(first.quit(), 0);
   }
   sf::game::resetProcessStateForTests();
   {
-    sf::cli::Options o = mainSceneOptions(dir);
+    sf::cli::Options o = mainSceneOptions(dir.path);
     o.now = sf::parseIso("2026-01-01 12:00:00");
     sf::cli::Session s(o);
     namespace keys = sf::game::keys;
@@ -266,7 +274,6 @@ TEST(SteadyFrames, BotRunsWithVibrationAllocateNothingBetweenLoads) {
     EXPECT_GT(watch.steady, 3000u);
     EXPECT_TRUE(watch.clean()) << "steady frames that allocated:\n" << watch.report();
   }
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -1,21 +1,28 @@
 // The shipped main scene in the menu and in flight: once the scene has
 // settled, a frame allocates nothing (malloc, calloc, realloc and the aligned
 // forms are counted, whoever calls them). Frames that lay a road segment
-// (clone a template) may allocate; they are left out and counted apart.
+// (clone a template) may allocate; they are left out and counted apart. So
+// may the frames that load the scene again for the next run.
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include <unistd.h>
 
+#include "app/autoplay.h"
 #include "app/options.h"
 #include "app/session.h"
 #include "engine/base/block_pool.h"
 #include "engine/base/datetime.h"
+#include "engine/base/log.h"
 #include "engine/core/ui.h"
+#include "game/common/settings_keys.h"
+#include "game/feedback/vibrator_manager.h"
+#include "game/runtime/runtime.h"
 #include "malloc_counter.h"
 
 namespace {
@@ -73,6 +80,19 @@ std::string list(const std::vector<std::string>& v) {
   return out;
 }
 
+// A fresh data folder of this process under the temporary folder, removed
+// when done.
+struct DataFolder {
+  std::filesystem::path path;
+  explicit DataFolder(const char* stem)
+      : path(std::filesystem::temp_directory_path() / (stem + std::to_string(::getpid()))) {
+    std::filesystem::remove_all(path);
+  }
+  ~DataFolder() { std::filesystem::remove_all(path); }
+  DataFolder(const DataFolder&) = delete;
+  DataFolder& operator=(const DataFolder&) = delete;
+};
+
 // The shipped main scene, headless, seed 1, a fixed clock, no log; its store
 // in dir.
 sf::cli::Options mainSceneOptions(const std::filesystem::path& dir) {
@@ -87,11 +107,9 @@ sf::cli::Options mainSceneOptions(const std::filesystem::path& dir) {
 }
 
 TEST(SteadyFrames, MainSceneMenuAndFlightAllocateNothing) {
-  const std::filesystem::path dir =
-      std::filesystem::temp_directory_path() / ("sf-steady-" + std::to_string(::getpid()));
-  std::filesystem::remove_all(dir);
+  const DataFolder dir("sf-steady-");
   {
-    sf::cli::Session s(mainSceneOptions(dir));
+    sf::cli::Session s(mainSceneOptions(dir.path));
     // The scene settles: first-frame hooks, the upgrade panel pops in.
     for (int i = 0; i < 120; ++i) s.frame();
 
@@ -110,7 +128,6 @@ TEST(SteadyFrames, MainSceneMenuAndFlightAllocateNothing) {
     EXPECT_GT(flight.frames, 250);
     EXPECT_TRUE(flight.allocating.empty()) << "flight frames that allocated:\n" << list(flight.allocating);
   }
-  std::filesystem::remove_all(dir);
 }
 
 // A reload rebuilds the scene from the kept prototype: the objects and
@@ -120,11 +137,9 @@ TEST(SteadyFrames, MainSceneMenuAndFlightAllocateNothing) {
 // three times per object).
 TEST(SteadyFrames, MainSceneReloadAllocatesLessThanOncePerObject) {
   if (!SF_SCENE_MEMORY_FROM_POOLS) GTEST_SKIP() << "the sanitizer build keeps scene objects on the heap";
-  const std::filesystem::path dir =
-      std::filesystem::temp_directory_path() / ("sf-reload-" + std::to_string(::getpid()));
-  std::filesystem::remove_all(dir);
+  const DataFolder dir("sf-reload-");
   {
-    sf::cli::Session s(mainSceneOptions(dir));
+    sf::cli::Session s(mainSceneOptions(dir.path));
     for (int i = 0; i < 120; ++i) s.frame();
     sf::Scene& scene = s.engine().scene();
     for (int reload = 0; reload < 3; ++reload) {
@@ -138,7 +153,127 @@ TEST(SteadyFrames, MainSceneReloadAllocatesLessThanOncePerObject) {
       for (int i = 0; i < 30; ++i) s.frame();
     }
   }
-  std::filesystem::remove_all(dir);
+}
+
+// Watches the frames a session plays and notes each steady one (no load, no
+// template cloned) that allocated. Its own list has its room beforehand.
+// SF_ALLOC_SITES=N prints the N most frequent call stacks of the steady
+// frames' allocations (addresses; addr2line names them).
+class SteadyWatch final : public sf::cli::FrameObserver {
+ public:
+  explicit SteadyWatch(sf::Engine& e) : engine_(e) {
+    allocating_.reserve(4096);
+    if (const char* n = std::getenv("SF_ALLOC_SITES")) sites_ = std::atoi(n);
+  }
+  ~SteadyWatch() override {
+    if (sites_ > 0) sf::alloc::printRecordedStacks(sites_);
+  }
+
+  void frameStarting() override {
+    if (sites_ > 0) sf::alloc::recordStacks(true);
+    loads_ = engine_.scene().loadCount();
+    clones_ = engine_.scene().instantiateCount();
+    allocs_ = sf::alloc::count();
+  }
+  void frameEnded() override {
+    const std::uint64_t made = sf::alloc::count() - allocs_;
+    const bool steadyFrame = engine_.scene().loadCount() == loads_ && engine_.scene().instantiateCount() == clones_;
+    if (sites_ > 0) {
+      sf::alloc::recordStacks(false);
+      sf::alloc::keepRecorded(steadyFrame);
+    }
+    if (!steadyFrame) return;
+    ++steady;
+    if (made && allocating_.size() < allocating_.capacity()) allocating_.push_back({engine_.time().frameCount, made});
+  }
+
+  std::string report() const {
+    std::string out;
+    for (const auto& [frame, made] : allocating_)
+      out += "frame " + std::to_string(frame) + ": " + std::to_string(made) + " allocations\n";
+    return out;
+  }
+  bool clean() const { return allocating_.empty(); }
+
+  std::uint64_t steady = 0;
+
+ private:
+  sf::Engine& engine_;
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> allocating_;
+  std::uint64_t loads_ = 0, clones_ = 0, allocs_ = 0;
+  int sites_ = 0;
+};
+
+// Whole runs as a player plays them, vibration on: the offline reward panel
+// and its coins, the upgrade panel and its purchases, the launch tap, the
+// flight with its bounces (a haptic and a log line each), road pads and
+// props, the rest or the death, the result panel, the payout with its
+// analytics line and coin count, and the reload. Every frame but those that
+// load the scene or lay a segment allocates nothing.
+// The player comes back two hours after a first run (a new process, as far
+// as the game's process-wide state goes). A setting's first write in a
+// process makes its entry in the store (once per setting), so every setting
+// is written once with the value it reads before the frames are counted, as
+// by a player who has changed each of them before.
+// Under the sanitizer the scene's objects and Bullet's records come from the
+// heap, not from pools sized at load, so there is nothing to count.
+TEST(SteadyFrames, BotRunsWithVibrationAllocateNothingBetweenLoads) {
+  if (!SF_SCENE_MEMORY_FROM_POOLS) GTEST_SKIP() << "the sanitizer build keeps scene objects on the heap";
+  const DataFolder dir("sf-bot-steady-");
+  // Both sessions start as a new process would (the tests before this one
+  // in the program have played).
+  sf::game::resetProcessStateForTests();
+  {
+    sf::cli::Session first(mainSceneOptions(dir.path));
+    sf::cli::AutoplayBot(first, "cheapest", 1).playRun(1);
+    ASSERT_EQ(first.quit(), 0);
+  }
+  sf::game::resetProcessStateForTests();
+  {
+    sf::cli::Options o = mainSceneOptions(dir.path);
+    o.now = sf::parseIso("2026-01-01 12:00:00");
+    sf::cli::Session s(o);
+    namespace keys = sf::game::keys;
+    for (const sf::game::IntKey& k : {keys::SpringPenLevel, keys::SpringPenMoney, keys::ElasticForceLevel,
+                                      keys::ElasticForceMoney, keys::StandbyRewardLevel, keys::StandbyRewardMoney,
+                                      keys::TotalMoney, keys::SoundOn, keys::VibratorEnable, keys::IsFirstTimeRun})
+      sf::game::writeKey(k, sf::game::readKey(k));
+    for (const sf::game::TextKey& k : {keys::TheLastRunTime, keys::EndTime})
+      sf::game::writeKey(k, sf::game::readKey(k));
+    // The scene settles: first-frame hooks, the panels pop in.
+    for (int i = 0; i < 120; ++i) s.frame();
+    // Vibration is on in a fresh game.
+    ASSERT_TRUE(sf::game::VibratorManager::VibratorEnabled());
+    // Haptics tell the log.
+    int haptics = 0;
+    const sf::Log::Token token = sf::Log::subscribe([&haptics](sf::LogKind, const std::string& line) {
+      if (line.starts_with("[VibratorManager]:Trigger")) ++haptics;
+    });
+
+    SteadyWatch watch(s.engine());
+    s.setFrameObserver(&watch);
+    sf::cli::AutoplayBot bot(s, "cheapest", 2);
+    int ended = 0, purchases = 0;
+    std::int64_t money = 0, claimed = 0;
+    for (int run = 1; run <= 3; ++run) {
+      const sf::cli::AutoplayRun r = bot.playRun(run);
+      ended += r.ended ? 1 : 0;
+      purchases += r.purchases;
+      money += r.money;
+      claimed += r.claimed;
+    }
+    s.setFrameObserver(nullptr);
+    sf::Log::unsubscribe(token);
+
+    // The runs did what the test is about.
+    EXPECT_EQ(ended, 3);
+    EXPECT_GT(money, 0);
+    EXPECT_GT(claimed, 0);
+    EXPECT_GT(purchases, 0);
+    EXPECT_GT(haptics, 6);
+    EXPECT_GT(watch.steady, 3000u);
+    EXPECT_TRUE(watch.clean()) << "steady frames that allocated:\n" << watch.report();
+  }
 }
 
 }  // namespace

@@ -12,13 +12,16 @@ namespace {
 // Every block starts with a header of one alignment unit; the caller's memory
 // follows it, aligned to 16 bytes (what Bullet asks for).
 constexpr std::size_t kHeader = 16;
-constexpr int kClasses = 8;  // 32, 64, ... 4096 bytes
+// 32, 64, ... 32768 bytes: the largest for the lists Bullet doubles as a run
+// gets busy (its pair cache, its solver's rows), so that they grow from
+// blocks made at load, not from the heap in the middle of play.
+constexpr int kClasses = 11;
 constexpr std::size_t kSmallest = 32;
 constexpr std::uint32_t kLarge = 0xFFFFFFFFu;
-// Blocks made per class by the first reservation (about 340 KB), and per
+// Blocks made per class by the first reservation (about 600 KB), and per
 // refill when a class runs dry.
-constexpr int kInitial[kClasses] = {256, 256, 256, 256, 64, 64, 16, 16};
-constexpr int kRefill[kClasses] = {64, 64, 64, 32, 16, 16, 8, 8};
+constexpr int kInitial[kClasses] = {256, 256, 256, 256, 64, 64, 16, 16, 8, 4, 4};
+constexpr int kRefill[kClasses] = {64, 64, 64, 32, 16, 16, 8, 8, 4, 2, 2};
 
 struct Header {
   std::uint32_t sizeClass;  // kLarge: straight from the heap

@@ -1,5 +1,5 @@
 #pragma once
-// Blocks of a few fixed sizes (32 bytes to 4 KB), handed out and taken back
+// Blocks of a few fixed sizes (32 bytes to 32 KB), handed out and taken back
 // without the heap once the pools hold enough: a good number of each size
 // is made at the first reservePoolBlocks(), a class that runs dry takes a
 // slab more, and freed blocks wait for the next request; slabs are never
@@ -15,7 +15,7 @@ namespace sf {
 
 void* poolAllocate(std::size_t size, std::size_t alignment = 16);
 void poolRelease(void* block);  // nullptr is fine
-// Makes the first blocks of every size (about 340 KB); later calls do nothing.
+// Makes the first blocks of every size (about 600 KB); later calls do nothing.
 void reservePoolBlocks();
 // Makes sure every size has spare blocks for half as many again as it hands
 // out now (and at least one refill's worth). Called where the scene grows

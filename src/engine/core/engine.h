@@ -121,7 +121,7 @@ class Engine {
   Time time_;
   FrameTiming timing_;
   Input input_;
-  Scheduler scheduler_;
+  Scheduler scheduler_{64};
   std::unique_ptr<TweenManager> tweens_;
   AppInfo app_;
   std::vector<EngineSystem*> systems_;

@@ -340,11 +340,15 @@ Scene::Scene() {
   static std::uint64_t scenes = 0;
   serial_ = ++scenes;
   // Lists as long as a panel's whole subtree switched on at once (the main
-  // scene's have up to a few hundred objects and components).
+  // scene's have up to a few hundred objects and components). The lists
+  // swapped with the lent ones have the same room, so that no list short of
+  // it ever goes round.
   objectLists_.prime(4, 512);
   componentLists_.prime(4, 512);
   idLists_.prime(4, 512);
   pendingStart_.reserve(512);
+  destroyQueue_.reserve(512);
+  destroyComponentQueue_.reserve(512);
 }
 
 Scene::~Scene() {

@@ -41,10 +41,9 @@ void Wait::await_suspend(Routine::Handle h) const noexcept {
   h.promise().wakeTime = time().time + seconds;
 }
 
-Scheduler::Scheduler() {
-  // Room for a busy scene's calls and routines, taken at start.
-  invokes_.reserve(64);
-  routines_.reserve(64);
+Scheduler::Scheduler(std::size_t room) {
+  invokes_.reserve(room);
+  routines_.reserve(room);
 }
 
 Scheduler::~Scheduler() { clear(); }

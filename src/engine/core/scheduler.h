@@ -6,6 +6,7 @@
 // scaled time; nothing scheduled in a frame is due before the next frame.
 // An entry whose component is gone, or about to be, is dropped unrun.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -20,7 +21,9 @@ class Component;
 
 class Scheduler {
  public:
-  Scheduler();
+  // `room`: calls and routines it holds without allocating (an engine's
+  // scheduler takes room for a busy scene when the engine starts).
+  explicit Scheduler(std::size_t room = 0);
   ~Scheduler();
 
   // Calls owner.invokeMethod(method) once `delay` s from now, then every

@@ -349,6 +349,9 @@ class RoomySolver final : public btSequentialImpulseConstraintSolver {
 struct Bullet {
   explicit Bullet(btCollisionConfiguration& config)
       : dispatcher(&config), world(&dispatcher, &broadphase, &solver, &config) {
+    // The trees' walk stacks start small and double when a walk goes deep
+    // (beyond the pools' largest block): room for the deepest walks now.
+    for (btDbvt& tree : broadphase.m_sets) tree.m_stkStack.reserve(1024);
     world.useIslands(new (btAlignedAlloc(sizeof(Islands), 16)) Islands(world));
   }
   btCollisionDispatcher dispatcher;
@@ -1302,6 +1305,10 @@ PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {
   impl_->begins.reserve(256);
   impl_->targets.reserve(64);
   impl_->moving.reserve(256);
+  impl_->movingTriggers.reserve(64);
+  impl_->changed.reserve(1024);
+  impl_->looking.reserve(1024);
+  impl_->graveyard.reserve(64);
   impl_->joints.reserve(64);  // two rag dolls' joints
   gContactAddedCallback = &combineMaterials;
 }

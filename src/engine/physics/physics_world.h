@@ -1,9 +1,10 @@
 #pragma once
 // The physics world: one Bullet dynamics world per scene load, stepped by the
 // frame loop at the fixed physics step. Rigid bodies and colliders register
-// themselves on creation; everything else is polled at each step:
+// themselves on creation; each step then catches up with the scene:
 //
-//  1. the world notices new, removed, switched-off and reshaped colliders and
+//  1. the world notices new, removed, switched-off and reshaped colliders (those
+//     the scene and their setters told of a change since the last step) and
 //     changed body settings (mass, drag, gravity, kinematic flag...);
 //  2. bodies whose objects were moved by game code are moved (kinematic
 //     bodies follow their objects at every step);

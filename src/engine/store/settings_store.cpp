@@ -271,14 +271,26 @@ struct SettingsStore::Impl {
   // after a full clear when `pendingClear` is set.
   // Kept sorted by key in the first `pendingCount` slots; the slots past it
   // keep their room for the next frame's writes, so that a frame writing
-  // the same keys again allocates nothing.
+  // the same keys again allocates nothing. A slot holding a number or a
+  // deletion keeps a text's room aside, for the next text written into it.
   struct Pending {
     std::string key;
     std::optional<StoreValue> value;
+    std::string room;
   };
   std::vector<Pending> pendingSlots;
   std::size_t pendingCount = 0;
   bool pendingClear = false;
+
+  // Slots with room for the game's keys and texts (a date is 19 characters),
+  // taken when the store opens.
+  Impl() {
+    pendingSlots.resize(16);
+    for (Pending& p : pendingSlots) {
+      p.key.reserve(32);
+      p.room.reserve(32);
+    }
+  }
 
   bool pendingEmpty() const { return pendingCount == 0; }
   void clearPending() { pendingCount = 0; }
@@ -304,12 +316,27 @@ struct SettingsStore::Impl {
     if (auto* s = std::get_if<std::string>(&into)) s->assign(v);
     else into = std::string(v);
   }
-  template <typename T>
-  static void assignValue(std::optional<StoreValue>& into, const T& v) {
-    if (into) assignValue(*into, v);
-    else
-      into = StoreValue(
-          std::in_place_type<std::conditional_t<std::is_same_v<T, std::int32_t>, std::int32_t, std::string>>, v);
+  // Sets a pending write in place; a text goes into the room the slot keeps.
+  static void setPending(Pending& p, std::int32_t v) {
+    keepRoom(p);
+    p.value = v;
+  }
+  static void setPending(Pending& p, std::string_view v) {
+    if (p.value)
+      if (auto* s = std::get_if<std::string>(&*p.value)) {
+        s->assign(v);
+        return;
+      }
+    p.room.assign(v);
+    p.value.emplace(std::in_place_type<std::string>, std::move(p.room));
+  }
+  static void setPendingDeletion(Pending& p) {
+    keepRoom(p);
+    p.value.reset();
+  }
+  static void keepRoom(Pending& p) {
+    if (p.value)
+      if (auto* s = std::get_if<std::string>(&*p.value)) p.room = std::move(*s);
   }
   // The cause of the last failed commit, so that a commit failing frame after
   // frame for the same reason fills the log with one line, not sixty a second.
@@ -575,7 +602,7 @@ struct SettingsStore::Impl {
       }
       if (same) return;  // nothing changes
     }
-    assignValue(pendingSlot(key).value, value);
+    setPending(pendingSlot(key), value);
     if (it != cache.end()) assignValue(it->second, value);
     else
       cache.emplace(
@@ -672,7 +699,7 @@ void SettingsStore::deleteKey(std::string_view key) {
   auto it = impl_->cache.find(key);
   if (it == impl_->cache.end()) return;
   impl_->cache.erase(it);
-  impl_->pendingSlot(key).value = std::nullopt;
+  Impl::setPendingDeletion(impl_->pendingSlot(key));
 }
 
 void SettingsStore::deleteAll() {

@@ -31,7 +31,7 @@ Vec3 CoinTween::GetBezierPos(float t, Vec3 start, Vec3 center, Vec3 end) {
 }
 
 void CoinTween::Move(std::int32_t index_, Vec3 startPos_, Vec3 midPos_, Ref<GameObject> targetTrans_,
-                     std::int32_t accelerate_, std::function<void()> onComplete_) {
+                     std::int32_t accelerate_, InlineFunction<void()> onComplete_) {
   index = index_;
   startPos = startPos_;
   midPos = midPos_;

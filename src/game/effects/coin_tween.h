@@ -4,8 +4,8 @@
 // fades out and switches its object off, which hands it back to the pool.
 
 #include <cstdint>
-#include <functional>
 
+#include "engine/base/inline_function.h"
 #include "engine/core/scene.h"
 #include "engine/core/ui.h"
 
@@ -19,7 +19,8 @@ class CoinTween final : public Component {
   Ref<GameObject> targetTrans;
   std::int32_t index = 0;
   Ref<Image> image;
-  std::function<void()> onComplete;
+  // Kept in place: a burst's twenty coins take no memory for their landings.
+  InlineFunction<void()> onComplete;
   std::int32_t accelerate = -1;
 
   void onCreate() override;
@@ -29,7 +30,7 @@ class CoinTween final : public Component {
   // Starts a flight. accelerate -1 means speed by index (1 + 0.1 x index per
   // second); otherwise the curve parameter grows by accelerate per second.
   void Move(std::int32_t index, Vec3 startPos, Vec3 midPos, Ref<GameObject> targetTrans, std::int32_t accelerate,
-            std::function<void()> onComplete);
+            InlineFunction<void()> onComplete);
 
   // The point of the quadratic Bezier curve at t: 2tu centre + u^2 start + t^2 end.
   static Vec3 GetBezierPos(float t, Vec3 start, Vec3 center, Vec3 end);

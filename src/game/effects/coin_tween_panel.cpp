@@ -1,6 +1,7 @@
 #include "game/effects/coin_tween_panel.h"
 
 #include <string>
+#include <type_traits>
 
 #include "engine/base/float_text.h"
 #include "engine/base/log.h"
@@ -25,6 +26,7 @@ std::int32_t renderModeOf(const Canvas& canvas) {
 void CoinTweenPanel::fields(FieldVisitor& v) { field(v, "coinTemplate", coinTemplate); }
 
 void CoinTweenPanel::onCreate() {
+  burst_.reserve(kBurstCoins);
   coinTweens.clear();
   for (CoinTween* c : gameObject().getComponentsInChildren<CoinTween>(true)) coinTweens.emplace_back(c);
   tweenParentTrans = gameObject().findChild("Coins");
@@ -34,7 +36,13 @@ void CoinTweenPanel::onCreate() {
 
 std::vector<CoinTween*> CoinTweenPanel::GetTweenList(std::int32_t count) {
   std::vector<CoinTween*> out;
-  if (count <= 0) return out;
+  PickCoins(count, out);
+  return out;
+}
+
+void CoinTweenPanel::PickCoins(std::int32_t count, std::vector<CoinTween*>& out) {
+  out.clear();
+  if (count <= 0) return;
   const std::size_t wanted = static_cast<std::size_t>(count);
   for (const Ref<CoinTween>& ref : coinTweens) {
     if (out.size() >= wanted) break;
@@ -50,7 +58,6 @@ std::vector<CoinTween*> CoinTweenPanel::GetTweenList(std::int32_t count) {
     coinTweens.emplace_back(c);
     out.push_back(c);
   }
-  return out;
 }
 
 Vec3 CoinTweenPanel::GetMidPos(std::int32_t typeIndex) {
@@ -88,7 +95,8 @@ Vec3 CoinTweenPanel::GetMidPos(std::int32_t typeIndex) {
 
 void CoinTweenPanel::ShowCoins(Vec3 startPos, Ref<GameObject> targetTrans, std::int32_t coinAmount, std::int32_t type,
                                const std::function<void()>& onComplete) {
-  std::vector<CoinTween*> coins = GetTweenList(kBurstCoins);
+  std::vector<CoinTween*>& coins = burst_;
+  PickCoins(kBurstCoins, coins);
   if (coins.empty()) return;
   const std::int32_t n = static_cast<std::int32_t>(coins.size());
   const std::int32_t timecoin = coinAmount / n;
@@ -96,23 +104,26 @@ void CoinTweenPanel::ShowCoins(Vec3 startPos, Ref<GameObject> targetTrans, std::
   Ref<CoinTweenPanel> self = this;
   for (std::int32_t i = 0; i < n; ++i) {
     const Vec3 mid = GetMidPos(type);
-    coins[static_cast<std::size_t>(i)]->Move(i, startPos, mid, targetTrans, -1,
-                                             [self, i, finalcoin, timecoin, onComplete] {
-                                               if (CoinTweenPanel* p = self.get())
-                                                 p->TweenCompleteAction(i, finalcoin, timecoin, onComplete);
-                                             });
+    // A copy of its own (not const, so that the coin can keep it in place).
+    auto landed = [self, i, finalcoin, timecoin, done = onComplete] {
+      if (CoinTweenPanel* p = self.get()) p->TweenCompleteAction(i, finalcoin, timecoin, done);
+    };
+    static_assert(sizeof(landed) <= 64 && std::is_nothrow_move_constructible_v<decltype(landed)>,
+                  "a coin's landing is kept in the coin, not on the heap");
+    coins[static_cast<std::size_t>(i)]->Move(i, startPos, mid, targetTrans, -1, std::move(landed));
   }
 }
 
 void CoinTweenPanel::ShowSingleCoin(Vec3 startPos, Ref<GameObject> targetTrans, std::int32_t coinAmount,
                                     std::int32_t type, std::int32_t acce, const std::function<void()>& onComplete) {
-  std::vector<CoinTween*> coins = GetTweenList(1);
+  std::vector<CoinTween*>& coins = burst_;
+  PickCoins(1, coins);
   if (coins.empty()) return;
   const Vec3 mid = GetMidPos(type);
   Ref<CoinTweenPanel> self = this;
-  coins[0]->Move(0, startPos, mid, targetTrans, acce, [self, coinAmount, onComplete] {
+  coins[0]->Move(0, startPos, mid, targetTrans, acce, [self, coinAmount, done = onComplete] {
     if (CoinTweenPanel* p = self.get()) p->AddCoin(coinAmount);
-    if (onComplete) onComplete();
+    if (done) done();
   });
 }
 

@@ -44,6 +44,11 @@ class CoinTweenPanel final : public Component {
   // Free coins of the pool first, then new ones made from the template.
   std::vector<CoinTween*> GetTweenList(std::int32_t count);
   Vec3 GetMidPos(std::int32_t typeIndex);
+
+ private:
+  // GetTweenList into `out` (cleared first).
+  void PickCoins(std::int32_t count, std::vector<CoinTween*>& out);
+  std::vector<CoinTween*> burst_;  // the coins of the burst being started
 };
 
 }  // namespace sf::game

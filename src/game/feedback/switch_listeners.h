@@ -17,6 +17,12 @@ class SwitchListeners {
  public:
   using Listener = std::function<void(bool)>;
 
+  // Room for the game's listeners, taken when the program starts.
+  SwitchListeners() {
+    entries_.reserve(16);
+    telling_.reserve(16);
+  }
+
   void add(Listener fn, const Object* owner = nullptr);
   // Calls every live listener with `value`, dropping those whose owner is gone.
   void tell(bool value);
@@ -33,6 +39,8 @@ class SwitchListeners {
   };
   static bool alive(const Entry& e);
   std::vector<Entry> entries_;
+  std::vector<Entry> telling_;  // the listeners being told (keeps its room)
+  bool inTell_ = false;
 };
 
 }  // namespace sf::game

@@ -17,7 +17,7 @@ TEST(BlockPool, HeadroomCoversHalfAsManyAgainOfEverySize) {
     std::size_t size;
     int held;
   };
-  const Case cases[] = {{24, 300}, {56, 500}, {80, 700}, {200, 150}, {3000, 40}};
+  const Case cases[] = {{24, 300}, {56, 500}, {80, 700}, {200, 150}, {3000, 40}, {20000, 6}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.size);
     std::vector<void*> blocks;

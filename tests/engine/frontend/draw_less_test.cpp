@@ -45,6 +45,13 @@ Apart apart(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>&
   return d;
 }
 
+// Puts the main camera at `position`, turned by `euler`.
+void placeCamera(Scene& scene, Vec3 position, Vec3 euler) {
+  GameObject& cam = *scene.find("Main Camera");
+  cam.setPosition(position);
+  cam.setEulerAngles(euler);
+}
+
 // A ground far larger than the view, boxes and balls overlapping one another
 // at several depths, things behind the camera and beside the view, and a box
 // above the top of the view whose blob shadow falls on ground in view.
@@ -97,9 +104,7 @@ TEST_F(FrontendTest, LeavingOutWhatIsOutOfViewAndDrawingNearFirstKeepThePicture)
   frame();
   for (const View& v : views) {
     SCOPED_TRACE(v.name);
-    GameObject& cam = *scene().find("Main Camera");
-    cam.setPosition(v.position);
-    cam.setEulerAngles(v.euler);
+    placeCamera(scene(), v.position, v.euler);
     renderer().setOptions({.cull = false, .frontToBack = false});
     renderer().drawFrame();
     const std::vector<std::uint8_t> all = renderer().readPixels();
@@ -320,7 +325,6 @@ TEST_F(FrontendTest, TheSceneIsLeftOutOnlyUnderPanelsThatSurelyCoverIt) {
         p.fields + "}}]}]}]}";
     load(json);
     frame();
-    GameObject& cam = *scene().find("Main Camera");
     const bool counts = !gl::isGles();
     auto draw = [&](bool cover, double* sceneFragments) {
       renderer().setOptions({.cover = cover});
@@ -337,11 +341,9 @@ TEST_F(FrontendTest, TheSceneIsLeftOutOnlyUnderPanelsThatSurelyCoverIt) {
     double all = 0, fewer = 0;
     const std::vector<std::uint8_t> whole = draw(false, &all);
     // Another view first, so that what is left out would show the last frame's picture.
-    cam.setPosition({6, 2, 20});
-    cam.setEulerAngles({5, 200, 0});
+    placeCamera(scene(), {6, 2, 20}, {5, 200, 0});
     draw(false, nullptr);
-    cam.setPosition({0, 3, -12});
-    cam.setEulerAngles({8, 0, 0});
+    placeCamera(scene(), {0, 3, -12}, {8, 0, 0});
     const std::vector<std::uint8_t> covered = draw(true, &fewer);
     const Apart d = apart(whole, covered);
     EXPECT_LE(d.mean, 0.05);
@@ -403,9 +405,7 @@ TEST_F(GameSizeTest, SmoothingOnlyWhereTheSceneDrewKeepsThePicture) {
     frame();
     for (const View& v : views) {
       SCOPED_TRACE(v.name);
-      GameObject& cam = *scene().find("Main Camera");
-      cam.setPosition(v.position);
-      cam.setEulerAngles(v.euler);
+      placeCamera(scene(), v.position, v.euler);
       auto draw = [&](bool onlyDrawn, double& fragments) {
         renderer().setOptions({.smoothDrawn = onlyDrawn});
         renderer().setPassTiming(!gl::isGles());

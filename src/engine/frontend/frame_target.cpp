@@ -38,6 +38,13 @@ void FrameTarget::beginOverlay() {
   glViewport(0, 0, width_, height_);
 }
 
+void FrameTarget::copyScene(int x0, int y0, int x1, int y1) {
+  if (!post_ || !sceneFbo_) return;
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo_);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo_);
+  glBlitFramebuffer(x0, y0, x1, y1, x0, y0, x1, y1, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+}
+
 void FrameTarget::destroy() {
   if (fbo_) {
     glDeleteFramebuffers(1, &fbo_);

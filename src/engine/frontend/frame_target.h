@@ -26,6 +26,9 @@ class FrameTarget {
   bool postSmoothing() const { return post_; }
   unsigned sceneTexture() const { return sceneTex_; }
   void beginOverlay();
+  // Copies the pixels [x0, x1) x [y0, y1) (GL's rows) of the scene's picture
+  // as they are into the frame buffer (smoothing after the fact).
+  void copyScene(int x0, int y0, int x1, int y1);
   // (Re)makes the buffers at this size when needed and binds the one to draw into.
   void begin(int width, int height);
   // Resolves the samples into the plain buffer (and leaves it bound).

@@ -172,6 +172,7 @@ Program& litProgramFor(RenderContext& ctx, const FrameView& view, const MeshItem
 }  // namespace
 
 void drawLitMesh(RenderContext& ctx, const FrameView& view, const MeshItem& it, float rim) {
+  ctx.footprint.addBox(view.viewProj, it.boundsMin, it.boundsMax, 2.0f);
   Program& p = litProgramFor(ctx, view, it, rim);
   float nm[9];
   normalMatrix(it.model, nm);

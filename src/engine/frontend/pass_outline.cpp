@@ -87,6 +87,9 @@ void outlinePass(RenderContext& ctx, const FrameView& view, const FrameMeshes& m
   const float width = kOutlineWidth * std::max(1.0f, static_cast<float>(std::min(view.width, view.height)) / 540.0f);
   int box[4];
   if (!screenBox(view, meshes.outlined, width + 2, box)) return;
+  // The outlines reach `width` pixels past the meshes.
+  for (const MeshItem& it : meshes.outlined)
+    if (it.inView) ctx.footprint.addBox(view.viewProj, it.boundsMin, it.boundsMax, width + 2);
 
   // 1. What is behind them, copied (and resolved, when drawing with samples).
   ensureBehind(ctx, view.width, view.height);

@@ -27,6 +27,74 @@ void clearPass(RenderContext&, const FrameView& view) {
   glClear((sky ? 0 : GL_COLOR_BUFFER_BIT) | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 }
 
+namespace {
+
+float luma(Color c) { return 0.299f * c.r + 0.587f * c.g + 0.114f * c.b; }
+
+// Marks in the footprint where the sky alone could be smoothed: the band
+// round the horizon and the tiles round the sun; and the whole screen when
+// the rest of the sky could be. Away from those two, a pixel's neighbours lie
+// at most 2 pixel angles off, and the sky's luma changes with the angle at
+// most by (per radian, times the exposure): the gradient's |top - horizon|
+// 0.55 e^-0.45 above and |ground - horizon| 3 / sqrt(6 |e|) below the horizon
+// at elevations |e| beyond the band, the clouds' 0.22 (3 x 3.95 x 1.09 +
+// 12.3), the glow's 0.45 and the disc's 0.05 beyond 0.2 rad from the sun. The
+// smoothing leaves a pixel as it is where its neighbourhood's luma spans 0.08
+// or less; this keeps to 0.07, a level of rounding included.
+void markSky(Footprint& fp, const FrameView& view, Color top, Color hor, Color gnd, float exposure, Vec3 sun) {
+  if (fp.all) return;
+  const float delta = 2.0f * view.tanY / static_cast<float>(view.height);  // a pixel's angle, at most
+  const float tanX = view.tanY * view.aspect;
+  const float r2 = tanX * tanX + view.tanY * view.tanY;
+  constexpr float kBand = 8;  // pixel angles either side of the horizon
+  const float e0 = kBand * delta;
+  const float perRad =
+      exposure * (std::fabs(luma(top) - luma(hor)) * 0.55f * std::pow(e0, -0.45f) +
+                  std::fabs(luma(gnd) - luma(hor)) * 3.0f / std::sqrt(6.0f * e0) + 5.6f + 0.45f + 0.05f);
+  if (!(2.0f * perRad * delta + 1.0f / 255.0f < 0.07f)) {
+    fp.all = true;
+    return;
+  }
+  // A pixel that far from the horizon's line on the screen (pixels there span
+  // at least delta / (1 + r2)) is kBand pixel angles above or below it; two
+  // pixels more for its neighbours.
+  const float band = kBand * (1.0f + r2) + 2.0f;
+  const Vec3 right = view.right * tanX, up = view.up * view.tanY;
+  const float T = static_cast<float>(Footprint::kTile);
+  const float w = static_cast<float>(fp.width), h = static_cast<float>(fp.height);
+  // Round the sun: 0.2 rad, the tile's half diagonal and a neighbour.
+  const float sunReach = 0.2f + (T * 0.7072f + 1.0f) * delta;
+  const float cosReach = std::cos(std::min(sunReach, 3.14159f));
+  for (int r = 0; r < fp.rows; ++r)
+    for (int c = 0; c < fp.cols; ++c) {
+      unsigned char& m =
+          fp.marked[static_cast<std::size_t>(r) * static_cast<std::size_t>(fp.cols) + static_cast<std::size_t>(c)];
+      if (m) continue;
+      const float x0 = (static_cast<float>(c) * T - band) / w * 2 - 1,
+                  x1 = ((static_cast<float>(c) + 1) * T + band) / w * 2 - 1;
+      const float y0 = (static_cast<float>(r) * T - band) / h * 2 - 1,
+                  y1 = ((static_cast<float>(r) + 1) * T + band) / h * 2 - 1;
+      // The ray's height is linear across the screen: a change of sign
+      // between the corners is the horizon crossing the (widened) tile.
+      float lo = 1e30f, hi = -1e30f;
+      for (float x : {x0, x1})
+        for (float y : {y0, y1}) {
+          const float e = view.forward.y + x * right.y + y * up.y;
+          lo = std::min(lo, e);
+          hi = std::max(hi, e);
+        }
+      if (lo <= 0 && hi >= 0) {
+        m = 1;
+        continue;
+      }
+      const float xc = (x0 + x1) * 0.5f, yc = (y0 + y1) * 0.5f;
+      const Vec3 ray = (view.forward + right * xc + up * yc).normalized();
+      if (dot(ray, sun) > cosReach) m = 1;
+    }
+}
+
+}  // namespace
+
 void skyPass(RenderContext& ctx, const FrameView& view) {
   Material* sky = view.scene->skybox();
   if (!sky) return;
@@ -59,6 +127,7 @@ void skyPass(RenderContext& ctx, const FrameView& view) {
       Vec3{-view.light.x * cs - view.light.z * sn, -view.light.y, view.light.x * sn - view.light.z * cs}.normalized();
   glUniform2f(p.loc("uTurn"), cs, sn);
   glUniform3f(p.loc("uSun"), sun.x, sun.y, sun.z);
+  markSky(ctx.footprint, view, top, hor, gnd, std::isfinite(exposure) ? std::max(exposure, 0.0f) : 1.0f, sun);
   glBindVertexArray(ctx.emptyVao);
   glDrawArrays(GL_TRIANGLES, 0, 3);
   ctx.stats.drawCalls++;

@@ -110,6 +110,8 @@ const MeshGpu* RenderContext::mesh(std::string_view name) {
 
 void RenderContext::drawVertices(std::vector<Vertex>& verts, const Mat4& mvp, bool depthTest) {
   if (verts.empty()) return;
+  // Depth-tested batches are the world's (sprites, particles, shadows, world canvases).
+  if (depthTest) footprint.addPoints(mvp, verts.data(), verts.size(), 2.0f);
   glDisable(GL_CULL_FACE);  // quads are seen from both sides
   if (depthTest) glEnable(GL_DEPTH_TEST);
   else glDisable(GL_DEPTH_TEST);
@@ -129,6 +131,114 @@ void RenderContext::drawVertices(std::vector<Vertex>& verts, const Mat4& mvp, bo
   stats.drawCalls++;
   stats.triangles += static_cast<std::int64_t>(verts.size() / 3);
   verts.clear();
+}
+
+void Footprint::begin(int w, int h) {
+  width = w;
+  height = h;
+  cols = (w + kTile - 1) / kTile;
+  rows = (h + kTile - 1) / kTile;
+  all = false;
+  marked.assign(static_cast<std::size_t>(cols) * static_cast<std::size_t>(rows), 0);
+}
+
+void Footprint::addPixels(float x0, float y0, float x1, float y1, float pad) {
+  if (all) return;
+  if (!(x0 <= x1) || !(y0 <= y1)) return;  // nothing (or not a number: below, all)
+  if (!std::isfinite(x0 + x1 + y0 + y1)) {
+    all = true;
+    return;
+  }
+  const int c0 = static_cast<int>(std::floor(std::clamp(x0 - pad, 0.0f, static_cast<float>(width)) / kTile));
+  const int c1 = static_cast<int>(std::floor(std::clamp(x1 + pad, 0.0f, static_cast<float>(width) - 1) / kTile));
+  const int r0 = static_cast<int>(std::floor(std::clamp(y0 - pad, 0.0f, static_cast<float>(height)) / kTile));
+  const int r1 = static_cast<int>(std::floor(std::clamp(y1 + pad, 0.0f, static_cast<float>(height) - 1) / kTile));
+  for (int r = std::max(r0, 0); r <= std::min(r1, rows - 1); ++r)
+    for (int c = std::max(c0, 0); c <= std::min(c1, cols - 1); ++c)
+      marked[static_cast<std::size_t>(r) * static_cast<std::size_t>(cols) + static_cast<std::size_t>(c)] = 1;
+}
+
+namespace {
+
+// Clip-space x, y and w of a world point.
+struct Clip {
+  float x, y, w;
+};
+Clip toClip(const Mat4& m, Vec3 p) {
+  const float* a = m.m;
+  return {a[0] * p.x + a[4] * p.y + a[8] * p.z + a[12], a[1] * p.x + a[5] * p.y + a[9] * p.z + a[13],
+          a[3] * p.x + a[7] * p.y + a[11] * p.z + a[15]};
+}
+constexpr float kNearW = 1e-4f;  // points nearer the eye than this count as behind it
+
+// The pixel box of clip-space points in front of the eye.
+struct PixelBox {
+  float lo[2] = {1e30f, 1e30f}, hi[2] = {-1e30f, -1e30f};
+  void add(const Clip& c, int width, int height) {
+    const float x = (c.x / c.w * 0.5f + 0.5f) * static_cast<float>(width);
+    const float y = (c.y / c.w * 0.5f + 0.5f) * static_cast<float>(height);
+    // Far off the screen is as good as its edge (and keeps the sums finite).
+    const float big = 4.0f * static_cast<float>(width + height);
+    lo[0] = std::min(lo[0], std::clamp(x, -big, big));
+    hi[0] = std::max(hi[0], std::clamp(x, -big, big));
+    lo[1] = std::min(lo[1], std::clamp(y, -big, big));
+    hi[1] = std::max(hi[1], std::clamp(y, -big, big));
+  }
+};
+
+}  // namespace
+
+void Footprint::addBox(const Mat4& viewProj, Vec3 lo, Vec3 hi, float pad) {
+  if (all) return;
+  Clip c[8];
+  for (int k = 0; k < 8; ++k)
+    c[k] = toClip(viewProj, {(k & 1) ? hi.x : lo.x, (k & 2) ? hi.y : lo.y, (k & 4) ? hi.z : lo.z});
+  // The box's part in front of the eye: its corners there, and where its
+  // edges cross the plane just before the eye (the box is convex, so these
+  // points span that part).
+  PixelBox b;
+  for (int k = 0; k < 8; ++k) {
+    if (!(std::isfinite(c[k].x) && std::isfinite(c[k].y) && std::isfinite(c[k].w))) {
+      all = true;
+      return;
+    }
+    if (c[k].w > kNearW) b.add(c[k], width, height);
+    for (int axis = 1; axis < 8; axis <<= 1) {
+      const int j = k | axis;
+      if (j == k) continue;
+      const float wk = c[k].w - kNearW, wj = c[j].w - kNearW;
+      if ((wk > 0) == (wj > 0)) continue;
+      const float t = wk / (wk - wj);
+      b.add({c[k].x + (c[j].x - c[k].x) * t, c[k].y + (c[j].y - c[k].y) * t, kNearW}, width, height);
+    }
+  }
+  addPixels(b.lo[0], b.lo[1], b.hi[0], b.hi[1], pad);
+}
+
+void Footprint::addPoints(const Mat4& mvp, const Vertex* v, std::size_t n, float pad) {
+  if (all) return;
+  PixelBox b;
+  // Triangle by triangle: what lies behind the eye is clipped away, as for boxes.
+  for (std::size_t t = 0; t + 2 < n; t += 3) {
+    Clip c[3];
+    for (std::size_t k = 0; k < 3; ++k) {
+      c[k] = toClip(mvp, {v[t + k].x, v[t + k].y, v[t + k].z});
+      if (!(std::isfinite(c[k].x) && std::isfinite(c[k].y) && std::isfinite(c[k].w))) {
+        all = true;
+        return;
+      }
+    }
+    for (int k = 0; k < 3; ++k) {
+      const Clip& a = c[k];
+      const Clip& d = c[(k + 1) % 3];
+      if (a.w > kNearW) b.add(a, width, height);
+      const float wa = a.w - kNearW, wd = d.w - kNearW;
+      if ((wa > 0) == (wd > 0)) continue;
+      const float u = wa / (wa - wd);
+      b.add({a.x + (d.x - a.x) * u, a.y + (d.y - a.y) * u, kNearW}, width, height);
+    }
+  }
+  addPixels(b.lo[0], b.lo[1], b.hi[0], b.hi[1], pad);
 }
 
 FrameView makeFrameView(Scene& scene, int width, int height) {

@@ -5,6 +5,7 @@
 // the view, sets the GL state it needs itself, and adds to the counters.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string_view>
@@ -46,12 +47,35 @@ struct MeshGpu {
   Vec3 bmin, bmax;
 };
 
+// Where the scene drew anything but the sky this frame, in tiles of kTile
+// pixels, for the smoothing after the fact: the pixels of the tiles no pass
+// marked, and their neighbours, are sky alone (or the clear colour), which the
+// smoothing leaves as it is, so it runs only over the marked tiles.
+struct Footprint {
+  static constexpr int kTile = 16;
+  int width = 0, height = 0, cols = 0, rows = 0;
+  bool all = false;                   // the whole screen is marked
+  std::vector<unsigned char> marked;  // cols x rows, bottom row first (as GL counts)
+  // Nothing marked, for a screen of w x h pixels.
+  void begin(int w, int h);
+  // Marks the tiles under the pixel box [x0, x1] x [y0, y1] (GL's rows, from
+  // the bottom), padded by `pad` pixels.
+  void addPixels(float x0, float y0, float x1, float y1, float pad);
+  // Marks what a world box covers on the screen under `viewProj`, its part
+  // behind the eye clipped away; padded by `pad` pixels.
+  void addBox(const Mat4& viewProj, Vec3 lo, Vec3 hi, float pad);
+  // Marks what triangles of world points cover under `mvp` (the whole screen
+  // when one of them is behind the eye).
+  void addPoints(const Mat4& mvp, const Vertex* v, std::size_t n, float pad);
+};
+
 // What the renderer may leave out or reorder to draw less, without changing
 // the picture (switched off only to measure them and to check that).
 struct RenderOptions {
   bool cull = true;         // meshes wholly outside the view are not drawn
   bool frontToBack = true;  // opaque meshes near first, ground last (else grouped by mesh)
   bool cover = true;        // the scene is not drawn where the screen's canvases surely cover it
+  bool smoothDrawn = true;  // the smoothing runs only where the scene drew more than the sky
 };
 
 struct RenderContext {
@@ -66,10 +90,16 @@ struct RenderContext {
   unsigned dynVao = 0, dynVbo = 0;  // streamed Vertex batches
   Atlas atlas;
   TextPainter text;
-  ObjectId pressed{};              // the button held down, drawn pressed
-  std::vector<Vertex> coverQuads;  // coverPass's, kept to reuse their storage
+  ObjectId pressed{};               // the button held down, drawn pressed
+  std::vector<Vertex> coverQuads;   // coverPass's, kept to reuse their storage
+  std::vector<Vertex> smoothQuads;  // smoothPass's, and the parts it copies as they are
+  struct TileRun {
+    int c0, c1, r0, r1;
+  };
+  std::vector<TileRun> smoothCopies;
   FrameStats stats;
-  unsigned frame = 0;  // counts the frames drawn
+  Footprint footprint;  // what the scene's passes drew this frame (the smoothing's)
+  unsigned frame = 0;   // counts the frames drawn
 
   // Makes the GPU objects on the current context; false with a reason.
   bool create(std::string* error);

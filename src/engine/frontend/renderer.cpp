@@ -90,6 +90,7 @@ void Renderer::drawFrame() {
   }
   if (ctx_.atlas.full()) ctx_.atlas.startOver();
   target_.begin(width_, height_);
+  ctx_.footprint.begin(width_, height_);
   FrameView view = makeFrameView(engine_.scene(), width_, height_);
   view.time = static_cast<float>(std::fmod(engine_.time().unscaledTime, 3600.0));
   clearPass(ctx_, view);

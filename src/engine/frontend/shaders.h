@@ -210,19 +210,21 @@ void main() {
 }
 )";
 
-// A full-screen triangle (the smoothing pass).
-inline constexpr const char* kScreenVertex = R"(
-void main() {
-  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
-  gl_Position = vec4(p, 1.0, 1.0);
-}
+// The smoothing pass' rectangles, given on the screen (-1 to 1).
+inline constexpr const char* kSmoothVertex = R"(
+layout(location = 0) in vec3 aPos;
+void main() { gl_Position = vec4(aPos.xy, 1.0, 1.0); }
 )";
 
 // Smooth edges after the fact, for software rasterisers, where drawing four
 // samples a pixel costs as much again as the frame: a pixel on the darker
 // side of a contrasty edge is blended with its four neighbours, the more the
-// higher the contrast; flat areas stay as they are. The scene's picture is read from
-// a texture; the UI is drawn afterwards, crisp.
+// higher the contrast; flat areas stay as they are. The scene's picture is
+// read from a texture (nearest, clamped at the edges: the pixel and its
+// neighbours by their texel offsets; on a software rasteriser that is
+// cheaper than fetching each by its index); the UI is drawn afterwards,
+// crisp. A software rasteriser runs both sides of a branch, so flat areas
+// pay for the blend too.
 inline constexpr const char* kSmoothFragment = R"(
 uniform sampler2D uFrame;
 uniform vec2 uTexel;  // one pixel in texture coordinates: 1 / the picture's size
@@ -231,10 +233,10 @@ float luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
 void main() {
   vec2 uv = gl_FragCoord.xy * uTexel;
   vec3 c = texture(uFrame, uv).rgb;
-  vec3 n = texture(uFrame, uv + vec2(0.0, uTexel.y)).rgb;
-  vec3 s = texture(uFrame, uv - vec2(0.0, uTexel.y)).rgb;
-  vec3 e = texture(uFrame, uv + vec2(uTexel.x, 0.0)).rgb;
-  vec3 w = texture(uFrame, uv - vec2(uTexel.x, 0.0)).rgb;
+  vec3 n = textureOffset(uFrame, uv, ivec2(0, 1)).rgb;
+  vec3 s = textureOffset(uFrame, uv, ivec2(0, -1)).rgb;
+  vec3 e = textureOffset(uFrame, uv, ivec2(1, 0)).rgb;
+  vec3 w = textureOffset(uFrame, uv, ivec2(-1, 0)).rgb;
   float lc = luma(c), ln = luma(n), ls = luma(s), le = luma(e), lw = luma(w);
   float lo = min(lc, min(min(ln, ls), min(le, lw)));
   float hi = max(lc, max(max(ln, ls), max(le, lw)));
@@ -285,7 +287,7 @@ inline constexpr ProgramBodies kPrograms[] = {
     {"lit_waves", kLitVertex, kLitFragment, "#define WAVES\n"},
     {"lit_rim", kLitVertex, kLitFragment, "#define RIM\n"},
     {"sky", kSkyVertex, kSkyFragment, ""},
-    {"smooth", kScreenVertex, kSmoothFragment, ""},
+    {"smooth", kSmoothVertex, kSmoothFragment, ""},
     {"flat", kFlatVertex, kFlatFragment, ""},
     {"outline", kOutlineVertex, kOutlineFragment, ""},
 };

@@ -2,8 +2,8 @@
 // changing the picture: meshes out of view are left out, opaque meshes go
 // near first and ground last, the sky is worked out with cheap arithmetic,
 // letters' quads cover only their ink, the scene is left out under panels
-// that surely cover it; and the count of fragments each pass shades, which
-// the benchmark reports.
+// that surely cover it, the smoothing runs only where the scene drew; and the
+// count of fragments each pass shades, which the benchmark reports.
 
 #include <algorithm>
 #include <array>
@@ -43,6 +43,13 @@ Apart apart(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>&
   d.mean = sum / static_cast<double>(pixels * 3);
   d.offShare = static_cast<double>(off) / static_cast<double>(pixels);
   return d;
+}
+
+// Puts the main camera at `position`, turned by `euler`.
+void placeCamera(Scene& scene, Vec3 position, Vec3 euler) {
+  GameObject& cam = *scene.find("Main Camera");
+  cam.setPosition(position);
+  cam.setEulerAngles(euler);
 }
 
 // A ground far larger than the view, boxes and balls overlapping one another
@@ -97,9 +104,7 @@ TEST_F(FrontendTest, LeavingOutWhatIsOutOfViewAndDrawingNearFirstKeepThePicture)
   frame();
   for (const View& v : views) {
     SCOPED_TRACE(v.name);
-    GameObject& cam = *scene().find("Main Camera");
-    cam.setPosition(v.position);
-    cam.setEulerAngles(v.euler);
+    placeCamera(scene(), v.position, v.euler);
     renderer().setOptions({.cull = false, .frontToBack = false});
     renderer().drawFrame();
     const std::vector<std::uint8_t> all = renderer().readPixels();
@@ -320,7 +325,6 @@ TEST_F(FrontendTest, TheSceneIsLeftOutOnlyUnderPanelsThatSurelyCoverIt) {
         p.fields + "}}]}]}]}";
     load(json);
     frame();
-    GameObject& cam = *scene().find("Main Camera");
     const bool counts = !gl::isGles();
     auto draw = [&](bool cover, double* sceneFragments) {
       renderer().setOptions({.cover = cover});
@@ -337,11 +341,9 @@ TEST_F(FrontendTest, TheSceneIsLeftOutOnlyUnderPanelsThatSurelyCoverIt) {
     double all = 0, fewer = 0;
     const std::vector<std::uint8_t> whole = draw(false, &all);
     // Another view first, so that what is left out would show the last frame's picture.
-    cam.setPosition({6, 2, 20});
-    cam.setEulerAngles({5, 200, 0});
+    placeCamera(scene(), {6, 2, 20}, {5, 200, 0});
     draw(false, nullptr);
-    cam.setPosition({0, 3, -12});
-    cam.setEulerAngles({8, 0, 0});
+    placeCamera(scene(), {0, 3, -12}, {8, 0, 0});
     const std::vector<std::uint8_t> covered = draw(true, &fewer);
     const Apart d = apart(whole, covered);
     EXPECT_LE(d.mean, 0.05);
@@ -349,6 +351,81 @@ TEST_F(FrontendTest, TheSceneIsLeftOutOnlyUnderPanelsThatSurelyCoverIt) {
     if (!counts) continue;
     if (p.covers) EXPECT_LT(fewer, all * 0.9);  // the panel hides a good part of the scene
     else EXPECT_EQ(fewer, all);
+  }
+  renderer().setOptions({});
+}
+
+// The smoothing after the fact runs only where the scene drew more than the
+// sky (and round the horizon and the sun); the rest is copied as it is. The
+// same picture from every view, a sprite alone in the sky and a box the
+// camera stands in among them; a sky contrasty enough to be smoothed itself
+// is smoothed everywhere. At the game's size: the smaller the screen, the
+// wider the angle a pixel spans and the more contrast the sky has between
+// neighbours (at 108 x 192 even the soft sky is smoothed everywhere).
+class GameSizeTest : public FrontendTest {
+ protected:
+  int width() const override { return 540; }
+  int height() const override { return 960; }
+};
+
+TEST_F(GameSizeTest, SmoothingOnlyWhereTheSceneDrewKeepsThePicture) {
+  struct View {
+    const char* name;
+    Vec3 position, euler;
+    bool skyShows;  // part of the screen is sky alone
+  };
+  const View views[] = {
+      {"ahead", {0, 3, -12}, {8, 0, 0}, true},
+      {"up at the sun", {0, 3, -12}, {-55, 143, 0}, true},
+      {"from the left, low", {-8, 0.5, -8}, {2, 35, 0}, true},
+      {"standing in the near box", {-0.5, 0.5, 0}, {0, 20, 0}, false},
+  };
+  struct Sky {
+    const char* name;
+    const char* material;
+    bool contrasty;
+  };
+  const Sky skies[] = {
+      {"soft", R"({"name": "Sky", "shader": "sky", "floats": {"_Exposure": 1.6}})", false},
+      {"contrasty",
+       R"({"name": "Sky", "shader": "sky", "floats": {"_Exposure": 6}, "colors": {"_SkyTint": [1, 1, 1, 1],
+         "_HorizonColor": [0, 0, 0, 1], "_GroundColor": [1, 1, 1, 1]}})",
+       true},
+  };
+  std::string crowded(kCrowdedScene);
+  const std::string soft = R"({"name": "Sky", "shader": "sky", "floats": {"_Exposure": 1.6}})";
+  crowded = crowded.substr(0, crowded.rfind(']')) +
+            R"(, {"name": "Kite", "position": [-2, 9, 6], "scale": [1.5, 1.5, 1.5],
+     "components": [{"type": "SpriteRenderer", "fields": {"sprite": "bar", "color": [0.2, 0.1, 0.6, 1]}}]}]})";
+  for (const Sky& sky : skies) {
+    SCOPED_TRACE(sky.name);
+    std::string json = crowded;
+    json.replace(json.find(soft), soft.size(), sky.material);
+    load(json);
+    frame();
+    for (const View& v : views) {
+      SCOPED_TRACE(v.name);
+      placeCamera(scene(), v.position, v.euler);
+      auto draw = [&](bool onlyDrawn, double& fragments) {
+        renderer().setOptions({.smoothDrawn = onlyDrawn});
+        renderer().setPassTiming(!gl::isGles());
+        renderer().drawFrame();
+        fragments = 0;
+        for (const Renderer::PassTime& t : renderer().passTimes())
+          if (std::string(t.pass) == "smooth") fragments += t.fragments;
+        renderer().setPassTiming(false);
+        return renderer().readPixels();
+      };
+      double all = 0, fewer = 0;
+      const std::vector<std::uint8_t> everywhere = draw(false, all);
+      const std::vector<std::uint8_t> where = draw(true, fewer);
+      const Apart d = apart(everywhere, where);
+      EXPECT_EQ(d.largest, 0);
+      if (gl::isGles()) continue;
+      EXPECT_EQ(all, double(width()) * height());
+      if (v.skyShows && !sky.contrasty) EXPECT_LT(fewer, all);
+      else EXPECT_EQ(fewer, all);
+    }
   }
   renderer().setOptions({});
 }

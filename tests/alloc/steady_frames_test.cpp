@@ -20,7 +20,6 @@
 #include "engine/base/datetime.h"
 #include "engine/base/log.h"
 #include "engine/core/ui.h"
-#include "game/common/settings_keys.h"
 #include "game/feedback/vibrator_manager.h"
 #include "game/runtime/runtime.h"
 #include "malloc_counter.h"
@@ -211,10 +210,8 @@ class SteadyWatch final : public sf::cli::FrameObserver {
 // analytics line and coin count, and the reload. Every frame but those that
 // load the scene or lay a segment allocates nothing.
 // The player comes back two hours after a first run (a new process, as far
-// as the game's process-wide state goes). A setting's first write in a
-// process makes its entry in the store (once per setting), so every setting
-// is written once with the value it reads before the frames are counted, as
-// by a player who has changed each of them before.
+// as the game's process-wide state goes); settings the first run never wrote
+// get their first write in the counted frames.
 // Under the sanitizer the scene's objects and Bullet's records come from the
 // heap, not from pools sized at load, so there is nothing to count.
 TEST(SteadyFrames, BotRunsWithVibrationAllocateNothingBetweenLoads) {
@@ -233,13 +230,6 @@ TEST(SteadyFrames, BotRunsWithVibrationAllocateNothingBetweenLoads) {
     sf::cli::Options o = mainSceneOptions(dir.path);
     o.now = sf::parseIso("2026-01-01 12:00:00");
     sf::cli::Session s(o);
-    namespace keys = sf::game::keys;
-    for (const sf::game::IntKey& k : {keys::SpringPenLevel, keys::SpringPenMoney, keys::ElasticForceLevel,
-                                      keys::ElasticForceMoney, keys::StandbyRewardLevel, keys::StandbyRewardMoney,
-                                      keys::TotalMoney, keys::SoundOn, keys::VibratorEnable, keys::IsFirstTimeRun})
-      sf::game::writeKey(k, sf::game::readKey(k));
-    for (const sf::game::TextKey& k : {keys::TheLastRunTime, keys::EndTime})
-      sf::game::writeKey(k, sf::game::readKey(k));
     // The scene settles: first-frame hooks, the panels pop in.
     for (int i = 0; i < 120; ++i) s.frame();
     // Vibration is on in a fresh game.

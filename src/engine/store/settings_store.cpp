@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -266,7 +267,12 @@ struct SettingsStore::Impl {
   sqlite3* db = nullptr;
   Statement upsert, remove, removeAll, begin, commit, rollback;
 
-  std::map<std::string, StoreValue, std::less<>> cache;
+  // What the file holds, read once at open and kept up to date by every
+  // write. Its entries and their texts come from the block pools, so that
+  // the first write of a key (a new player's first purchase) takes no heap.
+  using Text = std::basic_string<char, std::char_traits<char>, PoolAllocator<char>>;
+  using Cached = std::variant<std::int32_t, Text>;
+  std::map<Text, Cached, std::less<>, PoolAllocator<std::pair<const Text, Cached>>> cache;
   // Writes not yet committed: the value, or nullopt for a deletion, applied
   // after a full clear when `pendingClear` is set.
   // Kept sorted by key in the first `pendingCount` slots; the slots past it
@@ -310,11 +316,11 @@ struct SettingsStore::Impl {
     p.key.assign(key);
     return p;
   }
-  // Sets a stored value in place, keeping a text's room.
-  static void assignValue(StoreValue& into, std::int32_t v) { into = v; }
-  static void assignValue(StoreValue& into, std::string_view v) {
-    if (auto* s = std::get_if<std::string>(&into)) s->assign(v);
-    else into = std::string(v);
+  // Sets a kept value in place, keeping a text's room.
+  static void assignValue(Cached& into, std::int32_t v) { into = v; }
+  static void assignValue(Cached& into, std::string_view v) {
+    if (auto* s = std::get_if<Text>(&into)) s->assign(v);
+    else into.emplace<Text>(v);
   }
   // Sets a pending write in place; a text goes into the room the slot keeps.
   static void setPending(Pending& p, std::int32_t v) {
@@ -517,14 +523,14 @@ struct SettingsStore::Impl {
     if (rc != SQLITE_OK) return rc;
     while ((rc = sqlite3_step(s.get())) == SQLITE_ROW) {
       const auto* k = static_cast<const char*>(sqlite3_column_blob(s.get(), 0));
-      std::string key(k != nullptr ? k : "", static_cast<std::size_t>(sqlite3_column_bytes(s.get(), 0)));
+      Text key(k != nullptr ? k : "", static_cast<std::size_t>(sqlite3_column_bytes(s.get(), 0)));
       if (sqlite3_column_type(s.get(), 1) == SQLITE_INTEGER) {
         const sqlite3_int64 v = sqlite3_column_int64(s.get(), 1);
         cache[std::move(key)] = static_cast<std::int32_t>(std::clamp<sqlite3_int64>(v, INT32_MIN, INT32_MAX));
       } else {
         const auto* t = static_cast<const char*>(sqlite3_column_blob(s.get(), 2));
-        cache[std::move(key)] =
-            std::string(t != nullptr ? t : "", static_cast<std::size_t>(sqlite3_column_bytes(s.get(), 2)));
+        cache[std::move(key)].emplace<Text>(t != nullptr ? t : "",
+                                            static_cast<std::size_t>(sqlite3_column_bytes(s.get(), 2)));
       }
     }
     return rc == SQLITE_DONE ? SQLITE_OK : rc;
@@ -597,18 +603,15 @@ struct SettingsStore::Impl {
         const auto* held = std::get_if<std::int32_t>(&it->second);
         same = held && *held == value;
       } else {
-        const auto* held = std::get_if<std::string>(&it->second);
+        const auto* held = std::get_if<Text>(&it->second);
         same = held && std::string_view(*held) == value;
       }
       if (same) return;  // nothing changes
     }
     setPending(pendingSlot(key), value);
-    if (it != cache.end()) assignValue(it->second, value);
-    else
-      cache.emplace(
-          std::string(key),
-          StoreValue(std::in_place_type<std::conditional_t<std::is_same_v<T, std::int32_t>, std::int32_t, std::string>>,
-                     value));
+    if (it == cache.end())
+      it = cache.emplace_hint(it, std::piecewise_construct, std::forward_as_tuple(key), std::tuple<>());
+    assignValue(it->second, value);
   }
 };
 
@@ -685,8 +688,8 @@ std::int32_t SettingsStore::getInt(std::string_view key, std::int32_t fallback) 
 std::string SettingsStore::getString(std::string_view key, std::string_view fallback) const {
   auto it = impl_->cache.find(key);
   if (it == impl_->cache.end()) return std::string(fallback);
-  const auto* v = std::get_if<std::string>(&it->second);
-  return v != nullptr ? *v : std::string(fallback);
+  const auto* v = std::get_if<Impl::Text>(&it->second);
+  return std::string(v != nullptr ? std::string_view(*v) : fallback);
 }
 
 bool SettingsStore::hasKey(std::string_view key) const { return impl_->cache.contains(key); }
@@ -708,7 +711,15 @@ void SettingsStore::deleteAll() {
   impl_->pendingClear = true;
 }
 
-std::map<std::string, StoreValue> SettingsStore::all() const { return {impl_->cache.begin(), impl_->cache.end()}; }
+std::map<std::string, StoreValue> SettingsStore::all() const {
+  std::map<std::string, StoreValue> out;
+  for (const auto& [key, value] : impl_->cache) {
+    if (const auto* text = std::get_if<Impl::Text>(&value))
+      out.emplace(std::string(key), StoreValue(std::in_place_type<std::string>, *text));
+    else out.emplace(std::string(key), std::get<std::int32_t>(value));
+  }
+  return out;
+}
 
 bool SettingsStore::commitFrame() { return impl_->commitPending(); }
 

@@ -137,13 +137,15 @@ void BM_RenderFrame(benchmark::State& state) {
     if (state.range(3) == -2) r.setSamples(0);
     // The fifth: what of the renderer's ways to draw less is switched off
     // (bits: 1 culling, 2 front-to-back order, 4 leaving out what panels
-    // cover, 8 smoothing only where the scene drew more than the sky), to
+    // cover, 8 smoothing only where the scene drew more than the sky, 16
+    // keeping a still view's sky), to
     // measure each.
     sf::frontend::RenderOptions options;
     options.cull = (state.range(4) & 1) == 0;
     options.frontToBack = (state.range(4) & 2) == 0;
     options.cover = (state.range(4) & 4) == 0;
     options.smoothDrawn = (state.range(4) & 8) == 0;
+    options.keepSky = (state.range(4) & 16) == 0;
     r.setOptions(options);
 
     // The process's processor time (every rasteriser thread included), which
@@ -199,8 +201,8 @@ void BM_RenderFrame(benchmark::State& state) {
 }
 // The fourth argument: samples a pixel (MSAA), -1 the renderer's own choice
 // (smoothing after the fact on software rasterisers), -2 no smoothing; the
-// fifth: culling (1), front-to-back order (2), covering (4) and smoothing
-// only where the scene drew (8) switched off.
+// fifth: culling (1), front-to-back order (2), covering (4), smoothing only
+// where the scene drew (8) and keeping a still view's sky (16) switched off.
 BENCHMARK(BM_RenderFrame)
     ->ArgNames({"w", "h", "scene", "samples", "off"})
     ->Args({540, 960, 0, -1, 0})
@@ -212,6 +214,8 @@ BENCHMARK(BM_RenderFrame)
     ->Args({540, 960, 2, -1, 2})
     ->Args({540, 960, 0, -1, 8})
     ->Args({540, 960, 1, -1, 8})
+    ->Args({540, 960, 0, -1, 16})
+    ->Args({540, 960, 1, -1, 16})
     ->Args({540, 960, 2, -1, 8})
     ->Args({540, 960, 1, 4, 0})
     ->Args({540, 960, 1, 2, 0})

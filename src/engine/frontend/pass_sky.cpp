@@ -95,13 +95,34 @@ void markSky(Footprint& fp, const FrameView& view, Color top, Color hor, Color g
 
 }  // namespace
 
+namespace {
+
+// Makes the kept sky's texture (and its frame buffer) at the view's size.
+void ensureKept(KeptSky& kept, int width, int height) {
+  if (kept.tex && kept.width == width && kept.height == height) return;
+  if (!kept.tex) {
+    glGenTextures(1, &kept.tex);
+    glGenFramebuffers(1, &kept.fbo);
+  }
+  glBindTexture(GL_TEXTURE_2D, kept.tex);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  GLint drawing = 0;
+  glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawing);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, kept.fbo);
+  glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, kept.tex, 0);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(drawing));
+  kept.width = width;
+  kept.height = height;
+  kept.held = false;
+}
+
+}  // namespace
+
 void skyPass(RenderContext& ctx, const FrameView& view) {
   Material* sky = view.scene->skybox();
   if (!sky) return;
-  // At the far plane: drawn where nothing opaque is (depth still cleared).
-  glEnable(GL_DEPTH_TEST);
-  glDepthFunc(GL_LEQUAL);
-  glDepthMask(GL_FALSE);
   glDisable(GL_BLEND);
   glDisable(GL_CULL_FACE);
   Program& p = ctx.programs.sky;
@@ -129,6 +150,48 @@ void skyPass(RenderContext& ctx, const FrameView& view) {
   glUniform3f(p.loc("uSun"), sun.x, sun.y, sun.z);
   markSky(ctx.footprint, view, top, hor, gnd, std::isfinite(exposure) ? std::max(exposure, 0.0f) : 1.0f, sun);
   glBindVertexArray(ctx.emptyVao);
+
+  // A view that stood still since the last frame keeps its sky's picture,
+  // worked out once over the whole screen (the opaque meshes in front of it
+  // may move); from then on, while nothing the sky depends on changes, each
+  // pixel the meshes leave open is copied from it. A view that moves on
+  // works the sky out where it shows, as every frame before.
+  KeptSky& kept = ctx.keptSky;
+  const KeptSky::Key key = {r.x,   r.y,   r.z,   u.x,   u.y,   u.z,   f.x,      f.y,      f.z,   top.r, top.g, top.b,
+                            hor.r, hor.g, hor.b, gnd.r, gnd.g, gnd.b, exposure, rotation, sun.x, sun.y, sun.z};
+  const bool still = kept.lastSet && kept.last == key;
+  kept.last = key;
+  kept.lastSet = true;
+  bool copy = false;
+  if (ctx.options.keepSky) {
+    copy = kept.held && kept.key == key && kept.width == view.width && kept.height == view.height;
+    if (!copy && still) {
+      ensureKept(kept, view.width, view.height);
+      GLint drawing = 0;
+      glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawing);
+      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, kept.fbo);
+      glDisable(GL_DEPTH_TEST);
+      glDisable(GL_STENCIL_TEST);
+      glDrawArrays(GL_TRIANGLES, 0, 3);
+      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(drawing));
+      ctx.stats.drawCalls++;
+      ctx.stats.triangles += 1;
+      kept.key = key;
+      kept.held = copy = true;
+    }
+  }
+  // At the far plane: drawn where nothing opaque is (depth still cleared).
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glDepthMask(GL_FALSE);
+  if (copy) {
+    Program& k = ctx.programs.keptSky;
+    glUseProgram(k.id);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, kept.tex);
+    glUniform1i(k.loc("uSky"), 0);
+    ctx.stats.skyKept = true;
+  }
   glDrawArrays(GL_TRIANGLES, 0, 3);
   ctx.stats.drawCalls++;
   ctx.stats.triangles += 1;

@@ -62,6 +62,9 @@ void RenderContext::destroy() {
   for (auto& m : meshes) release(m);
   for (auto& [model, m] : modelMeshes) release(m);
   modelMeshes.clear();
+  if (keptSky.fbo) glDeleteFramebuffers(1, &keptSky.fbo);
+  if (keptSky.tex) glDeleteTextures(1, &keptSky.tex);
+  keptSky = {};
   if (behindFbo) glDeleteFramebuffers(1, &behindFbo);
   if (behindTex) glDeleteTextures(1, &behindTex);
   behindFbo = behindTex = 0;

@@ -33,6 +33,7 @@ namespace sf::frontend {
 struct FrameStats {
   int drawCalls = 0;
   std::int64_t triangles = 0;
+  bool skyKept = false;  // the sky was copied from the kept picture (KeptSky)
 };
 
 // A vertex of the streamed batches: position, atlas coordinates, colour.
@@ -76,6 +77,21 @@ struct RenderOptions {
   bool frontToBack = true;  // opaque meshes near first, ground last (else grouped by mesh)
   bool cover = true;        // the scene is not drawn where the screen's canvases surely cover it
   bool smoothDrawn = true;  // the smoothing runs only where the scene drew more than the sky
+  bool keepSky = true;      // the sky's picture is kept while the view stands still, and copied
+};
+
+// The sky's picture as a still view last saw it (skyPass): while the view and
+// the sky stay as they were, the sky is copied from it rather than worked out
+// again at every pixel.
+struct KeptSky {
+  static constexpr int kKeySize = 23;
+  using Key = std::array<float, kKeySize>;  // what the sky's picture depends on (skyPass)
+  unsigned tex = 0, fbo = 0;
+  int width = 0, height = 0;
+  bool held = false;  // the texture holds the sky of `key`
+  Key key{};
+  Key last{};  // the sky of the frame before
+  bool lastSet = false;
 };
 
 struct RenderContext {
@@ -98,6 +114,7 @@ struct RenderContext {
   };
   std::vector<TileRun> smoothCopies;
   FrameStats stats;
+  KeptSky keptSky;
   Footprint footprint;  // what the scene's passes drew this frame (the smoothing's)
   unsigned frame = 0;   // counts the frames drawn
 

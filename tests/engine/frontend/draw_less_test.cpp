@@ -2,7 +2,8 @@
 // changing the picture: meshes out of view are left out, opaque meshes go
 // near first and ground last, the sky is worked out with cheap arithmetic,
 // letters' quads cover only their ink, the scene is left out under panels
-// that surely cover it, the smoothing runs only where the scene drew; and the
+// that surely cover it, the smoothing runs only where the scene drew, a still
+// view's sky is kept and copied; and the
 // count of fragments each pass shades, which the benchmark reports.
 
 #include <algorithm>
@@ -124,7 +125,9 @@ TEST_F(FrontendTest, LeavingOutWhatIsOutOfViewAndDrawingNearFirstKeepThePicture)
 
 TEST_F(FrontendTest, TheBoxAboveTheViewIsLeftOutButItsShadowStays) {
   load(kCrowdedScene);
-  frame();
+  // A view that stands still works its sky out into the kept picture in its
+  // second frame (a draw call more, once), and copies it from the third on.
+  for (int i = 0; i < 3; ++i) frame();
   // The same frame without the box above the view: its shadow (on the sea,
   // in view) goes with it, so the picture differs where the shadow lay.
   const std::vector<std::uint8_t> withBox = renderer().readPixels();
@@ -351,6 +354,84 @@ TEST_F(FrontendTest, TheSceneIsLeftOutOnlyUnderPanelsThatSurelyCoverIt) {
     if (!counts) continue;
     if (p.covers) EXPECT_LT(fewer, all * 0.9);  // the panel hides a good part of the scene
     else EXPECT_EQ(fewer, all);
+  }
+  renderer().setOptions({});
+}
+
+// A view that stands still keeps its sky's picture and copies it where the
+// meshes leave it open; whatever the sky depends on, changed, makes the next
+// frame work it out again, and the picture is always the one worked out
+// afresh. Moving the camera without turning it leaves the sky as it is.
+TEST_F(FrontendTest, TheKeptSkyIsTheSkyOfTheViewAsItIsNow) {
+  struct Change {
+    const char* name;
+    void (*apply)(Scene&);
+    bool kept;  // the next frame may still copy the kept sky
+  };
+  const Change changes[] = {
+      {"nothing", [](Scene&) {}, true},
+      {"camera moved, not turned",
+       [](Scene& s) {
+         s.find("Main Camera")->setPosition({2, 4, -10});
+       },
+       true},
+      {"camera turned",
+       [](Scene& s) {
+         s.find("Main Camera")->setEulerAngles({8, 3, 0});
+       },
+       false},
+      {"camera rolled",
+       [](Scene& s) {
+         s.find("Main Camera")->setEulerAngles({8, 0, 2});
+       },
+       false},
+      {"field of view", [](Scene& s) { s.find("Main Camera")->getComponent<Camera>()->fieldOfView = 50; }, false},
+      {"top colour",
+       [](Scene& s) {
+         s.skybox()->setColor("_SkyTint", {0.3f, 0.5f, 0.9f, 1});
+       },
+       false},
+      {"horizon colour",
+       [](Scene& s) {
+         s.skybox()->setColor("_HorizonColor", {0.8f, 0.8f, 0.7f, 1});
+       },
+       false},
+      {"ground colour",
+       [](Scene& s) {
+         s.skybox()->setColor("_GroundColor", {0.2f, 0.3f, 0.2f, 1});
+       },
+       false},
+      {"exposure", [](Scene& s) { s.skybox()->setFloat("_Exposure", 1.2f); }, false},
+      {"rotation", [](Scene& s) { s.skybox()->setFloat("_Rotation", 30); }, false},
+      {"sun",
+       [](Scene& s) {
+         s.settings().lightDirection = {0.3f, -1, 0.4f};
+       },
+       false},
+  };
+  for (const Change& c : changes) {
+    SCOPED_TRACE(c.name);
+    load(kCrowdedScene);
+    frame();
+    auto draw = [&](bool keep) {
+      renderer().setOptions({.keepSky = keep});
+      renderer().drawFrame();
+      return renderer().readPixels();
+    };
+    draw(true);
+    draw(true);
+    EXPECT_TRUE(renderer().lastFrameStats().skyKept);  // it stood still since the last frame
+    c.apply(scene());
+    const std::vector<std::uint8_t> kept = draw(true);
+    EXPECT_EQ(renderer().lastFrameStats().skyKept, c.kept);
+    const std::vector<std::uint8_t> fresh = draw(false);
+    EXPECT_FALSE(renderer().lastFrameStats().skyKept);
+    EXPECT_EQ(apart(kept, fresh).largest, 0);
+    // Standing still again after the change, it is kept once more, and right.
+    draw(true);
+    const std::vector<std::uint8_t> again = draw(true);
+    EXPECT_TRUE(renderer().lastFrameStats().skyKept);
+    EXPECT_EQ(apart(again, fresh).largest, 0);
   }
   renderer().setOptions({});
 }

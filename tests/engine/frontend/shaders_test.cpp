@@ -46,8 +46,8 @@ TEST(Shaders, EveryShaderIsValidGlslEs300AndGlsl330Core) {
       }
     }
   }
-  // Seven programs: lit three ways, sky, smoothing, flat, outline.
-  EXPECT_EQ(checked, 28);
+  // Eight programs: lit three ways, sky, kept sky, smoothing, flat, outline.
+  EXPECT_EQ(checked, 32);
 }
 
 // The check can fail: a body that is fine on a lenient desktop driver but not

@@ -120,78 +120,112 @@ void ensureKept(KeptSky& kept, int width, int height) {
 
 }  // namespace
 
-void skyPass(RenderContext& ctx, const FrameView& view) {
-  Material* sky = view.scene->skybox();
-  if (!sky) return;
-  glDisable(GL_BLEND);
-  glDisable(GL_CULL_FACE);
-  Program& p = ctx.programs.sky;
-  glUseProgram(p.id);
-  // The ray through a point (x, y) of the screen, in NDC: forward + x tanX right + y tanY up.
-  const Vec3 r = view.right * (view.tanY * view.aspect), u = view.up * view.tanY, f = view.forward;
-  const float ray[9] = {r.x, r.y, r.z, u.x, u.y, u.z, f.x, f.y, f.z};
-  glUniformMatrix3fv(p.loc("uRay"), 1, GL_FALSE, ray);
-  Color top = sky->getColor("_SkyTint", {0.25f, 0.42f, 0.62f, 1});
-  Color hor = sky->getColor("_HorizonColor", {0.5f, 0.58f, 0.62f, 1});
-  Color gnd = sky->getColor("_GroundColor", {0.32f, 0.35f, 0.38f, 1});
-  glUniform3f(p.loc("uTop"), top.r, top.g, top.b);
-  glUniform3f(p.loc("uHorizon"), hor.r, hor.g, hor.b);
-  glUniform3f(p.loc("uGround"), gnd.r, gnd.g, gnd.b);
-  float exposure = sky->hasFloat("_Exposure") ? sky->getFloat("_Exposure") : 1.0f;
-  float rotation = sky->getFloat("_Rotation", 0.0f);
-  glUniform1f(p.loc("uExposure"), std::isfinite(exposure) ? std::max(exposure, 0.0f) : 1.0f);
+namespace {
+
+// What the sky's picture depends on, for a view.
+struct SkyLook {
+  Vec3 right, up, forward;  // the ray through a point (x, y) of the screen, in NDC: forward + x right + y up
+  Color top, horizon, ground;
+  float exposure = 1, rotation = 0;
+  float cs = 1, sn = 0;  // of the turn
+  Vec3 sun;
+  KeptSky::Key key() const {
+    return {right.x,   right.y,  right.z,  up.x,     up.y,      up.z,      forward.x, forward.y,
+            forward.z, top.r,    top.g,    top.b,    horizon.r, horizon.g, horizon.b, ground.r,
+            ground.g,  ground.b, exposure, rotation, sun.x,     sun.y,     sun.z};
+  }
+};
+
+SkyLook skyLook(const FrameView& view, const Material& sky) {
+  SkyLook s;
+  s.right = view.right * (view.tanY * view.aspect);
+  s.up = view.up * view.tanY;
+  s.forward = view.forward;
+  s.top = sky.getColor("_SkyTint", {0.25f, 0.42f, 0.62f, 1});
+  s.horizon = sky.getColor("_HorizonColor", {0.5f, 0.58f, 0.62f, 1});
+  s.ground = sky.getColor("_GroundColor", {0.32f, 0.35f, 0.38f, 1});
+  const float exposure = sky.hasFloat("_Exposure") ? sky.getFloat("_Exposure") : 1.0f;
+  s.exposure = std::isfinite(exposure) ? std::max(exposure, 0.0f) : 1.0f;
+  s.rotation = sky.getFloat("_Rotation", 0.0f);
   // The sky turns about the vertical by its rotation; the sun sits opposite
   // the way the light travels, turned with it.
-  const float turn = (std::isfinite(rotation) ? std::fmod(rotation, 360.0f) : 0.0f) * 0.017453292519943295f;
-  const float cs = std::cos(turn), sn = std::sin(turn);
-  const Vec3 sun =
-      Vec3{-view.light.x * cs - view.light.z * sn, -view.light.y, view.light.x * sn - view.light.z * cs}.normalized();
-  glUniform2f(p.loc("uTurn"), cs, sn);
-  glUniform3f(p.loc("uSun"), sun.x, sun.y, sun.z);
-  markSky(ctx.footprint, view, top, hor, gnd, std::isfinite(exposure) ? std::max(exposure, 0.0f) : 1.0f, sun);
-  glBindVertexArray(ctx.emptyVao);
+  const float turn = (std::isfinite(s.rotation) ? std::fmod(s.rotation, 360.0f) : 0.0f) * 0.017453292519943295f;
+  s.cs = std::cos(turn);
+  s.sn = std::sin(turn);
+  s.sun = Vec3{-view.light.x * s.cs - view.light.z * s.sn, -view.light.y, view.light.x * s.sn - view.light.z * s.cs}
+              .normalized();
+  return s;
+}
 
-  // A view that stood still since the last frame keeps its sky's picture,
-  // worked out once over the whole screen (the opaque meshes in front of it
-  // may move); from then on, while nothing the sky depends on changes, each
-  // pixel the meshes leave open is copied from it. A view that moves on
-  // works the sky out where it shows, as every frame before.
+// The sky program in use with the look's uniforms, and the full-screen triangle's vertex array.
+void useSky(RenderContext& ctx, const SkyLook& s) {
+  Program& p = ctx.programs.sky;
+  glUseProgram(p.id);
+  const float ray[9] = {s.right.x, s.right.y, s.right.z, s.up.x, s.up.y, s.up.z, s.forward.x, s.forward.y, s.forward.z};
+  glUniformMatrix3fv(p.loc("uRay"), 1, GL_FALSE, ray);
+  glUniform3f(p.loc("uTop"), s.top.r, s.top.g, s.top.b);
+  glUniform3f(p.loc("uHorizon"), s.horizon.r, s.horizon.g, s.horizon.b);
+  glUniform3f(p.loc("uGround"), s.ground.r, s.ground.g, s.ground.b);
+  glUniform1f(p.loc("uExposure"), s.exposure);
+  glUniform2f(p.loc("uTurn"), s.cs, s.sn);
+  glUniform3f(p.loc("uSun"), s.sun.x, s.sun.y, s.sun.z);
+  glBindVertexArray(ctx.emptyVao);
+}
+
+}  // namespace
+
+bool keptSkyPass(RenderContext& ctx, const FrameView& view, bool canCopy) {
+  ctx.skyBehind = false;
+  Material* sky = view.camera ? view.scene->skybox() : nullptr;
+  if (!sky) return false;
+  const SkyLook s = skyLook(view, *sky);
   KeptSky& kept = ctx.keptSky;
-  const KeptSky::Key key = {r.x,   r.y,   r.z,   u.x,   u.y,   u.z,   f.x,      f.y,      f.z,   top.r, top.g, top.b,
-                            hor.r, hor.g, hor.b, gnd.r, gnd.g, gnd.b, exposure, rotation, sun.x, sun.y, sun.z};
+  const KeptSky::Key key = s.key();
   const bool still = kept.lastSet && kept.last == key;
   kept.last = key;
   kept.lastSet = true;
-  bool copy = false;
-  if (ctx.options.keepSky) {
-    copy = kept.held && kept.key == key && kept.width == view.width && kept.height == view.height;
-    if (!copy && still) {
-      ensureKept(kept, view.width, view.height);
-      GLint drawing = 0;
-      glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawing);
-      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, kept.fbo);
-      glDisable(GL_DEPTH_TEST);
-      glDisable(GL_STENCIL_TEST);
-      glDrawArrays(GL_TRIANGLES, 0, 3);
-      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(drawing));
-      ctx.stats.drawCalls++;
-      ctx.stats.triangles += 1;
-      kept.key = key;
-      kept.held = copy = true;
-    }
+  if (!ctx.options.keepSky || !canCopy) return false;
+  bool ready = kept.held && kept.key == key && kept.width == view.width && kept.height == view.height;
+  GLint drawing = 0;
+  glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawing);
+  if (!ready && still) {
+    // Worked out once over the whole screen.
+    ensureKept(kept, view.width, view.height);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, kept.fbo);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_STENCIL_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    useSky(ctx, s);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(drawing));
+    ctx.stats.drawCalls++;
+    ctx.stats.triangles += 1;
+    kept.key = key;
+    kept.held = ready = true;
   }
+  if (!ready) return false;
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, kept.fbo);
+  glBlitFramebuffer(0, 0, view.width, view.height, 0, 0, view.width, view.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(drawing));
+  ctx.stats.drawCalls++;
+  ctx.stats.skyKept = ctx.skyBehind = true;
+  return true;
+}
+
+void skyPass(RenderContext& ctx, const FrameView& view) {
+  Material* sky = view.scene->skybox();
+  if (!sky) return;
+  const SkyLook s = skyLook(view, *sky);
+  markSky(ctx.footprint, view, s.top, s.horizon, s.ground, s.exposure, s.sun);
+  if (ctx.skyBehind) return;  // already behind the meshes, copied from the kept sky
   // At the far plane: drawn where nothing opaque is (depth still cleared).
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_FALSE);
-  if (copy) {
-    Program& k = ctx.programs.keptSky;
-    glUseProgram(k.id);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, kept.tex);
-    glUniform1i(k.loc("uSky"), 0);
-    ctx.stats.skyKept = true;
-  }
+  glDisable(GL_BLEND);
+  glDisable(GL_CULL_FACE);
+  useSky(ctx, s);
   glDrawArrays(GL_TRIANGLES, 0, 3);
   ctx.stats.drawCalls++;
   ctx.stats.triangles += 1;

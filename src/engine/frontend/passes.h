@@ -44,6 +44,12 @@ void clearPass(RenderContext& ctx, const FrameView& view);
 // the stencil to 1: the scene's passes, all depth-tested, and the smoothing,
 // stencil-tested, leave those pixels out. True when it covered anything.
 bool coverPass(RenderContext& ctx, const FrameView& view);
+// 1c. A view that stood still since the last frame keeps its sky's picture
+// (KeptSky): worked out once over the whole screen, then, while nothing the
+// sky depends on changes, copied whole into the picture before the meshes
+// (`canCopy`: the frame buffer takes a copy, it is not multisampled). True
+// when it did: the sky pass then draws nothing.
+bool keptSkyPass(RenderContext& ctx, const FrameView& view, bool canCopy);
 // 2. The sky gradient behind everything, when the scene has a sky material.
 void skyPass(RenderContext& ctx, const FrameView& view);
 // The frame's meshes, sorted into opaque and see-through (no drawing).

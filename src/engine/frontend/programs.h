@@ -27,7 +27,6 @@ struct Programs {
   Program litWaves;  // the same with the sea's waves (materials with "_Waves")
   Program litRim;    // the same with a rim of light (outlined meshes)
   Program sky;       // the full-screen sky gradient
-  Program keptSky;   // the sky copied from its kept picture
   Program flat;      // textured, vertex-coloured quads: sprites, particles, shadows, canvases
   Program outline;   // the outline round outlined meshes
   Program smooth;    // edge smoothing of the scene's picture (software rasterisers)

@@ -115,8 +115,9 @@ struct RenderContext {
   std::vector<TileRun> smoothCopies;
   FrameStats stats;
   KeptSky keptSky;
-  Footprint footprint;  // what the scene's passes drew this frame (the smoothing's)
-  unsigned frame = 0;   // counts the frames drawn
+  bool skyBehind = false;  // this frame's sky is the kept one, copied in before the meshes
+  Footprint footprint;     // what the scene's passes drew this frame (the smoothing's)
+  unsigned frame = 0;      // counts the frames drawn
 
   // Makes the GPU objects on the current context; false with a reason.
   bool create(std::string* error);

@@ -97,6 +97,8 @@ void Renderer::drawFrame() {
   timed("clear", t);
   const bool covered = ctx_.options.cover && !uiHidden_ && coverPass(ctx_, view);
   timed("cover", t);
+  keptSkyPass(ctx_, view, target_.samples() == 0);
+  timed("kept sky", t);
   if (view.camera) {
     // The sky goes in after the opaque meshes, at the far plane behind them:
     // the same picture, but only the pixels they leave open are shaded.

@@ -210,23 +210,6 @@ void main() {
 }
 )";
 
-// The sky copied from the picture kept of it while the view stands still:
-// the same full-screen triangle at the far plane, each pixel from its own.
-inline constexpr const char* kKeptSkyVertex = R"(
-void main() {
-  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
-  gl_Position = vec4(p, 1.0, 1.0);
-}
-)";
-
-inline constexpr const char* kKeptSkyFragment = R"(
-uniform sampler2D uSky;
-out vec4 fragColor;
-void main() {
-  fragColor = texelFetch(uSky, ivec2(gl_FragCoord.xy), 0);
-}
-)";
-
 // The smoothing pass' rectangles, given on the screen (-1 to 1).
 inline constexpr const char* kSmoothVertex = R"(
 layout(location = 0) in vec3 aPos;
@@ -304,7 +287,6 @@ inline constexpr ProgramBodies kPrograms[] = {
     {"lit_waves", kLitVertex, kLitFragment, "#define WAVES\n"},
     {"lit_rim", kLitVertex, kLitFragment, "#define RIM\n"},
     {"sky", kSkyVertex, kSkyFragment, ""},
-    {"kept_sky", kKeptSkyVertex, kKeptSkyFragment, ""},
     {"smooth", kSmoothVertex, kSmoothFragment, ""},
     {"flat", kFlatVertex, kFlatFragment, ""},
     {"outline", kOutlineVertex, kOutlineFragment, ""},

@@ -358,8 +358,8 @@ TEST_F(FrontendTest, TheSceneIsLeftOutOnlyUnderPanelsThatSurelyCoverIt) {
   renderer().setOptions({});
 }
 
-// A view that stands still keeps its sky's picture and copies it where the
-// meshes leave it open; whatever the sky depends on, changed, makes the next
+// A view that stands still keeps its sky's picture and copies it in whole
+// before the meshes; whatever the sky depends on, changed, makes the next
 // frame work it out again, and the picture is always the one worked out
 // afresh. Moving the camera without turning it leaves the sky as it is.
 TEST_F(FrontendTest, TheKeptSkyIsTheSkyOfTheViewAsItIsNow) {

@@ -46,8 +46,8 @@ TEST(Shaders, EveryShaderIsValidGlslEs300AndGlsl330Core) {
       }
     }
   }
-  // Eight programs: lit three ways, sky, kept sky, smoothing, flat, outline.
-  EXPECT_EQ(checked, 32);
+  // Seven programs: lit three ways, sky, smoothing, flat, outline.
+  EXPECT_EQ(checked, 28);
 }
 
 // The check can fail: a body that is fine on a lenient desktop driver but not

@@ -516,9 +516,11 @@ struct SettingsStore::Impl {
     if ((rc = prepareWrites()) != SQLITE_OK) return fail(rc, "preparing the writes", reason);
     // A connection's first write transaction makes its page buffers (a roll
     // back lets them go again): an empty one now, so the first commit of play
-    // finds them made. It writes nothing; if another process holds the lock,
-    // the first commit makes them instead.
+    // finds them made. It writes nothing, and does not wait: if another
+    // process holds the lock, the first commit makes them instead.
+    sqlite3_busy_timeout(db, 0);
     if (stepOnce(begin) == SQLITE_OK && stepOnce(commit) != SQLITE_OK) stepOnce(rollback);
+    sqlite3_busy_timeout(db, kDefaultBusyTimeoutMs);
     return Verdict::Ok;
   }
 

@@ -280,6 +280,46 @@ class World final : public btDiscreteDynamicsWorld {
   btDbvtProxy aside_{btVector3(0, 0, 0), btVector3(0, 0, 0), nullptr, 0, 0};
 };
 
+// Bullet's dispatcher, with its list of contact records kept in the order in
+// which they were made. A record that goes is replaced in the list by the
+// last one, so the list's order would depend on which pairs went first, and
+// that follows the order of the broadphase's pair list, which follows the
+// shape of its trees: the solver, which takes contacts in the list's order,
+// would play differently whenever a far-away object changed the trees. The
+// pairs meet in the order of their objects' numbers (the world sets
+// m_deterministicOverlappingPairs), so records are made in an order of the
+// scene's own; each is numbered as it is made, and after the pairs have met
+// the list is put back in that order.
+class Dispatcher final : public btCollisionDispatcher {
+ public:
+  using btCollisionDispatcher::btCollisionDispatcher;
+
+  btPersistentManifold* getNewManifold(const btCollisionObject* a, const btCollisionObject* b) override {
+    btPersistentManifold* m = btCollisionDispatcher::getNewManifold(a, b);
+    // The number goes in the two figures Bullet only ever saves to a file.
+    m->m_companionIdA = static_cast<int>(made_ >> 31);
+    m->m_companionIdB = static_cast<int>(made_ & 0x7fffffff);
+    ++made_;
+    return m;
+  }
+
+  void dispatchAllCollisionPairs(btOverlappingPairCache* pairs, const btDispatcherInfo& info,
+                                 btDispatcher* dispatcher) override {
+    btCollisionDispatcher::dispatchAllCollisionPairs(pairs, info, dispatcher);
+    const int n = getNumManifolds();
+    if (n == 0) return;
+    btPersistentManifold** list = getInternalManifoldPointer();
+    std::sort(list, list + n, [](const btPersistentManifold* x, const btPersistentManifold* y) {
+      return x->m_companionIdA != y->m_companionIdA ? x->m_companionIdA < y->m_companionIdA
+                                                    : x->m_companionIdB < y->m_companionIdB;
+    });
+    for (int i = 0; i < n; ++i) list[i]->m_index1a = i;
+  }
+
+ private:
+  std::uint64_t made_ = 0;
+};
+
 // Bullet's island bookkeeping, less its walk over every object at every
 // step. Bullet numbers the objects that are neither static nor kinematic in
 // the world array's order, joins touching ones into islands, and then marks
@@ -291,7 +331,10 @@ class World final : public btDiscreteDynamicsWorld {
 // bodies alone, in the same order, and numbers, joins and marks the same.
 class Islands final : public btSimulationIslandManager {
  public:
-  explicit Islands(World& world) : world_(world) {}
+  explicit Islands(World& world) : world_(world) {
+    first_.reserve(256);
+    named_.reserve(256);
+  }
 
   void updateActivationState(btCollisionWorld* colWorld, btDispatcher* dispatcher) override {
     int index = 0;
@@ -305,6 +348,20 @@ class Islands final : public btSimulationIslandManager {
   }
 
   void storeIslandActivationState(btCollisionWorld*) override {
+    // Bullet names each island after the body at the root of its joins, and
+    // which one that is depends on the order in which pairs were joined (the
+    // broadphase's pair list). The solver takes islands in the order of
+    // their names; each is named after its first body instead.
+    btUnionFind& joins = getUnionFind();
+    const int n = joins.getNumElements();
+    first_.assign(static_cast<std::size_t>(n), -1);
+    named_.resize(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) {
+      int& first = first_[static_cast<std::size_t>(joins.find(i))];
+      if (first < 0) first = i;
+      named_[static_cast<std::size_t>(i)] = first;
+    }
+    for (int i = 0; i < n; ++i) joins.getElement(i).m_id = named_[static_cast<std::size_t>(i)];
     int index = 0;
     for (btRigidBody* o : world_.sortedBodies()) {
       if (!o->isStaticOrKinematicObject()) {
@@ -321,6 +378,7 @@ class Islands final : public btSimulationIslandManager {
 
  private:
   World& world_;
+  std::vector<int> first_, named_;  // by body: its island's first body
 };
 
 // Bullet's solver with room for the rows of a busy moment, taken when the
@@ -353,8 +411,15 @@ struct Bullet {
     // (beyond the pools' largest block): room for the deepest walks now.
     for (btDbvt& tree : broadphase.m_sets) tree.m_stkStack.reserve(1024);
     world.useIslands(new (btAlignedAlloc(sizeof(Islands), 16)) Islands(world));
+    // A run must not depend on the shape of the broadphase's trees (a prop
+    // far away changes it): pairs meet in the order of their objects'
+    // numbers, and pairs whose boxes parted all go at the next step, not
+    // the tenth of the list that Bullet looks at per step, a tenth that
+    // depends on the list's order.
+    world.getDispatchInfo().m_deterministicOverlappingPairs = true;
+    broadphase.m_cupdates = 100;
   }
-  btCollisionDispatcher dispatcher;
+  Dispatcher dispatcher;
   btDbvtBroadphase broadphase;
   RoomySolver solver;
   World world;
@@ -451,6 +516,7 @@ struct PhysicsWorld::Impl {
   std::vector<ColliderRec*> movingTriggers;  // creation order
   bool collidersRemoved = false;             // records without a component wait in `colliders`
   bool lookAtEvery = false;                  // look at every collider at every step (tests)
+  bool reshapeTrees = false;                 // rebuild the broadphase's trees at every step (tests)
   std::vector<std::unique_ptr<JointRec>> joints;
   std::vector<std::unique_ptr<btCollisionShape>> graveyard;
   // Pairs of bodies seen related (one inside the other), sorted.
@@ -1349,6 +1415,14 @@ void PhysicsWorld::fixedStep(float step) {
   w.sync(step);
   w.applyForces(step);
   const auto t1 = w.profiling ? Clock::now() : Clock::time_point{};
+  if (w.reshapeTrees) {
+    // Another shape for the broadphase's trees, by turns built from the top
+    // and from the bottom (tests: the shape must not change the run).
+    for (btDbvt& tree : w.bullet->broadphase.m_sets) {
+      if (w.steps % 2) tree.optimizeBottomUp();
+      else tree.optimizeTopDown(3);
+    }
+  }
   w.bullet->world.stepSimulation(step, 1, step);
   const auto t2 = w.profiling ? Clock::now() : Clock::time_point{};
   ++w.steps;
@@ -1381,6 +1455,8 @@ void PhysicsWorld::setRefreshEveryBox(bool on) {
 }
 
 void PhysicsWorld::setLookAtEveryCollider(bool on) { impl_->lookAtEvery = on; }
+
+void PhysicsWorld::setTreesReshapedEveryStep(bool on) { impl_->reshapeTrees = on; }
 
 void PhysicsWorld::sceneUnloading() {
   // The next scene's world is made now, in the frame that loads the scene,

@@ -416,22 +416,19 @@ class Broadphase final : public btDbvtBroadphase {
 
 // Bullet's world with a cheaper first part of the collision step. Bullet
 // works out the box of every object anew at every step and hands it to the
-// broadphase. The objects of our colliders (static ones, triggers) get their
-// box handed over whenever we place them (placeCollider), so handing the
-// same box over again at the step changes nothing in the broadphase's tree or
-// its pairs; all it does is move the object's entry to the broadphase's list
-// of the current step. That part matters: an entry left in the list of the
-// step before is taken for resting and moved to the broadphase's tree of
-// fixed objects, and with the trees changed, pairs are found in another order
-// and every run would play differently.
-// So this step updates, in Bullet's own order, the bodies and the colliders
-// added since the last step, and takes the entries of the colliders that
-// would be taken for resting out of the broadphase's lists into a list of
-// its own. The broadphase's own calls keep working on them (it unlinks an
-// entry through its neighbours, and the list's head here is a stand-in entry
-// that never moves). The trees, the pairs and their order, and so the runs,
-// are the same to the bit; a collider that does not move costs the step
-// nothing.
+// broadphase. Static colliders already sit in the broadphase's fixed tree
+// with the box a step would give them (see Broadphase), and triggers get
+// their box handed over whenever we place them (placeCollider); handing the
+// same box over again changes nothing in the broadphase's pairs. So this
+// step updates, in Bullet's own order, the bodies and the triggers added
+// since the last step. An entry the step did not update is taken for resting
+// and moved to the fixed tree, which Bullet then tidies a little at every
+// step for a while (at the cost of the built tree's shape): the entries of
+// colliders that would be taken for resting go out of the broadphase's lists
+// into a list of their own instead. The broadphase's own calls keep working
+// on them (it unlinks an entry through its neighbours, and the list's head
+// here is a stand-in entry that never moves). A collider that does not move
+// costs the step nothing.
 class World final : public btDiscreteDynamicsWorld {
  public:
   World(btDispatcher* d, Broadphase* bp, btConstraintSolver* s, btCollisionConfiguration* c)

@@ -190,8 +190,8 @@ class Broadphase final : public btDbvtBroadphase {
     }
     // The box the world's first look would give it (updateSingleAabb).
     const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
-    auto* proxy = new (btAlignedAlloc(sizeof(btDbvtProxy), 16))
-        btDbvtProxy(lo - threshold, hi + threshold, user, group, mask);
+    auto* proxy =
+        new (btAlignedAlloc(sizeof(btDbvtProxy), 16)) btDbvtProxy(lo - threshold, hi + threshold, user, group, mask);
     proxy->stage = STAGECOUNT;
     proxy->m_uniqueId = ++m_gid;
     proxy->leaf = nullptr;

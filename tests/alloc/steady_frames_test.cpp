@@ -211,7 +211,8 @@ class SteadyWatch final : public sf::cli::FrameObserver {
 // load the scene or lay a segment allocates nothing.
 // The player comes back two hours after a first run (a new process, as far
 // as the game's process-wide state goes); settings the first run never wrote
-// get their first write in the counted frames.
+// get their first write in the counted frames, which start at the session's
+// first.
 // Under the sanitizer the scene's objects and Bullet's records come from the
 // heap, not from pools sized at load, so there is nothing to count.
 TEST(SteadyFrames, BotRunsWithVibrationAllocateNothingBetweenLoads) {
@@ -230,8 +231,6 @@ TEST(SteadyFrames, BotRunsWithVibrationAllocateNothingBetweenLoads) {
     sf::cli::Options o = mainSceneOptions(dir.path);
     o.now = sf::parseIso("2026-01-01 12:00:00");
     sf::cli::Session s(o);
-    // The scene settles: first-frame hooks, the panels pop in.
-    for (int i = 0; i < 120; ++i) s.frame();
     // Vibration is on in a fresh game.
     ASSERT_TRUE(sf::game::VibratorManager::VibratorEnabled());
     // Haptics tell the log.
@@ -240,6 +239,9 @@ TEST(SteadyFrames, BotRunsWithVibrationAllocateNothingBetweenLoads) {
       if (line.starts_with("[VibratorManager]:Trigger")) ++haptics;
     });
 
+    // From the session's first frame on: the first-frame hooks (the offline
+    // reward's reckoning, the first save of the clock, the store's first
+    // commit) and the scene's first physics step are counted too.
     SteadyWatch watch(s.engine());
     s.setFrameObserver(&watch);
     sf::cli::AutoplayBot bot(s, "cheapest", 2);

@@ -128,13 +128,13 @@ void reservePoolBlocks() {
   for (int c = 0; c < kClasses; ++c) refill(c, kInitial[c]);
 }
 
-void reservePoolHeadroom() {
+void reservePoolHeadroom(std::size_t halves) {
   reservePoolBlocks();
   Pools& p = pools();
   for (int c = 0; c < kClasses; ++c) {
     const std::size_t spare = p.spare[c];
     const std::size_t used = p.made[c] - spare;
-    const std::size_t want = std::max(static_cast<std::size_t>(kRefill[c]), used / 2);
+    const std::size_t want = std::max(static_cast<std::size_t>(kRefill[c]), used * halves / 2);
     if (spare < want) refill(c, static_cast<int>(want - spare));
   }
 }

@@ -22,7 +22,8 @@ void reservePoolBlocks();
 // anyway - after a load's first physics step, before a template is cloned -
 // so that what follows in the next frames (the clone's shapes and contacts
 // made at the next step, a burst of pairs) comes from blocks already made.
-void reservePoolHeadroom();
+// `halves` asks for that many halves of the use instead of one.
+void reservePoolHeadroom(std::size_t halves = 1);
 
 // Blocks handed out and not returned, and the blocks made in all.
 std::size_t poolBlocksInUse();

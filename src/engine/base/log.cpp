@@ -25,13 +25,31 @@ std::vector<Log::Entry>& Log::entries() {
 
 namespace {
 Log::Token g_next = 1;
+
+// The line buffers keep their room, and get it when the engine starts, so a
+// log line of play allocates nothing, not even the first one of a session.
+constexpr std::size_t kLineRoom = 1024;
+
+std::string roomy() {
+  std::string s;
+  s.reserve(kLineRoom);
+  return s;
 }
+
+// 0: the line told to the listeners; 1: the line joined from pieces.
+std::string& lineBuffer(int which) {
+  static std::string buffers[2] = {roomy(), roomy()};
+  return buffers[which];
+}
+}  // namespace
+
+void Log::makeRoom() { lineBuffer(0); }
 
 void Log::write(LogKind kind, std::string_view message) {
   // The text goes to the listeners from a buffer that keeps its room, so a
   // log line allocates nothing once one as long has been written; a line
   // written by a listener while it is told gets its own copy.
-  static std::string buffer;
+  std::string& buffer = lineBuffer(0);
   static int depth = 0;
   std::string nested;
   std::string& text = depth == 0 ? buffer : nested;
@@ -57,7 +75,7 @@ void Log::write(LogKind kind, std::string_view message) {
 void Log::writeJoined(LogKind kind, std::initializer_list<std::string_view> pieces) {
   // write() copies the line before telling anyone, so a line joined by a
   // listener while it is told may reuse this buffer.
-  static std::string line;
+  std::string& line = lineBuffer(1);
   line.clear();
   for (std::string_view p : pieces) line += p;
   write(kind, line);

@@ -39,6 +39,8 @@ class Log {
     writeJoined(LogKind::Warning, {first, second, std::string_view(more)...});
   }
 
+  // Gives the line buffers their room (the engine does it as it starts).
+  static void makeRoom();
   // Subscribes a listener; the token unsubscribes it. Unsubscribing from inside
   // a listener is safe (the listener is skipped from then on).
   static Token subscribe(LogSubscriber subscriber);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/base/assert.h"
+#include "engine/base/block_pool.h"
 #include "engine/base/log.h"
 #include "engine/core/tween.h"
 #include "engine/core/ui.h"
@@ -17,6 +18,7 @@ Engine* g_current = nullptr;
 Engine* Engine::current() { return g_current; }
 
 Engine::Engine() : tweens_(std::make_unique<TweenManager>()) {
+  Log::makeRoom();
   previous_ = g_current;
   g_current = this;
   setTweens(tweens_.get());
@@ -55,6 +57,10 @@ void Engine::removeSystem(EngineSystem* system) { std::erase(systems_, system); 
 void Engine::loadScene(const std::string& path) {
   for (EngineSystem* s : systems_) s->sceneUnloading();
   scene_.loadFile(path);
+  // The scene's first physics step (bodies, shapes, resting contacts) comes
+  // in a later frame than this load, and the room made after it for what
+  // follows is half of all then in use: so the blocks for both are made now.
+  reservePoolHeadroom(3);
   time_.fixedDeltaTime = scene_.settings().fixedStep;
   timing_.setStep(time_.fixedDeltaTime);
 }

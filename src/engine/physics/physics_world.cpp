@@ -162,27 +162,276 @@ struct JointRec {
 #endif
 };
 
+// Bullet's broadphase with the static colliders in its tree of fixed
+// objects, where they stay while they do not move, and built balanced.
+// Bullet puts every new object into the tree of moving ones and moves it to
+// the fixed tree once it rests; it inserts one object at a time, so a
+// scene's props, made along the course in order, become a tree as deep as
+// there are props, and every insertion and every moving body's visit walks
+// it. Here a static collider gets its entry at once as it would be after its
+// first step (its box grown by the contact threshold and the tree's margin),
+// in the fixed tree; the entries made together (a scene's load) are put in
+// when the broadphase is next used, medians first, which keeps the tree
+// balanced; and the pairs they start with the moving objects are found then
+// (two static colliders never make a pair). The step's result does not
+// depend on the trees' shape (see Dispatcher).
+class Broadphase final : public btDbvtBroadphase {
+ public:
+  Broadphase() { pending_.reserve(256); }
+
+  // The entries made while this is set are static colliders'.
+  bool makingFixed = false;
+
+  btBroadphaseProxy* createProxy(const btVector3& lo, const btVector3& hi, int shapeType, void* user, int group,
+                                 int mask, btDispatcher* dispatcher) override {
+    if (!makingFixed) {
+      settle();
+      return btDbvtBroadphase::createProxy(lo, hi, shapeType, user, group, mask, dispatcher);
+    }
+    // The box the world's first look would give it (updateSingleAabb).
+    const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
+    auto* proxy =
+        new (btAlignedAlloc(sizeof(btDbvtProxy), 16)) btDbvtProxy(lo - threshold, hi + threshold, user, group, mask);
+    proxy->stage = STAGECOUNT;
+    proxy->m_uniqueId = ++m_gid;
+    proxy->leaf = nullptr;
+    proxy->links[0] = nullptr;
+    proxy->links[1] = m_stageRoots[STAGECOUNT];
+    if (m_stageRoots[STAGECOUNT]) m_stageRoots[STAGECOUNT]->links[0] = proxy;
+    m_stageRoots[STAGECOUNT] = proxy;
+    pending_.push_back(proxy);
+    return proxy;
+  }
+
+  void destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override {
+    settle();
+    btDbvtBroadphase::destroyProxy(proxy, dispatcher);
+  }
+
+  void setAabb(btBroadphaseProxy* absProxy, const btVector3& lo, const btVector3& hi,
+               btDispatcher* dispatcher) override {
+    settle();
+    auto* proxy = static_cast<btDbvtProxy*>(absProxy);
+    if (proxy->stage == STAGECOUNT && proxy->leaf->volume.Contain(btDbvtVolume::FromMM(lo, hi))) {
+      // Still within its entry: stays where it is, as a moving entry would.
+      proxy->m_aabbMin = lo;
+      proxy->m_aabbMax = hi;
+      return;
+    }
+    btDbvtBroadphase::setAabb(absProxy, lo, hi, dispatcher);
+  }
+
+  void calculateOverlappingPairs(btDispatcher* dispatcher) override {
+    settle();
+    btDbvtBroadphase::calculateOverlappingPairs(dispatcher);
+  }
+  void rayTest(const btVector3& from, const btVector3& to, btBroadphaseRayCallback& callback, const btVector3& lo,
+               const btVector3& hi) override {
+    settle();
+    btDbvtBroadphase::rayTest(from, to, callback, lo, hi);
+  }
+  void aabbTest(const btVector3& lo, const btVector3& hi, btBroadphaseAabbCallback& callback) override {
+    settle();
+    btDbvtBroadphase::aabbTest(lo, hi, callback);
+  }
+
+  // Puts the waiting static entries into the fixed tree, and finds their
+  // pairs with the moving objects. A few (a road segment) go in one by one
+  // as Bullet inserts; many (a scene's load) make the tree be built anew.
+  void settle() {
+    if (pending_.empty()) return;
+    btDbvt& fixed = m_sets[1];
+    const btVector3 margin(gDbvtMargin, gDbvtMargin, gDbvtMargin);
+    auto volumeOf = [&margin](const btDbvtProxy* p) {
+      btDbvtVolume v = btDbvtVolume::FromMM(p->m_aabbMin, p->m_aabbMax);
+      v.Expand(margin);
+      return v;
+    };
+    const std::size_t many = std::max<std::size_t>(16, static_cast<std::size_t>(fixed.m_leaves) / 4);
+    if (pending_.size() < many) {
+      for (btDbvtProxy* p : pending_) p->leaf = fixed.insert(volumeOf(p), p);
+    } else {
+      leaves_.clear();
+      takeApart(fixed);
+      for (btDbvtProxy* p : pending_) {
+        auto* leaf = new (btAlignedAlloc(sizeof(btDbvtNode), 16)) btDbvtNode();
+        leaf->volume = volumeOf(p);
+        leaf->data = p;
+        leaf->childs[1] = nullptr;
+        p->leaf = leaf;
+        leaves_.push_back(leaf);
+      }
+      fixed.m_leaves += static_cast<int>(pending_.size());
+      build(fixed);
+    }
+    PairFinder finder(*this);
+    for (btDbvtProxy* p : pending_) {
+      finder.proxy = p;
+      m_sets[0].collideTV(m_sets[0].m_root, p->leaf->volume, finder);
+    }
+    pending_.clear();
+  }
+
+ private:
+  static btScalar area(const btDbvtVolume& v) {
+    const btVector3 e = v.Maxs() - v.Mins();
+    return e.x() * e.y() + e.y() * e.z() + e.z() * e.x();
+  }
+
+  // The tree's leaves into leaves_; its inner nodes go back to Bullet's
+  // memory, as the tree would give them back.
+  void takeApart(btDbvt& tree) {
+    if (!tree.m_root) return;
+    stack_.clear();
+    stack_.push_back(tree.m_root);
+    while (!stack_.empty()) {
+      btDbvtNode* n = stack_.back();
+      stack_.pop_back();
+      if (n->isleaf()) {
+        leaves_.push_back(n);
+        continue;
+      }
+      stack_.push_back(n->childs[0]);
+      stack_.push_back(n->childs[1]);
+      btAlignedFree(n);
+    }
+    tree.m_root = nullptr;
+  }
+
+  // The tree over leaves_ from the top down: each range of leaves parts
+  // where the two sides' boxes, weighted by how many they hold, have the
+  // least surface (the props on either side of the course and the roads
+  // between part first, so that a body on the course passes the props' boxes
+  // by at the top). The parting places are looked for among a few slices of
+  // the range's centres along each axis.
+  void build(btDbvt& tree) {
+    tasks_.clear();
+    tasks_.push_back({0, leaves_.size(), nullptr, 0});
+    while (!tasks_.empty()) {
+      const Task t = tasks_.back();
+      tasks_.pop_back();
+      const auto first = leaves_.begin() + static_cast<std::ptrdiff_t>(t.begin);
+      const auto last = leaves_.begin() + static_cast<std::ptrdiff_t>(t.end);
+      btDbvtNode* node = *first;
+      std::size_t cut = t.begin;
+      if (t.end - t.begin > 1) {
+        node = new (btAlignedAlloc(sizeof(btDbvtNode), 16)) btDbvtNode();
+        node->volume = (*first)->volume;
+        btVector3 lo = (*first)->volume.Center();
+        btVector3 hi = lo;
+        for (auto it = first + 1; it != last; ++it) {
+          Merge(node->volume, (*it)->volume, node->volume);
+          lo.setMin((*it)->volume.Center());
+          hi.setMax((*it)->volume.Center());
+        }
+        cut = split(first, last, lo, hi) + t.begin;
+      }
+      node->parent = t.parent;
+      if (t.parent) t.parent->childs[t.side] = node;
+      else tree.m_root = node;
+      if (t.end - t.begin > 1) {
+        tasks_.push_back({t.begin, cut, node, 0});
+        tasks_.push_back({cut, t.end, node, 1});
+      }
+    }
+  }
+
+  // Parts [first, last) in place; returns the size of the first part
+  // (between 1 and the range's size less one).
+  static std::size_t split(std::vector<btDbvtNode*>::iterator first, std::vector<btDbvtNode*>::iterator last,
+                           const btVector3& lo, const btVector3& hi) {
+    constexpr int kSlices = 16;
+    const std::size_t n = static_cast<std::size_t>(last - first);
+    int bestAxis = -1;
+    int bestCut = 0;
+    btScalar bestCost = SIMD_INFINITY;
+    auto sliceOf = [&lo](const btDbvtNode* leaf, int axis, btScalar scale) {
+      return std::min(kSlices - 1, static_cast<int>((leaf->volume.Center()[axis] - lo[axis]) * scale));
+    };
+    for (int axis = 0; axis < 3; ++axis) {
+      const btScalar width = hi[axis] - lo[axis];
+      if (!(width > 0)) continue;
+      const btScalar scale = kSlices / width;
+      btDbvtVolume box[kSlices];
+      int count[kSlices] = {};
+      for (auto it = first; it != last; ++it) {
+        const int k = sliceOf(*it, axis, scale);
+        box[k] = count[k]++ ? merged(box[k], (*it)->volume) : (*it)->volume;
+      }
+      // The upper side's weighted surface from each slice up.
+      btScalar upper[kSlices] = {};
+      btDbvtVolume acc;
+      int above = 0;
+      for (int k = kSlices - 1; k > 0; --k) {
+        if (count[k]) acc = above ? merged(acc, box[k]) : box[k];
+        above += count[k];
+        upper[k] = above ? area(acc) * static_cast<btScalar>(above) : 0;
+      }
+      int below = 0;
+      for (int k = 0; k < kSlices - 1; ++k) {
+        if (count[k]) acc = below ? merged(acc, box[k]) : box[k];
+        below += count[k];
+        if (below == 0 || below == static_cast<int>(n)) continue;
+        const btScalar cost = area(acc) * static_cast<btScalar>(below) + upper[k + 1];
+        if (cost < bestCost) {
+          bestCost = cost;
+          bestAxis = axis;
+          bestCut = k + 1;
+        }
+      }
+    }
+    if (bestAxis < 0) return n / 2;  // all centres at one point: halves
+    const btScalar scale = kSlices / (hi[bestAxis] - lo[bestAxis]);
+    const auto middle =
+        std::partition(first, last, [&](const btDbvtNode* leaf) { return sliceOf(leaf, bestAxis, scale) < bestCut; });
+    return static_cast<std::size_t>(middle - first);
+  }
+
+  static btDbvtVolume merged(const btDbvtVolume& a, const btDbvtVolume& b) {
+    btDbvtVolume out;
+    Merge(a, b, out);
+    return out;
+  }
+
+  struct PairFinder final : btDbvt::ICollide {
+    explicit PairFinder(Broadphase& bp) : broadphase(bp) {}
+    void Process(const btDbvtNode* n) override {
+      broadphase.m_paircache->addOverlappingPair(static_cast<btDbvtProxy*>(n->data), proxy);
+      ++broadphase.m_newpairs;
+    }
+    Broadphase& broadphase;
+    btDbvtProxy* proxy = nullptr;
+  };
+
+  std::vector<btDbvtProxy*> pending_;  // made, not yet in the tree, in the order made
+  // Scratch of a build.
+  std::vector<btDbvtNode*> leaves_, stack_;
+  struct Task {
+    std::size_t begin, end;
+    btDbvtNode* parent;
+    int side;
+  };
+  std::vector<Task> tasks_;
+};
+
 // Bullet's world with a cheaper first part of the collision step. Bullet
 // works out the box of every object anew at every step and hands it to the
-// broadphase. The objects of our colliders (static ones, triggers) get their
-// box handed over whenever we place them (placeCollider), so handing the
-// same box over again at the step changes nothing in the broadphase's tree or
-// its pairs; all it does is move the object's entry to the broadphase's list
-// of the current step. That part matters: an entry left in the list of the
-// step before is taken for resting and moved to the broadphase's tree of
-// fixed objects, and with the trees changed, pairs are found in another order
-// and every run would play differently.
-// So this step updates, in Bullet's own order, the bodies and the colliders
-// added since the last step, and takes the entries of the colliders that
-// would be taken for resting out of the broadphase's lists into a list of
-// its own. The broadphase's own calls keep working on them (it unlinks an
-// entry through its neighbours, and the list's head here is a stand-in entry
-// that never moves). The trees, the pairs and their order, and so the runs,
-// are the same to the bit; a collider that does not move costs the step
-// nothing.
+// broadphase. Static colliders already sit in the broadphase's fixed tree
+// with the box a step would give them (see Broadphase), and triggers get
+// their box handed over whenever we place them (placeCollider); handing the
+// same box over again changes nothing in the broadphase's pairs. So this
+// step updates, in Bullet's own order, the bodies and the triggers added
+// since the last step. An entry the step did not update is taken for resting
+// and moved to the fixed tree, which Bullet then tidies a little at every
+// step for a while (at the cost of the built tree's shape): the entries of
+// colliders that would be taken for resting go out of the broadphase's lists
+// into a list of their own instead. The broadphase's own calls keep working
+// on them (it unlinks an entry through its neighbours, and the list's head
+// here is a stand-in entry that never moves). A collider that does not move
+// costs the step nothing.
 class World final : public btDiscreteDynamicsWorld {
  public:
-  World(btDispatcher* d, btDbvtBroadphase* bp, btConstraintSolver* s, btCollisionConfiguration* c)
+  World(btDispatcher* d, Broadphase* bp, btConstraintSolver* s, btCollisionConfiguration* c)
       : btDiscreteDynamicsWorld(d, bp, s, c), broadphase_(*bp) {
     bodies_.reserve(64);
     fresh_.reserve(256);
@@ -206,13 +455,18 @@ class World final : public btDiscreteDynamicsWorld {
     removeRigidBody(b);
     std::erase(bodies_, b);
   }
-  void addCollider(btCollisionObject* o, int group, int mask) {
+  // `fixed`: a static collider's, which goes to the fixed tree as it would
+  // be after its first step (see Broadphase); the others' boxes are looked
+  // at in the next step, in Bullet's order.
+  void addCollider(btCollisionObject* o, int group, int mask, bool fixed) {
+    broadphase_.makingFixed = fixed;
     addCollisionObject(o, group, mask);
+    broadphase_.makingFixed = false;
     // As Bullet's island bookkeeping leaves a static object at every step
     // (which it then no longer visits, see Islands).
     o->setIslandTag(-1);
     o->setCompanionId(-2);
-    fresh_.push_back(o);
+    if (!fixed) fresh_.push_back(o);
   }
   void removeCollider(btCollisionObject* o) {
     removeCollisionObject(o);
@@ -271,13 +525,53 @@ class World final : public btDiscreteDynamicsWorld {
   }
 
  private:
-  btDbvtBroadphase& broadphase_;
+  Broadphase& broadphase_;
   std::vector<btRigidBody*> bodies_;       // in the world
   std::vector<btCollisionObject*> fresh_;  // colliders added since the last step
   std::vector<btCollisionObject*> order_;
   std::vector<btRigidBody*> sorted_;
   // The head of the list of entries set aside; only its links are used.
   btDbvtProxy aside_{btVector3(0, 0, 0), btVector3(0, 0, 0), nullptr, 0, 0};
+};
+
+// Bullet's dispatcher, with its list of contact records kept in the order in
+// which they were made. A record that goes is replaced in the list by the
+// last one, so the list's order would depend on which pairs went first, and
+// that follows the order of the broadphase's pair list, which follows the
+// shape of its trees: the solver, which takes contacts in the list's order,
+// would play differently whenever a far-away object changed the trees. The
+// pairs meet in the order of their objects' numbers (the world sets
+// m_deterministicOverlappingPairs), so records are made in an order of the
+// scene's own; each is numbered as it is made, and after the pairs have met
+// the list is put back in that order.
+class Dispatcher final : public btCollisionDispatcher {
+ public:
+  using btCollisionDispatcher::btCollisionDispatcher;
+
+  btPersistentManifold* getNewManifold(const btCollisionObject* a, const btCollisionObject* b) override {
+    btPersistentManifold* m = btCollisionDispatcher::getNewManifold(a, b);
+    // The number goes in the two figures Bullet only ever saves to a file.
+    m->m_companionIdA = static_cast<int>(made_ >> 31);
+    m->m_companionIdB = static_cast<int>(made_ & 0x7fffffff);
+    ++made_;
+    return m;
+  }
+
+  void dispatchAllCollisionPairs(btOverlappingPairCache* pairs, const btDispatcherInfo& info,
+                                 btDispatcher* dispatcher) override {
+    btCollisionDispatcher::dispatchAllCollisionPairs(pairs, info, dispatcher);
+    const int n = getNumManifolds();
+    if (n == 0) return;
+    btPersistentManifold** list = getInternalManifoldPointer();
+    std::sort(list, list + n, [](const btPersistentManifold* x, const btPersistentManifold* y) {
+      return x->m_companionIdA != y->m_companionIdA ? x->m_companionIdA < y->m_companionIdA
+                                                    : x->m_companionIdB < y->m_companionIdB;
+    });
+    for (int i = 0; i < n; ++i) list[i]->m_index1a = i;
+  }
+
+ private:
+  std::uint64_t made_ = 0;
 };
 
 // Bullet's island bookkeeping, less its walk over every object at every
@@ -291,7 +585,10 @@ class World final : public btDiscreteDynamicsWorld {
 // bodies alone, in the same order, and numbers, joins and marks the same.
 class Islands final : public btSimulationIslandManager {
  public:
-  explicit Islands(World& world) : world_(world) {}
+  explicit Islands(World& world) : world_(world) {
+    first_.reserve(256);
+    named_.reserve(256);
+  }
 
   void updateActivationState(btCollisionWorld* colWorld, btDispatcher* dispatcher) override {
     int index = 0;
@@ -305,6 +602,20 @@ class Islands final : public btSimulationIslandManager {
   }
 
   void storeIslandActivationState(btCollisionWorld*) override {
+    // Bullet names each island after the body at the root of its joins, and
+    // which one that is depends on the order in which pairs were joined (the
+    // broadphase's pair list). The solver takes islands in the order of
+    // their names; each is named after its first body instead.
+    btUnionFind& joins = getUnionFind();
+    const int n = joins.getNumElements();
+    first_.assign(static_cast<std::size_t>(n), -1);
+    named_.resize(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) {
+      int& first = first_[static_cast<std::size_t>(joins.find(i))];
+      if (first < 0) first = i;
+      named_[static_cast<std::size_t>(i)] = first;
+    }
+    for (int i = 0; i < n; ++i) joins.getElement(i).m_id = named_[static_cast<std::size_t>(i)];
     int index = 0;
     for (btRigidBody* o : world_.sortedBodies()) {
       if (!o->isStaticOrKinematicObject()) {
@@ -321,6 +632,7 @@ class Islands final : public btSimulationIslandManager {
 
  private:
   World& world_;
+  std::vector<int> first_, named_;  // by body: its island's first body
 };
 
 // Bullet's solver with room for the rows of a busy moment, taken when the
@@ -353,9 +665,16 @@ struct Bullet {
     // (beyond the pools' largest block): room for the deepest walks now.
     for (btDbvt& tree : broadphase.m_sets) tree.m_stkStack.reserve(1024);
     world.useIslands(new (btAlignedAlloc(sizeof(Islands), 16)) Islands(world));
+    // A run must not depend on the shape of the broadphase's trees (a prop
+    // far away changes it): pairs meet in the order of their objects'
+    // numbers, and pairs whose boxes parted all go at the next step, not
+    // the tenth of the list that Bullet looks at per step, a tenth that
+    // depends on the list's order.
+    world.getDispatchInfo().m_deterministicOverlappingPairs = true;
+    broadphase.m_cupdates = 100;
   }
-  btCollisionDispatcher dispatcher;
-  btDbvtBroadphase broadphase;
+  Dispatcher dispatcher;
+  Broadphase broadphase;
   RoomySolver solver;
   World world;
 };
@@ -451,6 +770,7 @@ struct PhysicsWorld::Impl {
   std::vector<ColliderRec*> movingTriggers;  // creation order
   bool collidersRemoved = false;             // records without a component wait in `colliders`
   bool lookAtEvery = false;                  // look at every collider at every step (tests)
+  bool reshapeTrees = false;                 // rebuild the broadphase's trees at every step (tests)
   std::vector<std::unique_ptr<JointRec>> joints;
   std::vector<std::unique_ptr<btCollisionShape>> graveyard;
   // Pairs of bodies seen related (one inside the other), sorted.
@@ -554,7 +874,7 @@ struct PhysicsWorld::Impl {
   void addToWorld(ColliderRec& c) {
     if (c.inWorld || !c.object) return;
     int group = c.kind == Kind::Static ? kStatic : c.kind == Kind::StaticTrigger ? kStaticTrigger : kMovingTrigger;
-    bullet->world.addCollider(c.object.get(), group, maskOf(group));
+    bullet->world.addCollider(c.object.get(), group, maskOf(group), c.kind != Kind::MovingTrigger);
     c.inWorld = true;
     if (c.kind == Kind::Static) c.object->setActivationState(ISLAND_SLEEPING);
   }
@@ -1349,6 +1669,14 @@ void PhysicsWorld::fixedStep(float step) {
   w.sync(step);
   w.applyForces(step);
   const auto t1 = w.profiling ? Clock::now() : Clock::time_point{};
+  if (w.reshapeTrees) {
+    // Another shape for the broadphase's trees, by turns built from the top
+    // and from the bottom (tests: the shape must not change the run).
+    for (btDbvt& tree : w.bullet->broadphase.m_sets) {
+      if (w.steps % 2) tree.optimizeBottomUp();
+      else tree.optimizeTopDown(3);
+    }
+  }
   w.bullet->world.stepSimulation(step, 1, step);
   const auto t2 = w.profiling ? Clock::now() : Clock::time_point{};
   ++w.steps;
@@ -1381,6 +1709,8 @@ void PhysicsWorld::setRefreshEveryBox(bool on) {
 }
 
 void PhysicsWorld::setLookAtEveryCollider(bool on) { impl_->lookAtEvery = on; }
+
+void PhysicsWorld::setTreesReshapedEveryStep(bool on) { impl_->reshapeTrees = on; }
 
 void PhysicsWorld::sceneUnloading() {
   // The next scene's world is made now, in the frame that loads the scene,

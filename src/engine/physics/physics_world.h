@@ -83,6 +83,10 @@ class PhysicsWorld final : public EngineSystem {
   // The step looks at every collider, told of a change or not; for tests
   // that check that the colliders told of changes are all that change.
   void setLookAtEveryCollider(bool on);
+  // The broadphase's trees are rebuilt in another shape before every step;
+  // for tests that check that the trees' shape (which any collider added
+  // anywhere changes) changes nothing in a run.
+  void setTreesReshapedEveryStep(bool on);
 
   // Counters for tests and the benchmark.
   std::uint64_t stepCount() const;

@@ -502,10 +502,7 @@ struct SettingsStore::Impl {
       }
     }
 
-    if ((rc = upsert.prepare(db, kUpsert)) != SQLITE_OK || (rc = remove.prepare(db, kDelete)) != SQLITE_OK ||
-        (rc = removeAll.prepare(db, kDeleteAll)) != SQLITE_OK ||
-        (rc = begin.prepare(db, "BEGIN IMMEDIATE")) != SQLITE_OK || (rc = commit.prepare(db, "COMMIT")) != SQLITE_OK ||
-        (rc = rollback.prepare(db, "ROLLBACK")) != SQLITE_OK) {
+    if ((rc = prepareWrites()) != SQLITE_OK) {
       // Our id but not our table: a damaged file.
       reason = dbError("unexpected table layout");
       return codeMeansNotTheFile(rc) ? Verdict::Failed : Verdict::Unusable;
@@ -513,7 +510,28 @@ struct SettingsStore::Impl {
 
     if ((rc = load()) != SQLITE_OK) return fail(rc, "reading the settings", reason);
     sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+    // Changing that setting marks every prepared statement stale, and a stale
+    // one is compiled again by its next step, in play and with the heap; so
+    // they are compiled again now.
+    if ((rc = prepareWrites()) != SQLITE_OK) return fail(rc, "preparing the writes", reason);
+    // A connection's first write transaction makes its page buffers (a roll
+    // back lets them go again): an empty one now, so the first commit of play
+    // finds them made. It writes nothing, and does not wait: if another
+    // process holds the lock, the first commit makes them instead.
+    sqlite3_busy_timeout(db, 0);
+    if (stepOnce(begin) == SQLITE_OK && stepOnce(commit) != SQLITE_OK) stepOnce(rollback);
+    sqlite3_busy_timeout(db, kDefaultBusyTimeoutMs);
     return Verdict::Ok;
+  }
+
+  int prepareWrites() {
+    int rc = SQLITE_OK;
+    if ((rc = upsert.prepare(db, kUpsert)) != SQLITE_OK || (rc = remove.prepare(db, kDelete)) != SQLITE_OK ||
+        (rc = removeAll.prepare(db, kDeleteAll)) != SQLITE_OK ||
+        (rc = begin.prepare(db, "BEGIN IMMEDIATE")) != SQLITE_OK || (rc = commit.prepare(db, "COMMIT")) != SQLITE_OK ||
+        (rc = rollback.prepare(db, "ROLLBACK")) != SQLITE_OK)
+      return rc;
+    return SQLITE_OK;
   }
 
   int load() {
@@ -686,10 +704,14 @@ std::int32_t SettingsStore::getInt(std::string_view key, std::int32_t fallback) 
 }
 
 std::string SettingsStore::getString(std::string_view key, std::string_view fallback) const {
+  return std::string(viewString(key, fallback));
+}
+
+std::string_view SettingsStore::viewString(std::string_view key, std::string_view fallback) const {
   auto it = impl_->cache.find(key);
-  if (it == impl_->cache.end()) return std::string(fallback);
+  if (it == impl_->cache.end()) return fallback;
   const auto* v = std::get_if<Impl::Text>(&it->second);
-  return std::string(v != nullptr ? std::string_view(*v) : fallback);
+  return v != nullptr ? std::string_view(*v) : fallback;
 }
 
 bool SettingsStore::hasKey(std::string_view key) const { return impl_->cache.contains(key); }

@@ -40,6 +40,9 @@ class SettingsStore {
   // an integer, gives the fallback.
   std::int32_t getInt(std::string_view key, std::int32_t fallback = 0) const;
   std::string getString(std::string_view key, std::string_view fallback = "") const;
+  // The same without a copy: a view of the kept text (or of `fallback`), good
+  // until the key is next written or deleted.
+  std::string_view viewString(std::string_view key, std::string_view fallback = "") const;
   bool hasKey(std::string_view key) const;
   void setInt(std::string_view key, std::int32_t value);
   void setString(std::string_view key, std::string_view value);

@@ -45,6 +45,8 @@ inline constexpr TextKey EndTime{"EndTime", "0"};
 // Reads and writes through the game's settings store.
 std::int32_t readKey(const IntKey& key);
 std::string readKey(const TextKey& key);
+// The text without a copy, good until the key is next written.
+std::string_view viewKey(const TextKey& key);
 void writeKey(const IntKey& key, std::int32_t value);
 void writeKey(const TextKey& key, std::string_view value);
 

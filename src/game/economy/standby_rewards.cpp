@@ -51,7 +51,7 @@ void StandbyRewards::onFirstFrame() {
 
   currentTime = clock().now();
   Log::info("程序开始时间：", formatDefaultText(currentTime).view());
-  const std::string stamp = readKey(keys::TheLastRunTime);
+  const std::string_view stamp = viewKey(keys::TheLastRunTime);
   Log::info("1111111111111:  ", stamp);
   if (stamp == "0") {
     Log::info("22222222222222");

@@ -34,10 +34,7 @@ void StandbyTimer::SaveStandbyTimer() {
   const StampText stamp = formatMdyText(theLastRunTime);
   writeKey(keys::TheLastRunTime, stamp.view());
   testNum = 1;
-  static std::string line;
-  line.assign("最新一次程序运行的时间为:");
-  line += stamp.view();
-  Log::info(line);
+  Log::info("最新一次程序运行的时间为:", stamp.view());
 }
 
 void StandbyTimer::Judge() {

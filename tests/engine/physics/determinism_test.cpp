@@ -14,6 +14,8 @@ class Determinism : public PhysicsTest {
  protected:
   std::vector<float> run(int steps);
   void playBothWays(const std::function<void(PhysicsWorld&)>& thorough);
+  void playBothWays(const std::function<void(PhysicsWorld&)>& thorough, const std::string& text,
+                    std::vector<float> (*play)(Engine&, Scene&));
 };
 
 // A pile of tumbling bodies, a push and a trigger: enough contacts for the
@@ -160,21 +162,85 @@ std::vector<float> runAmongPosts(Engine& engine, Scene& scene) {
   return out;
 }
 
-// Plays the posts as the game does and again with `thorough` set on the
+// Heaps of bodies (some of two boxes) thrown across a floor of tiles of
+// several heights, in three places at once: pairs that come and go, islands
+// solved together, bodies that meet one tile with more than one box.
+std::string heapsScene() {
+  std::string s = R"({"objects": [)";
+  auto num = [](float v) { return std::to_string(v); };
+  for (int i = 0; i < 10; ++i)
+    for (int k = 0; k < 5; ++k) {
+      float h = 0.15f * static_cast<float>((i * 3 + k * 5) % 4);
+      s += R"({"name": "T)" + std::to_string(i * 5 + k) + R"(", "position": [)" + num(2.0f * i - 4) + ", " +
+           num(h - 0.5f) + ", " + num(2.0f * k - 4) +
+           R"(], "components": [{"type": "BoxCollider", "fields": {"size": [2, 1, 2]}}]},)";
+    }
+  // Made heap by heap in turn, so that no heap's bodies come first.
+  for (int j = 0; j < 5; ++j)
+    for (int heap = 0; heap < 3; ++heap) {
+      std::string name = "H" + std::to_string(heap) + std::to_string(j);
+      std::string at = "[" + num(1.0f + 4.0f * heap + 0.1f * j) + ", " + num(1.0f + 1.1f * j) + ", " +
+                       num(0.2f * j - 0.4f * heap) + "]";
+      std::string shape = j % 3 == 0   ? R"({"type": "BoxCollider", "fields": {"size": [1, 0.6, 0.8]}})"
+                          : j % 3 == 1 ? R"({"type": "SphereCollider", "fields": {"radius": 0.45}})"
+                                       : R"({"type": "CapsuleCollider", "fields": {"direction": 2}})";
+      s += R"({"name": ")" + name + R"(", "position": )" + at + R"(, "euler": [)" + num(7.0f * j) + ", " +
+           num(11.0f * heap) + R"(, 5], "components": [{"type": "RigidBody"}, )" + shape +
+           R"(, {"type": "ContactRecorder"}])";
+      if (j == 4)  // a body of two boxes
+        s += R"(, "children": [{"name": "Arm", "position": [0.9, 0, 0], "components": [{"type": "BoxCollider",
+               "fields": {"size": [0.8, 0.3, 0.3]}}]}])";
+      s += "},";
+    }
+  s.back() = ']';
+  return s + "}";
+}
+
+std::vector<float> runHeaps(Engine& engine, Scene& scene) {
+  std::vector<float> out;
+  for (int i = 0; i < 420; ++i) {
+    for (int heap = 0; heap < 3; ++heap)
+      for (int j = 0; j < 5; ++j) {
+        GameObject& g = *scene.findByPath("H" + std::to_string(heap) + std::to_string(j));
+        if (i == 30) g.getComponent<RigidBody>()->addForce({250.0f + 40.0f * j, 0, 60.0f * (heap - 1)});
+        if (i == 120) g.getComponent<RigidBody>()->addForce({-150, 200, -40.0f * j});
+        // Late on, one heap is thrown past the others, which have gone to sleep.
+        if (i == 300 && heap == 0) g.getComponent<RigidBody>()->addForce({400, 120, 30.0f * j});
+        if (i % 4 == 0) {
+          Vec3 p = g.position();
+          Quat q = g.rotation();
+          out.insert(out.end(), {p.x, p.y, p.z, q.x, q.y, q.z, q.w});
+        }
+      }
+    engine.runFrame(0.02);
+  }
+  return out;
+}
+
+// Plays a scene as the game does and again with `thorough` set on the
 // world; both must give the same poses to the bit and the same events.
-void Determinism::playBothWays(const std::function<void(PhysicsWorld&)>& thorough) {
-  load(kPosts);
-  const std::vector<float> cheap = runAmongPosts(*engine_, scene());
+void Determinism::playBothWays(const std::function<void(PhysicsWorld&)>& thorough, const std::string& text,
+                               std::vector<float> (*play)(Engine&, Scene&)) {
+  TearDown();
+  SetUp();
+  load(text);
+  const std::vector<float> cheap = play(*engine_, scene());
   const std::vector<std::string> cheapEvents = eventLog();
   TearDown();
   SetUp();
   thorough(*world_);
-  load(kPosts);
-  const std::vector<float> every = runAmongPosts(*engine_, scene());
+  load(text);
+  const std::vector<float> every = play(*engine_, scene());
   EXPECT_TRUE(sameBits(cheap, every));
   EXPECT_EQ(cheapEvents, eventLog());
   EXPECT_GT(cheapEvents.size(), 5u);
-  // The bodies moved far: the posts were met, not a trivially equal run.
+  // The bodies moved: not a trivially equal run.
+  EXPECT_NE(std::vector<float>(cheap.begin(), cheap.begin() + 7), std::vector<float>(cheap.end() - 7, cheap.end()));
+}
+
+void Determinism::playBothWays(const std::function<void(PhysicsWorld&)>& thorough) {
+  playBothWays(thorough, kPosts, &runAmongPosts);
+  // The posts were met.
   EXPECT_GT(std::fabs(obj("B").position().x - 0.3f), 1.0f);
 }
 
@@ -192,6 +258,14 @@ TEST_F(Determinism, CollidersToldOfTheirChangesPlayAsWithEveryColliderLookedAt) 
   const std::vector<std::string>& events = eventLog();
   EXPECT_TRUE(std::any_of(events.begin(), events.end(),
                           [](const std::string& e) { return e.find(":Rail") != std::string::npos; }));
+}
+
+// The broadphase's trees take another shape whenever a collider is added,
+// however far away; the run must not follow them.
+TEST_F(Determinism, TheBroadphaseTreesShapeChangesNothing) {
+  const auto reshaped = [](PhysicsWorld& w) { w.setTreesReshapedEveryStep(true); };
+  playBothWays(reshaped);
+  playBothWays(reshaped, heapsScene(), &runHeaps);
 }
 
 TEST_F(Determinism, ReloadedSceneRunsInAFreshWorld) {

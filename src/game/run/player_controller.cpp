@@ -197,8 +197,10 @@ void PlayerController::onFrame() {
   }
   // 2. Sky rotation.
   ChangeSkyboxRotation();
-  // 3. End of the run: the forward speed is exactly zero after the launch.
-  if (isStartFly && body && body->velocity().x == 0.0f) {
+  // 3. End of the run: the forward speed is exactly zero after the launch,
+  // or the character has fallen out of the world (knocked off the side of
+  // the road, past the ground laid ahead): it would fall for ever.
+  if (isStartFly && body && (body->velocity().x == 0.0f || transform().position().y < kWorldFloorY)) {
     ShowDeadPanel();
     isStartFly = false;
   }

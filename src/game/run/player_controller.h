@@ -28,6 +28,11 @@ class ProgressBar;
 // scene file.
 class PlayerController final : public Component {
  public:
+  // Nothing of the course lies this far under the sea (its solid ground
+  // reaches 10 m down): a character below it has left the world, and its run
+  // ends as a run that stopped does.
+  static constexpr float kWorldFloorY = -50.0f;
+
   Ref<RigidBody> rb;                       // the character's body; set at the first frame
   std::int32_t flyRatio = 0;               // multiplies firstFlyForce at the launch
   Vec3 firstFlyForce{};                    // launch force before flyRatio, N

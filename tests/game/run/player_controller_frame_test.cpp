@@ -183,6 +183,31 @@ TEST_F(PlayerControllerTest, EndOfRunTestIgnoresACharacterThatStillMoves) {
   }
 }
 
+TEST_F(PlayerControllerTest, ACharacterFallenOutOfTheWorldEndsTheRunOnce) {
+  load();
+  body()->setUseGravity(false);
+  struct Case {
+    float y;
+    bool ends;
+  };
+  // Still moving forward all along; only below the world's floor does the run end.
+  for (Case c : {Case{-10.0f, false}, Case{PlayerController::kWorldFloorY + 0.5f, false},
+                 Case{PlayerController::kWorldFloorY - 0.5f, true}}) {
+    player().setPosition({900, c.y, 19});
+    body()->setVelocity({12, 0, 0});
+    pc().isStartFly = true;
+    frames(1);
+    EXPECT_EQ(pc().isStartFly, !c.ends) << c.y;
+  }
+  advance(3.05);
+  EXPECT_TRUE(byId("resultPanel")->activeSelf());
+  // Before the launch a character down there ends nothing.
+  load();
+  player().setPosition({0, PlayerController::kWorldFloorY - 10.0f, 0});
+  advance(4.0);
+  EXPECT_FALSE(byId("resultPanel")->activeSelf());
+}
+
 // --- Developer push and the timed-step routine ---
 
 TEST_F(PlayerControllerTest, KeyTPushesTheWomansFirstBodyInDeveloperModeOnly) {

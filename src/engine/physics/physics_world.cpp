@@ -534,19 +534,24 @@ class World final : public btDiscreteDynamicsWorld {
   btDbvtProxy aside_{btVector3(0, 0, 0), btVector3(0, 0, 0), nullptr, 0, 0};
 };
 
-// Bullet's dispatcher, with its list of contact records kept in the order in
-// which they were made. A record that goes is replaced in the list by the
-// last one, so the list's order would depend on which pairs went first, and
-// that follows the order of the broadphase's pair list, which follows the
-// shape of its trees: the solver, which takes contacts in the list's order,
-// would play differently whenever a far-away object changed the trees. The
-// pairs meet in the order of their objects' numbers (the world sets
-// m_deterministicOverlappingPairs), so records are made in an order of the
-// scene's own; each is numbered as it is made, and after the pairs have met
-// the list is put back in that order.
+// Bullet's dispatcher, with the pairs met in an order of the scene's own and
+// its list of contact records (manifolds) kept in the order they were made.
+// Bullet meets the pairs in the order of its pair list, which follows the
+// order in which the broadphase found them, which follows the shape of its
+// trees; and a record that goes is replaced in the list by the last one, so
+// the list's order depends on which went first. The solver takes contacts in
+// the list's order (grouped by island): the runs would change whenever a
+// collider anywhere changed the trees. Here the pairs meet in the order of
+// their objects' numbers, each record is numbered as it is made, and after
+// the pairs have met the list is put back in that order. (Bullet's own
+// m_deterministicOverlappingPairs orders the pairs the same way but also
+// hands the solver every island's contacts sorted by the objects' numbers:
+// a fixed order that biased the solver, so that a pair landing on a target
+// it carried was thrown sideways off the road in about one run in a
+// thousand.)
 class Dispatcher final : public btCollisionDispatcher {
  public:
-  using btCollisionDispatcher::btCollisionDispatcher;
+  explicit Dispatcher(btCollisionConfiguration* config) : btCollisionDispatcher(config) { order_.reserve(2048); }
 
   btPersistentManifold* getNewManifold(const btCollisionObject* a, const btCollisionObject* b) override {
     btPersistentManifold* m = btCollisionDispatcher::getNewManifold(a, b);
@@ -557,9 +562,19 @@ class Dispatcher final : public btCollisionDispatcher {
     return m;
   }
 
-  void dispatchAllCollisionPairs(btOverlappingPairCache* pairs, const btDispatcherInfo& info,
-                                 btDispatcher* dispatcher) override {
-    btCollisionDispatcher::dispatchAllCollisionPairs(pairs, info, dispatcher);
+  void dispatchAllCollisionPairs(btOverlappingPairCache* pairs, const btDispatcherInfo& info, btDispatcher*) override {
+    btBroadphasePairArray& all = pairs->getOverlappingPairArray();
+    // A pair's lower number is its first object's (the pair cache keeps them so).
+    order_.clear();
+    for (int i = 0; i < all.size(); ++i) {
+      const btBroadphasePair& p = all[i];
+      const auto key = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(p.m_pProxy0->m_uniqueId)) << 32) |
+                       static_cast<std::uint32_t>(p.m_pProxy1->m_uniqueId);
+      order_.push_back({key, i});
+    }
+    std::sort(order_.begin(), order_.end(), [](const Meeting& x, const Meeting& y) { return x.key < y.key; });
+    // Meeting creates and drops contact records, never pairs.
+    for (const Meeting& m : order_) (*getNearCallback())(all[m.index], *this, info);
     const int n = getNumManifolds();
     if (n == 0) return;
     btPersistentManifold** list = getInternalManifoldPointer();
@@ -571,7 +586,12 @@ class Dispatcher final : public btCollisionDispatcher {
   }
 
  private:
+  struct Meeting {
+    std::uint64_t key;
+    int index;
+  };
   std::uint64_t made_ = 0;
+  std::vector<Meeting> order_;
 };
 
 // Bullet's island bookkeeping, less its walk over every object at every
@@ -666,11 +686,9 @@ struct Bullet {
     for (btDbvt& tree : broadphase.m_sets) tree.m_stkStack.reserve(1024);
     world.useIslands(new (btAlignedAlloc(sizeof(Islands), 16)) Islands(world));
     // A run must not depend on the shape of the broadphase's trees (a prop
-    // far away changes it): pairs meet in the order of their objects'
-    // numbers, and pairs whose boxes parted all go at the next step, not
-    // the tenth of the list that Bullet looks at per step, a tenth that
-    // depends on the list's order.
-    world.getDispatchInfo().m_deterministicOverlappingPairs = true;
+    // far away changes it; see Dispatcher): pairs whose boxes parted all go
+    // at the next step, not the tenth of the list that Bullet looks at per
+    // step, a tenth that depends on the list's order.
     broadphase.m_cupdates = 100;
   }
   Dispatcher dispatcher;

@@ -138,7 +138,8 @@ void BM_RenderFrame(benchmark::State& state) {
     // The fifth: what of the renderer's ways to draw less is switched off
     // (bits: 1 culling, 2 front-to-back order, 4 leaving out what panels
     // cover, 8 smoothing only where the scene drew more than the sky, 16
-    // keeping a still view's sky), to
+    // keeping a still view's sky, 32 lit programs without fog or emission
+    // for the meshes that take none), to
     // measure each.
     sf::frontend::RenderOptions options;
     options.cull = (state.range(4) & 1) == 0;
@@ -146,6 +147,7 @@ void BM_RenderFrame(benchmark::State& state) {
     options.cover = (state.range(4) & 4) == 0;
     options.smoothDrawn = (state.range(4) & 8) == 0;
     options.keepSky = (state.range(4) & 16) == 0;
+    options.leanPrograms = (state.range(4) & 32) == 0;
     r.setOptions(options);
 
     // The process's processor time (every rasteriser thread included), which
@@ -190,6 +192,7 @@ void BM_RenderFrame(benchmark::State& state) {
     if (const char* dir = std::getenv("SF_RENDER_CAPTURE"))
       r.capture(std::string(dir) + "/render_" + std::to_string(which) + "_" + std::to_string(w.width) + "x" +
                     std::to_string(w.height) + "_s" + std::to_string(r.samples()) +
+                    (state.range(3) == -2 ? std::string("_unsmoothed") : std::string()) +
                     (state.range(4) ? "_off" + std::to_string(state.range(4)) : std::string()) + ".png",
                 &error);
     state.counters["samples"] = r.samples();
@@ -202,7 +205,8 @@ void BM_RenderFrame(benchmark::State& state) {
 // The fourth argument: samples a pixel (MSAA), -1 the renderer's own choice
 // (smoothing after the fact on software rasterisers), -2 no smoothing; the
 // fifth: culling (1), front-to-back order (2), covering (4), smoothing only
-// where the scene drew (8) and keeping a still view's sky (16) switched off.
+// where the scene drew (8), keeping a still view's sky (16) and the lean lit
+// programs (32) switched off.
 BENCHMARK(BM_RenderFrame)
     ->ArgNames({"w", "h", "scene", "samples", "off"})
     ->Args({540, 960, 0, -1, 0})
@@ -216,6 +220,8 @@ BENCHMARK(BM_RenderFrame)
     ->Args({540, 960, 1, -1, 8})
     ->Args({540, 960, 0, -1, 16})
     ->Args({540, 960, 1, -1, 16})
+    ->Args({540, 960, 2, -1, 16})
+    ->Args({540, 960, 1, -1, 32})
     ->Args({540, 960, 2, -1, 8})
     ->Args({540, 960, 1, 4, 0})
     ->Args({540, 960, 1, 2, 0})

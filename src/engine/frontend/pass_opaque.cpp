@@ -152,9 +152,23 @@ void useLitProgram(RenderContext&, const FrameView&) {
 
 namespace {
 
+// True when every point of the mesh's box lies nearer to the camera than
+// where the fog starts, by a margin for rounding: its pixels take no fog.
+bool nearerThanFog(const FrameView& view, const MeshItem& it) {
+  const float dx = std::max(std::fabs(it.boundsMin.x - view.camPos.x), std::fabs(it.boundsMax.x - view.camPos.x));
+  const float dy = std::max(std::fabs(it.boundsMin.y - view.camPos.y), std::fabs(it.boundsMax.y - view.camPos.y));
+  const float dz = std::max(std::fabs(it.boundsMin.z - view.camPos.z), std::fabs(it.boundsMax.z - view.camPos.z));
+  const float start = view.settings->fogStart * 0.999f;
+  return start > 0 && dx * dx + dy * dy + dz * dz < start * start;
+}
+
 // The lit program a mesh needs, in use, with the frame's uniforms.
 Program& litProgramFor(RenderContext& ctx, const FrameView& view, const MeshItem& it, float rim) {
-  Program& p = rim > 0 ? ctx.programs.litRim : it.waves > 0 ? ctx.programs.litWaves : ctx.programs.lit;
+  Program& p = rim > 0                                        ? ctx.programs.litRim
+               : it.waves > 0                                 ? ctx.programs.litWaves
+               : it.emission > 0 || !ctx.options.leanPrograms ? ctx.programs.litGlow
+               : nearerThanFog(view, it)                      ? ctx.programs.litNear
+                                                              : ctx.programs.lit;
   glUseProgram(p.id);
   if (p.frame == ctx.frame) return p;
   p.frame = ctx.frame;

@@ -73,8 +73,10 @@ int Program::loc(const char* name) {
 
 bool Programs::build(std::string* error) {
   const std::pair<Program Programs::*, std::string_view> slots[] = {
-      {&Programs::lit, "lit"},         {&Programs::litWaves, "lit_waves"}, {&Programs::litRim, "lit_rim"},
-      {&Programs::sky, "sky"},         {&Programs::smooth, "smooth"},      {&Programs::flat, "flat"},
+      {&Programs::lit, "lit"},          {&Programs::litNear, "lit_near"},
+      {&Programs::litGlow, "lit_glow"}, {&Programs::litWaves, "lit_waves"},
+      {&Programs::litRim, "lit_rim"},   {&Programs::sky, "sky"},
+      {&Programs::smooth, "smooth"},    {&Programs::flat, "flat"},
       {&Programs::outline, "outline"},
   };
   for (const auto& [slot, name] : slots) {
@@ -95,7 +97,7 @@ bool Programs::build(std::string* error) {
 }
 
 void Programs::destroy() {
-  for (Program* p : {&lit, &litWaves, &litRim, &sky, &flat, &outline, &smooth}) {
+  for (Program* p : {&lit, &litNear, &litGlow, &litWaves, &litRim, &sky, &flat, &outline, &smooth}) {
     if (p->id) glDeleteProgram(p->id);
     *p = {};
   }

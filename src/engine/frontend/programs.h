@@ -24,6 +24,8 @@ struct Program {
 
 struct Programs {
   Program lit;       // meshes: light, fog, highlight
+  Program litNear;   // the same without fog (meshes wholly nearer than it)
+  Program litGlow;   // the same mixed towards the unlit colour by an emission
   Program litWaves;  // the same with the sea's waves (materials with "_Waves")
   Program litRim;    // the same with a rim of light (outlined meshes)
   Program sky;       // the full-screen sky gradient

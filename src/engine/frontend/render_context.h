@@ -73,11 +73,12 @@ struct Footprint {
 // What the renderer may leave out or reorder to draw less, without changing
 // the picture (switched off only to measure them and to check that).
 struct RenderOptions {
-  bool cull = true;         // meshes wholly outside the view are not drawn
-  bool frontToBack = true;  // opaque meshes near first, ground last (else grouped by mesh)
-  bool cover = true;        // the scene is not drawn where the screen's canvases surely cover it
-  bool smoothDrawn = true;  // the smoothing runs only where the scene drew more than the sky
-  bool keepSky = true;      // the sky's picture is kept while the view stands still, and copied
+  bool cull = true;          // meshes wholly outside the view are not drawn
+  bool frontToBack = true;   // opaque meshes near first, ground last (else grouped by mesh)
+  bool cover = true;         // the scene is not drawn where the screen's canvases surely cover it
+  bool smoothDrawn = true;   // the smoothing runs only where the scene drew more than the sky
+  bool keepSky = true;       // the sky's picture is kept while the view stands still, and copied
+  bool leanPrograms = true;  // meshes that take no fog or no emission are lit by programs without them
 };
 
 // The sky's picture as a still view last saw it (skyPass): while the view and

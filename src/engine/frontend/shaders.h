@@ -29,10 +29,14 @@ void main() {
 
 // The sun (warm, wrapped a little round the shadow side for a soft cartoon
 // look), the sky's ambient from above and a darker bounce from below, a
-// highlight and fog by distance. Built three ways (kPrograms): plain; WAVES,
-// the sea's moving waves on upward faces of a water material; RIM, a rim of
-// light on outlined meshes. A software rasteriser runs both sides of a branch
-// on every pixel, so what a mesh does not use is left out of its program.
+// highlight and fog by distance (FOG). Built five ways (kPrograms): plain;
+// near, without the fog, for meshes wholly nearer than where it starts;
+// GLOW, mixed towards the unlit colour by the material's emission (plain
+// meshes with an emission above 0); WAVES, the sea's moving waves on upward
+// faces of a water material; RIM, a rim of light on outlined meshes (those
+// three with fog and emission). A software rasteriser runs both sides of a
+// branch on every pixel, so what a mesh does not use is left out of its
+// program.
 inline constexpr const char* kLitFragment = R"(
 in vec3 vWorld;
 in vec3 vNormal;
@@ -40,10 +44,14 @@ in vec3 vColor;
 uniform vec4 uColor;
 uniform vec3 uToLight;  // unit length, towards the sun
 uniform vec3 uAmbient;
+#ifdef FOG
 uniform vec3 uFogColor;
 uniform vec2 uFog;  // where fog starts, 1 / the distance over which it thickens
+#endif
 uniform vec3 uCamPos;
+#ifdef GLOW
 uniform float uEmission;
+#endif
 uniform float uSmoothness;
 uniform float uShininess;  // the highlight's power: 8 + 56 uSmoothness
 #ifdef RIM
@@ -106,9 +114,16 @@ void main() {
   float edge = 1.0 - max(dot(n, v), 0.0);
   lit += vec3(1.0, 0.97, 0.9) * (uRim * edge * edge * 0.55);
 #endif
+#ifdef GLOW
   vec3 col = mix(lit, base, uEmission);
+#else
+  vec3 col = lit;
+#endif
+#ifdef FOG
   float f = clamp((d - uFog.x) * uFog.y, 0.0, 1.0);
-  fragColor = vec4(mix(col, uFogColor, f), uColor.a);
+  col = mix(col, uFogColor, f);
+#endif
+  fragColor = vec4(col, uColor.a);
 }
 )";
 
@@ -283,9 +298,11 @@ struct ProgramBodies {
   const char* defines;
 };
 inline constexpr ProgramBodies kPrograms[] = {
-    {"lit", kLitVertex, kLitFragment, ""},
-    {"lit_waves", kLitVertex, kLitFragment, "#define WAVES\n"},
-    {"lit_rim", kLitVertex, kLitFragment, "#define RIM\n"},
+    {"lit", kLitVertex, kLitFragment, "#define FOG\n"},
+    {"lit_near", kLitVertex, kLitFragment, ""},
+    {"lit_glow", kLitVertex, kLitFragment, "#define FOG\n#define GLOW\n"},
+    {"lit_waves", kLitVertex, kLitFragment, "#define FOG\n#define WAVES\n#define GLOW\n"},
+    {"lit_rim", kLitVertex, kLitFragment, "#define FOG\n#define RIM\n#define GLOW\n"},
     {"sky", kSkyVertex, kSkyFragment, ""},
     {"smooth", kSmoothVertex, kSmoothFragment, ""},
     {"flat", kFlatVertex, kFlatFragment, ""},

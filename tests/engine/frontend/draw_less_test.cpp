@@ -436,6 +436,43 @@ TEST_F(FrontendTest, TheKeptSkyIsTheSkyOfTheViewAsItIsNow) {
   renderer().setOptions({});
 }
 
+// Meshes that take no fog (wholly nearer than where it starts) or no
+// emission are lit by programs that leave those sums out: the same picture
+// as with every mesh lit by the program that has them all. The long box
+// reaches into the fog though its middle does not.
+TEST_F(FrontendTest, MeshesLitWithoutFogOrEmissionLookTheSame) {
+  load(R"({"settings": {"skybox": "@Sky", "fogStart": 20, "fogEnd": 60, "fogColor": [0.9, 0.9, 1, 1]},
+    "materials": [{"name": "Sky", "shader": "sky", "floats": {"_Exposure": 1.6}},
+      {"name": "Red", "color": [0.9, 0.2, 0.15, 1]},
+      {"name": "Glow", "color": [0.2, 0.8, 0.3, 1], "floats": {"_Emission": 0.5}}],
+    "objects": [
+      {"name": "Main Camera", "tag": "MainCamera", "position": [0, 2, -10],
+       "components": [{"type": "Camera", "fields": {"fieldOfView": 60}}]},
+      {"name": "Near", "position": [-2, 1, 0], "scale": [2, 2, 2],
+       "components": [{"type": "MeshRenderer", "fields": {"mesh": "box", "material": "@Red"}}]},
+      {"name": "Long", "position": [1, 0.5, 7], "scale": [1.5, 1.5, 18],
+       "components": [{"type": "MeshRenderer", "fields": {"mesh": "box", "material": "@Red"}}]},
+      {"name": "Far", "position": [4, 3, 35], "scale": [6, 6, 6],
+       "components": [{"type": "MeshRenderer", "fields": {"mesh": "sphere", "material": "@Red"}}]},
+      {"name": "Glowing", "position": [3, 1, 2], "scale": [1.5, 1.5, 1.5],
+       "components": [{"type": "MeshRenderer", "fields": {"mesh": "box", "material": "@Glow"}}]}
+    ]})");
+  frame();
+  auto draw = [&](bool lean) {
+    renderer().setOptions({.leanPrograms = lean});
+    renderer().drawFrame();
+    return renderer().readPixels();
+  };
+  const std::vector<std::uint8_t> all = draw(false);
+  const std::vector<std::uint8_t> lean = draw(true);
+  EXPECT_EQ(apart(all, lean).largest, 0);
+  // And the fog shows on the far part of the long box and on the far ball.
+  scene().settings().fogStart = 1000;
+  scene().settings().fogEnd = 2000;
+  EXPECT_GT(apart(draw(true), lean).largest, 10);
+  renderer().setOptions({});
+}
+
 // The smoothing after the fact runs only where the scene drew more than the
 // sky (and round the horizon and the sun); the rest is copied as it is. The
 // same picture from every view, a sprite alone in the sky and a box the

@@ -46,8 +46,8 @@ TEST(Shaders, EveryShaderIsValidGlslEs300AndGlsl330Core) {
       }
     }
   }
-  // Seven programs: lit three ways, sky, smoothing, flat, outline.
-  EXPECT_EQ(checked, 28);
+  // Nine programs: lit five ways, sky, smoothing, flat, outline.
+  EXPECT_EQ(checked, 36);
 }
 
 // The check can fail: a body that is fine on a lenient desktop driver but not

@@ -61,21 +61,7 @@ bool screenBox(const FrameView& view, const std::vector<MeshItem>& items, float 
 
 void ensureBehind(RenderContext& ctx, int width, int height) {
   if (ctx.behindTex && ctx.behindWidth == width && ctx.behindHeight == height) return;
-  if (!ctx.behindTex) {
-    glGenTextures(1, &ctx.behindTex);
-    glGenFramebuffers(1, &ctx.behindFbo);
-  }
-  glBindTexture(GL_TEXTURE_2D, ctx.behindTex);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  GLint drawing = 0;
-  glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawing);
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, ctx.behindFbo);
-  glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, ctx.behindTex, 0);
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(drawing));
+  sizeColourTarget(ctx.behindTex, ctx.behindFbo, width, height);
   ctx.behindWidth = width;
   ctx.behindHeight = height;
 }

@@ -100,19 +100,7 @@ namespace {
 // Makes the kept sky's texture (and its frame buffer) at the view's size.
 void ensureKept(KeptSky& kept, int width, int height) {
   if (kept.tex && kept.width == width && kept.height == height) return;
-  if (!kept.tex) {
-    glGenTextures(1, &kept.tex);
-    glGenFramebuffers(1, &kept.fbo);
-  }
-  glBindTexture(GL_TEXTURE_2D, kept.tex);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-  GLint drawing = 0;
-  glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawing);
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, kept.fbo);
-  glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, kept.tex, 0);
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(drawing));
+  sizeColourTarget(kept.tex, kept.fbo, width, height);
   kept.width = width;
   kept.height = height;
   kept.held = false;

@@ -275,6 +275,24 @@ FrameView makeFrameView(Scene& scene, int width, int height) {
   return v;
 }
 
+void sizeColourTarget(unsigned& tex, unsigned& fbo, int width, int height) {
+  if (!tex) {
+    glGenTextures(1, &tex);
+    glGenFramebuffers(1, &fbo);
+  }
+  glBindTexture(GL_TEXTURE_2D, tex);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  GLint drawing = 0;
+  glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawing);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo);
+  glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, tex, 0);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(drawing));
+}
+
 void emitQuad(std::vector<Vertex>& out, const Affine2& m, Vec2 p0, Vec2 p1, Vec2 uv0, Vec2 uv1, Color c) {
   Vec2 a = m.apply({p0.x, p0.y}), b = m.apply({p1.x, p0.y}), d = m.apply({p1.x, p1.y}), e = m.apply({p0.x, p1.y});
   Vertex v[4] = {{a.x, a.y, 0, uv0.x, uv1.y, c.r, c.g, c.b, c.a},

@@ -147,6 +147,11 @@ struct FrameView {
 
 FrameView makeFrameView(Scene& scene, int width, int height);
 
+// (Re)makes a colour texture of width x height (nearest sampling, edges
+// clamped) and a frame buffer drawing into it; `tex` and `fbo` are made the
+// first time. The frame buffer bound for drawing stays bound.
+void sizeColourTarget(unsigned& tex, unsigned& fbo, int width, int height);
+
 // Two triangles of a quad p0..p1 in a 2D frame `m` (local y up); uv0 is the
 // picture's top-left, uv1 its bottom-right.
 void emitQuad(std::vector<Vertex>& out, const Affine2& m, Vec2 p0, Vec2 p1, Vec2 uv0, Vec2 uv1, Color c);

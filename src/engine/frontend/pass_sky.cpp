@@ -93,10 +93,6 @@ void markSky(Footprint& fp, const FrameView& view, Color top, Color hor, Color g
     }
 }
 
-}  // namespace
-
-namespace {
-
 // Makes the kept sky's texture (and its frame buffer) at the view's size.
 void ensureKept(KeptSky& kept, int width, int height) {
   if (kept.tex && kept.width == width && kept.height == height) return;
@@ -105,10 +101,6 @@ void ensureKept(KeptSky& kept, int width, int height) {
   kept.height = height;
   kept.held = false;
 }
-
-}  // namespace
-
-namespace {
 
 // What the sky's picture depends on, for a view.
 struct SkyLook {

@@ -4,9 +4,7 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <optional>
-#include <sstream>
 
 #include <fmt/format.h>
 
@@ -15,6 +13,7 @@
 #include "app/recording.h"
 #include "app/session.h"
 #include "app/version.h"
+#include "engine/base/input_file.h"
 #include "engine/base/one_line.h"
 #include "engine/core/ui.h"
 #if SF_HAVE_FRONTEND
@@ -153,27 +152,6 @@ int runHeadless(const Options& options, const std::vector<ScriptCommand>& script
 // ------------------------------------------------------------------ replay
 
 namespace {
-
-std::optional<std::string> readWhole(const std::string& path, std::uint64_t limit, std::string& why) {
-  std::error_code ec;
-  const auto size = std::filesystem::file_size(path, ec);
-  if (ec) {
-    why = "cannot read it: " + ec.message();
-    return std::nullopt;
-  }
-  if (size > limit) {
-    why = fmt::format("it is larger than {} MB", limit >> 20);
-    return std::nullopt;
-  }
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  if (!in && !in.eof()) {
-    why = "cannot read it";
-    return std::nullopt;
-  }
-  return text.str();
-}
 
 // Plays a recording's frames and inputs on its session.
 class Replayer {
@@ -316,16 +294,19 @@ int runReplay(const Options& options) {
     return 2;
   };
   std::string why;
-  const auto bytes = readWhole(file, kRecordingMaxBytes, why);
-  if (!bytes) return fail(why);
+  const auto bytes = readInputFile(file, &why, kRecordingMaxBytes);
+  if (!bytes) {
+    std::fprintf(stderr, "springfling: %s\n", oneLineText(why).c_str());
+    return 2;
+  }
   RecordingRead read = readRecording(*bytes);
   if (!read.recording) return fail(read.error);
   const Recording& r = *read.recording;
   const RecordingHeader& h = r.header;
   if (h.version != kVersion)
     return fail(fmt::format("recorded by springfling {}, this is springfling {}", h.version, kVersion));
-  const auto scene = readWhole(options.scene, kRecordingMaxBytes, why);
-  if (!scene) return fail("cannot read the scene " + options.scene + ": " + why);
+  const auto scene = readInputFile(options.scene, &why);
+  if (!scene) return fail("cannot read the scene: " + why);
   if (const std::uint64_t here = sceneHash(*scene); here != h.sceneHash)
     return fail(fmt::format("recorded on the scene {} (hash {}), the scene {} hashes to {}", h.sceneName,
                             hashText(h.sceneHash), options.scene, hashText(here)));

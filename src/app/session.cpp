@@ -5,8 +5,6 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <thread>
 
 #include <fmt/format.h>
@@ -14,6 +12,7 @@
 
 #include "app/resources.h"
 #include "app/version.h"
+#include "engine/base/input_file.h"
 #include "engine/base/random.h"
 #include "engine/core/content.h"
 #include "engine/core/scene.h"
@@ -90,12 +89,8 @@ void Session::open(const std::string& keptRecording, const RecordingHeader* repl
     std::fprintf(stderr, "springfling: this session is not kept: %s\n", why.c_str());
   RecordingHeader header;
   header.version = kVersion;
-  {
-    std::ifstream in(options_.scene, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    header.sceneHash = sceneHash(text.str());
-  }
+  // The scene's own load reports a file it cannot read.
+  if (auto text = readInputFile(options_.scene, nullptr)) header.sceneHash = sceneHash(*text);
   header.sceneName = std::filesystem::path(options_.scene).filename().string();
   header.kind = kind_;
   header.seed = options_.seed.value_or(1);

@@ -409,9 +409,10 @@ std::string runSummary(const std::vector<AutoplayRun>& runs) {
   out += line("distance", dist, " m", 1);
   out += line("money", money, "", 0);
   auto firstText = [](int n) { return n ? fmt::format(" (first in run {})", n) : std::string(); };
-  out += fmt::format("road       {} reached the change at 1000 m{}, {} the change at 3000 m{}, {} at 6000 m, {} at "
-                     "12000 m\n",
-                     road2, firstText(first2), road3, firstText(first3), road6, road12);
+  out += fmt::format(
+      "road       {} reached the change at 1000 m{}, {} the change at 3000 m{}, {} at 6000 m, {} at "
+      "12000 m\n",
+      road2, firstText(first2), road3, firstText(first3), road6, road12);
   if (longest)
     out += fmt::format("longest    run {}: {:.1f} s, {:.1f} m, {} coins, levels {}/{}/{}\n", longest->number,
                        longest->seconds, longest->distance, longest->money, longest->springPen, longest->elasticForce,

@@ -33,8 +33,8 @@ struct AutoplayRun {
   // the seconds from the tap to the distance bar's new level (-1: not met).
   std::array<bool, 4> roadChange{};
   std::array<double, 4> roadChangeAt{-1.0, -1.0, -1.0, -1.0};
-  int purchases = 0;                                       // upgrades bought before the launch
-  std::int64_t claimed = 0;                                // offline reward claimed before the launch
+  int purchases = 0;         // upgrades bought before the launch
+  std::int64_t claimed = 0;  // offline reward claimed before the launch
   // How the run moved, from the pair's body, frame by frame.
   double stopSeconds = -1.0;       // from the tap to the stop (rest, or the death); -1: none seen
   double slowSeconds = 0.0;        // from the last moment at 5 m/s or more (speed) to the stop
@@ -42,8 +42,8 @@ struct AutoplayRun {
   double slowFlightSeconds = 0.0;  // seconds of flight (launch to stop) below 5 m/s
   double flightSeconds = 0.0;      // seconds from the launch to the stop
   double maxX = 0.0;               // furthest physical X of the pair's body
-  double clockMinutes = 0.0;  // game-clock minutes since the batch began, at the reload
-  double cycleSeconds = 0.0;  // game seconds from the upgrade panel to the reload
+  double clockMinutes = 0.0;       // game-clock minutes since the batch began, at the reload
+  double cycleSeconds = 0.0;       // game seconds from the upgrade panel to the reload
   // The pair on screen: shares of the screen, over the frames of each phase.
   int riseFrames = 0, riseOutOfView = 0;                          // launch camera live, pair not wholly on screen
   double riseMaxSea = 0.0;                                        // most of the screen's height below the sea's horizon

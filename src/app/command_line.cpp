@@ -8,6 +8,7 @@
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
 
+#include "app/recorder.h"
 #include "app/resources.h"
 #include "app/version.h"
 #include "engine/base/one_line.h"
@@ -130,8 +131,12 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
   }
 
   if (version) {
+    // Where a player finds what to attach to a report.
+    const std::string data = !dataDir.empty() ? dataDir : defaultDataDir();
     line.action = CommandLine::Action::Help;
-    line.text = std::string("springfling ") + kVersion + "\n";
+    line.text = std::string("springfling ") + kVersion + "\n" + "recent window sessions (attach the newest to a report): " +
+                (data.empty() ? std::string("none kept: no data folder (HOME is not set)") : keptSessionsDir(data)) +
+                "\n";
     return line;
   }
   // An empty name would mean the default (the default save, the main scene,

@@ -9,6 +9,7 @@
 // A steady frame costs no allocation: the records go into a block whose room
 // is reserved, and a run of frames with no input is one record.
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -92,6 +93,9 @@ class SessionRecorder final : public InputRecorder {
   std::uint64_t frames_ = 0;
   std::uint64_t fixedFrames_ = 0;  // frames of the fixed rate so far: the next ends at (n + 1) / fps
   std::uint32_t run_ = 0;          // fixed frames not yet written, none with input
+  // Frames of whole microseconds not yet written, none with input.
+  std::array<std::uint32_t, 256> pendingMicros_{};
+  std::size_t micros_ = 0;
   std::uint64_t framesInBlock_ = 0;
   int screenWidth_ = 0, screenHeight_ = 0;
   int failures_ = 0;

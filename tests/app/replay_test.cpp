@@ -13,6 +13,7 @@
 
 #include <fmt/format.h>
 
+#include "app/recorder.h"
 #include "app/recording.h"
 #include "run_exe.h"
 
@@ -233,6 +234,65 @@ TEST(Replay, NeverOverwritesAStoreInTheDataFolderGiven) {
   EXPECT_EQ(r.exitCode, 2);
   EXPECT_THAT(r.err, HasSubstr("holds a settings store: a replay starts from an empty one"));
   EXPECT_EQ(run("store --data-dir '" + data + "' get TotalMoney").out, "777\n");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(KeptSessions, TheOldestGoFirstToKeepFiveAtMost) {
+  TempDir data;
+  const std::string dir = sf::cli::keptSessionsDir(data.str());
+  std::filesystem::create_directories(dir);
+  const std::vector<std::string> old = {"window-2026-12-01-100000.sfrec", "window-2026-12-02-100000.sfrec",
+                                        "window-2026-12-03-100000.sfrec", "window-2026-12-04-100000.sfrec",
+                                        "window-2026-12-05-100000.sfrec", "window-2026-12-06-100000.sfrec"};
+  for (const std::string& name : old) writeFile(dir + "/" + name, "x");
+  writeFile(dir + "/notes.txt", "not a session: kept");
+  std::string why;
+  const std::string next = sf::cli::newKeptSession(data.str(), sf::DateTime::fromFields(2027, 1, 3, 9, 5, 7), &why);
+  EXPECT_EQ(next, dir + "/window-2027-01-03-090507.sfrec") << why;
+  std::vector<std::string> left;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) left.push_back(e.path().filename().string());
+  std::sort(left.begin(), left.end());
+  // Four old ones and the new one make five.
+  EXPECT_EQ(left, (std::vector<std::string>{"notes.txt", old[2], old[3], old[4], old[5]}));
+}
+
+TEST(KeptSessions, TheOldestGoWhileTheyAddUpToMoreThanTheirRoom) {
+  TempDir data;
+  const std::string dir = sf::cli::keptSessionsDir(data.str());
+  std::filesystem::create_directories(dir);
+  const std::string big(sf::cli::kKeptSessionsBytes / 2 + 1, 'x');
+  writeFile(dir + "/window-2026-12-01-100000.sfrec", big);
+  writeFile(dir + "/window-2026-12-02-100000.sfrec", big);
+  writeFile(dir + "/window-2026-12-03-100000.sfrec", "small");
+  std::string why;
+  EXPECT_FALSE(sf::cli::newKeptSession(data.str(), sf::DateTime::fromFields(2027, 1, 3, 9, 5, 7), &why).empty());
+  EXPECT_FALSE(std::filesystem::exists(dir + "/window-2026-12-01-100000.sfrec"));
+  EXPECT_TRUE(std::filesystem::exists(dir + "/window-2026-12-02-100000.sfrec"));
+  EXPECT_TRUE(std::filesystem::exists(dir + "/window-2026-12-03-100000.sfrec"));
+}
+
+TEST(Replay, ASessionKilledAtAnyMomentReplaysToWhereItsRecordingStops) {
+  // The bot plays on and is killed: the recording ends with its last whole block.
+  TempDir scratch;
+  const std::string file = scratch.str() + "/killed.sfrec", out = scratch.str() + "/out.jsonl";
+  const std::string cmd = kExeCommand + " --headless --autoplay 50 --seed 4 --now '" + kNow + "' --scene " +
+                          std::string(SF_SOURCE_DIR) + "/assets/scenes/main.json --data-dir '" + scratch.str() +
+                          "/d' --record '" + file +
+                          "' >/dev/null 2>&1 & pid=$!; "
+                          // Killed once a few blocks are on the disk (a slow emulator takes a while to start).
+                          "for i in $(seq 600); do [ $(stat -c %s '" +
+                          file + "' 2>/dev/null || echo 0) -gt 400 ] && break; sleep 0.05; done; kill -9 $pid; wait $pid";
+  ASSERT_NE(std::system(cmd.c_str()), -1);
+  sf::cli::RecordingRead read = sf::cli::readRecording(readFile(file));
+  ASSERT_TRUE(read.recording) << read.error;
+  ASSERT_FALSE(read.recording->end);
+  Result r = run("--replay '" + file + "' --scene " + std::string(SF_SOURCE_DIR) + "/assets/scenes/main.json");
+  EXPECT_EQ(r.exitCode, 3) << r.err;
+  EXPECT_THAT(r.err, HasSubstr(": the recording stops short after frame " +
+                               std::to_string(read.recording->framesTotal) + " ("));
 }
 
 }  // namespace

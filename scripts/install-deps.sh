@@ -17,6 +17,7 @@ packages=(
   clang clang-format-14 clang-tidy-14
   python3 python3-matplotlib librsvg2-bin dpkg-dev file
   sox
+  ffmpeg
 )
 # --window-tests: the X server and tools the real-window test drives.
 # --cross: the arm64 and armhf cross builds (cmake/toolchains/): Debian's cross

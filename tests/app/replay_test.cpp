@@ -296,3 +296,43 @@ TEST(Replay, ASessionKilledAtAnyMomentReplaysToWhereItsRecordingStops) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Replay, TheKeptWindowRecordingReplaysAsRecorded) {
+  // A window session of the flight scene recorded on x86-64, which the
+  // cross-CPU comparison replays on every CPU.
+  Result r = run("--replay " + kData + "/window_flight.sfrec --scene " + std::string(SF_SOURCE_DIR) +
+                 "/tests/game/run/scenes/flight.json --log jsonl");
+  EXPECT_EQ(r.exitCode, 0) << r.err
+                           << "\nAfter a change of the flight scene or of the simulation made on purpose, record it "
+                              "again: scripts/record_window_session.sh";
+  // The window's mouse launched the pair.
+  EXPECT_THAT(r.out, HasSubstr("初始Y轴飞行速度："));
+}
+
+TEST(Replay, RenderedItDrawsThirtyPicturesASecondThatMakeAVideo) {
+  TempDir scratch;
+  const std::string file = scratch.str() + "/r.sfrec", pictures = scratch.str() + "/pictures";
+  ASSERT_EQ(run("--headless --screen 90x160 --seconds 1 --scene " + kDriverScene + " --now '" + kNow +
+                "' --data-dir '" + scratch.str() + "/d' --record '" + file + "'")
+                .exitCode,
+            0);
+  LeakCheckOff leaks;
+  Result r = run("--replay '" + file + "' --scene " + kDriverScene + " --render --video '" + pictures + "'");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  // One at 0 s and one every 30th of a second up to the end.
+  int count = 0;
+  for (const auto& e : std::filesystem::directory_iterator(pictures)) count += e.path().extension() == ".png";
+  EXPECT_EQ(count, 31);
+  EXPECT_EQ(readFile(pictures + "/frame-000001.png").substr(1, 3), "PNG");
+  if (std::system("command -v ffmpeg >/dev/null 2>&1") != 0) GTEST_SKIP() << "ffmpeg is not installed";
+  if (!std::string(SF_EMULATOR).empty()) GTEST_SKIP() << "the video script runs the game without the emulator";
+  const std::string video = scratch.str() + "/replay.mp4";
+  const std::string script = "EXE='" + kExe + "' bash '" + std::string(SF_SOURCE_DIR) + "/scripts/replay_video.sh' '" +
+                             file + "' '" + video + "' --scene " + kDriverScene + " >/dev/null 2>&1";
+  ASSERT_EQ(std::system(script.c_str()), 0);
+  EXPECT_EQ(readFile(video).substr(4, 4), "ftyp");
+}
+
+}  // namespace

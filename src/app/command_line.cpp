@@ -137,9 +137,9 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
     // Where a player finds what to attach to a report.
     const std::string data = !dataDir.empty() ? dataDir : defaultDataDir();
     line.action = CommandLine::Action::Help;
-    line.text = std::string("springfling ") + kVersion + "\n" + "recent window sessions (attach the newest to a report): " +
-                (data.empty() ? std::string("none kept: no data folder (HOME is not set)") : keptSessionsDir(data)) +
-                "\n";
+    line.text =
+        std::string("springfling ") + kVersion + "\n" + "recent window sessions (attach the newest to a report): " +
+        (data.empty() ? std::string("none kept: no data folder (HOME is not set)") : keptSessionsDir(data)) + "\n";
     return line;
   }
   // An empty name would mean the default (the default save, the main scene,

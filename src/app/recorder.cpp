@@ -56,6 +56,12 @@ void SessionRecorder::start(const RecordingHeader& header) {
   engine_.setRecorder(this);
 }
 
+bool SessionRecorder::written(const std::string& path) const {
+  for (const File& f : files_)
+    if (f.path == path && f.failed) return false;
+  return true;
+}
+
 void SessionRecorder::writeAll(std::string_view bytes) {
   for (File& f : files_) {
     if (f.failed || f.fd < 0) continue;

@@ -57,6 +57,8 @@ class SessionRecorder final : public InputRecorder {
   const LogDigest& logDigest() const { return log_; }
   // True while every file took every block written so far.
   bool allWritten() const { return failures_ == 0; }
+  // The same for the file at `path`.
+  bool written(const std::string& path) const;
 
   // InputRecorder
   void frameStarting(double seconds, bool endsAt) override;

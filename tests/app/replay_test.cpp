@@ -223,6 +223,39 @@ TEST(Replay, ARecordingCutShortReplaysToItsLastWholeBlockAndSaysWhere) {
   EXPECT_EQ(session.out.substr(0, r.out.size()), r.out);
 }
 
+TEST(Replay, AReplayThatGoesAnotherWayThanTheSessionSaysSo) {
+  // The recording's end keeps the digests of the log and the store: here
+  // they are made wrong, as a replay that diverged would find them.
+  const std::string bytes = driverRecording();
+  sf::cli::RecordingRead read = sf::cli::readRecording(bytes);
+  ASSERT_TRUE(read.recording && read.recording->end);
+  sf::cli::RecordingEncoder enc;
+  const std::size_t endSize = enc.finish(*read.recording->end).size();
+  sf::cli::RecordingEnd other = *read.recording->end;
+  other.logDigest ^= 1;
+  other.storeDigest ^= 1;
+  TempDir scratch;
+  const std::string file = scratch.str() + "/r.sfrec";
+  writeFile(file, bytes.substr(0, bytes.size() - endSize) + enc.finish(other));
+  Result r = run("--replay '" + file + "' --scene " + kDriverScene);
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err, "springfling: " + file + ": the replay went another way than the session: another log (" +
+                       std::to_string(other.logLines) + " lines, the session's " + std::to_string(other.logLines) +
+                       "), another store at the end\n");
+}
+
+TEST(Replay, ARecordingThatCannotBeWrittenFailsTheSession) {
+  const std::string args = "--headless --seconds 2 --scene " + kDriverScene + " --log none";
+  TempDir scratch;
+  Result full = run(args + " --data-dir '" + scratch.str() + "/a' --record /dev/full");
+  EXPECT_EQ(full.exitCode, 1);
+  EXPECT_THAT(full.err, HasSubstr("springfling: the recording /dev/full could not be written ("));
+  EXPECT_THAT(full.err, HasSubstr("springfling: --record: /dev/full was not written whole"));
+  Result nowhere = run(args + " --data-dir '" + scratch.str() + "/b' --record '" + scratch.str() + "/no/such/r.sfrec'");
+  EXPECT_EQ(nowhere.exitCode, 2);
+  EXPECT_THAT(nowhere.err, HasSubstr("springfling: --record: cannot write " + scratch.str() + "/no/such/r.sfrec: "));
+}
+
 TEST(Replay, NeverOverwritesAStoreInTheDataFolderGiven) {
   TempDir scratch;
   const std::string file = scratch.str() + "/r.sfrec";
@@ -278,13 +311,13 @@ TEST(Replay, ASessionKilledAtAnyMomentReplaysToWhereItsRecordingStops) {
   // The bot plays on and is killed: the recording ends with its last whole block.
   TempDir scratch;
   const std::string file = scratch.str() + "/killed.sfrec", out = scratch.str() + "/out.jsonl";
-  const std::string cmd = kExeCommand + " --headless --autoplay 50 --seed 4 --now '" + kNow + "' --scene " +
-                          std::string(SF_SOURCE_DIR) + "/assets/scenes/main.json --data-dir '" + scratch.str() +
-                          "/d' --record '" + file +
-                          "' >/dev/null 2>&1 & pid=$!; "
-                          // Killed once a few blocks are on the disk (a slow emulator takes a while to start).
-                          "for i in $(seq 600); do [ $(stat -c %s '" +
-                          file + "' 2>/dev/null || echo 0) -gt 400 ] && break; sleep 0.05; done; kill -9 $pid; wait $pid";
+  const std::string cmd =
+      kExeCommand + " --headless --autoplay 50 --seed 4 --now '" + kNow + "' --scene " + std::string(SF_SOURCE_DIR) +
+      "/assets/scenes/main.json --data-dir '" + scratch.str() + "/d' --record '" + file +
+      "' >/dev/null 2>&1 & pid=$!; "
+      // Killed once a few blocks are on the disk (a slow emulator takes a while to start).
+      "for i in $(seq 600); do [ $(stat -c %s '" +
+      file + "' 2>/dev/null || echo 0) -gt 400 ] && break; sleep 0.05; done; kill -9 $pid; wait $pid";
   ASSERT_NE(std::system(cmd.c_str()), -1);
   sf::cli::RecordingRead read = sf::cli::readRecording(readFile(file));
   ASSERT_TRUE(read.recording) << read.error;

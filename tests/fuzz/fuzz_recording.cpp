@@ -22,7 +22,8 @@ void checkRecording(const Recording& r) {
   check(h.fps >= 1 && h.fps <= 1000, "frame rate out of range");
   check(h.screenWidth >= 16 && h.screenHeight >= 16 && h.screenWidth <= 16384 && h.screenHeight <= 16384,
         "screen out of range");
-  for (std::size_t i = 1; i < h.store.size(); ++i) check(h.store[i - 1].first < h.store[i].first, "store keys unsorted");
+  for (std::size_t i = 1; i < h.store.size(); ++i)
+    check(h.store[i - 1].first < h.store[i].first, "store keys unsorted");
   std::uint64_t frames = 0;
   std::uint32_t nextEvent = 0;
   for (const RecordedFrame& f : r.frames) {

@@ -588,8 +588,16 @@ def player():
                 part("Streak2", "box", "#FFFFFF", (-1.3, 0.35, 0.2), (1.8, 0.06, 0.06), material="@Glow",
                      shadow=False),
             ]),
-            obj("SpeedLines", id="speedLines", active=False, children=[
-                part("Line", "box", "#B3E5FC", (-2.2, -0.3, 0.3), (3.0, 0.05, 0.05), material="@Glow", shadow=False),
+            # Three streaks behind the pair, turned along its motion and faded
+            # with its speed (SpeedLines): none behind a pair at rest.
+            obj("SpeedLines", id="speedLines", active=False, comps=[
+                comp("SpeedLines", {"body": "@player", "fadeSpeed": 6.0, "fullSpeed": 30.0,
+                                    "lines": ["@speedLine0", "@speedLine1", "@speedLine2"]}),
+            ], children=[
+                part(f"Line{i}", "box", "#B3E5FC", p, (length, 0.05, 0.05), material="@Glow", shadow=False,
+                     id=f"speedLine{i}")
+                for i, (p, length) in enumerate([((-2.2, -0.3, 0.3), 3.0), ((-2.6, 0.3, 0.3), 2.4),
+                                                 ((-1.9, 0.8, 0.3), 1.8)])
             ]),
         ]),
         obj("Pen", id="pen", pos=(-0.07, 0.2, 0.178), comps=[
@@ -796,15 +804,17 @@ def upgrade_group(key, label, icon_color, x, price, shop_call):
     lower = key[0].lower() + key[1:]
     # The arrow is child 0 of the button's parent; the shop bobs its local Y
     # to 115, so it rests a little below that, just above the button.
-    return ui(f"{key}Group", anchor=(0.5, 0), pos=(x, 330), size=(300, 360), children=[
+    # The cards keep low, so that the play button above them stays below the
+    # giant's boots at every screen shape (tests/app/main_scene_layout_test.cpp).
+    return ui(f"{key}Group", anchor=(0.5, 0), pos=(x, 210), size=(300, 340), children=[
         ui(f"{key}Arrow", anchor=(0.5, 1), pos=(0, 95), size=(80, 80), scale=(0, 0, 0), euler=(0, 0, 180),
            comps=[image("arrow", UI["gold"])]),
-        ui(f"{key}Button", pos=(0, -20), size=(290, 320), comps=[
+        ui(f"{key}Button", pos=(0, -20), size=(290, 290), comps=[
             image("button", icon_color), button([f"@shop.{shop_call}"], interactable=False)], children=[
-            ui(f"{key}Icon", pos=(0, 60), size=(120, 120), comps=[image(UPGRADE_ICONS[key], "#FFFFFF", 0.95)]),
+            ui(f"{key}Icon", pos=(0, 55), size=(110, 110), comps=[image(UPGRADE_ICONS[key], "#FFFFFF", 0.95)]),
             ui(f"{key}Name", pos=(0, -30), size=(280, 60), comps=[text(label, 40, "#FFFFFF")]),
-            ui(f"{key}MoneyText", pos=(20, -100), size=(220, 60), comps=[text(str(price), 46, "#FFF1A8", id=f"{lower}MoneyText")]),
-            ui(f"{key}CoinIcon", pos=(-95, -100), size=(44, 44), comps=[image("coin")]),
+            ui(f"{key}MoneyText", pos=(20, -92), size=(220, 60), comps=[text(str(price), 46, "#FFF1A8", id=f"{lower}MoneyText")]),
+            ui(f"{key}CoinIcon", pos=(-95, -92), size=(44, 44), comps=[image("coin")]),
         ]),
         ui(f"{key}LevelText", anchor=(0.5, 1), pos=(0, -10), size=(280, 56),
            comps=[text("LV.1", 44, "#FFFFFF", id=f"{lower}LevelText")]),
@@ -872,13 +882,15 @@ def main_canvas():
             comp("UpgradePanel", {"spinPanel": "@spinPanel", "text": "@playText", "giantAnim": "@giantAnim",
                                   "penAnim": "@penAnim"}, id="upgradePanelComp"),
         ], children=[
-            # The title logo: gold lettering ringed in ink, with a drop shadow.
-            ui("Title", anchor=(0.5, 1), pos=(0, -470), size=(1000, 170),
+            # The title logo: gold lettering ringed in ink, with a drop shadow,
+            # in the sky between the top bar and the giant's hat.
+            ui("Title", anchor=(0.5, 1), pos=(0, -285), size=(1000, 160),
                comps=[text("SPRING FLING", 124, UI["gold"], outline=12, shadow=10)]),
             upgrade_group("SpringPen", "SPRING PEN", UI["coral"], -350, 100, "SpringPen"),
             upgrade_group("ElasticForce", "ELASTIC", UI["sky"], 0, 150, "ElasticForce"),
             upgrade_group("StandbyReward", "OFFLINE", UI["grape"], 350, 200, "StandbyReward"),
-            ui("UpgradeCloseButton", anchor=(0.5, 0), pos=(0, 720), size=(560, 170), comps=[
+            # Between the cards and the giant's boots.
+            ui("UpgradeCloseButton", anchor=(0.5, 0), pos=(0, 477), size=(520, 150), comps=[
                 image("button", UI["leaf"]), button(["@upgradePanelComp.ClosePanel"])], children=[
                 ui("PlayText", id="playText", size=(520, 150), scale=(0.8, 0.8, 0.8),
                    comps=[text("TAP TO PLAY", 88, "#FFFFFF", shadow=6)]),

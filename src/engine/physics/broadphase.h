@@ -14,7 +14,14 @@ namespace sf::physics_detail {
 // put in at once and built balanced.
 class Broadphase final : public btDbvtBroadphase {
  public:
-  Broadphase() { pending_.reserve(256); }
+  // Room for the static colliders of a long course (every laid road segment
+  // brings a few dozen), so that rebuilding the fixed tree allocates nothing.
+  Broadphase() {
+    pending_.reserve(256);
+    leaves_.reserve(2048);
+    stack_.reserve(2048);
+    tasks_.reserve(2048);
+  }
 
   // The entries made while this is set are static colliders'.
   bool makingFixed = false;

@@ -8,7 +8,7 @@ packages=(
   clang libclang-rt-14-dev
   libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev
   libsqlite3-dev nlohmann-json3-dev libfmt-dev libcli11-dev
-  libstb-dev libhowardhinnant-date-dev fonts-wqy-microhei
+  libstb-dev fonts-wqy-microhei
   libtinygltf-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   openjdk-17-jdk-headless

@@ -16,6 +16,7 @@ packages=(
   glslang-tools
   clang clang-format-14 clang-tidy-14
   python3 python3-matplotlib librsvg2-bin dpkg-dev file
+  lintian appstream
   sox
 )
 # --window-tests: the X server and tools the real-window test drives.

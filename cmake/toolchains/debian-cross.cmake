@@ -20,3 +20,10 @@ set(CMAKE_CROSSCOMPILING_EMULATOR ${SF_CROSS_QEMU})
 
 # The JNI bridge tests load the target's JVM; javac stays the host's.
 set(SF_TARGET_JAVA_HOME /usr/lib/jvm/java-17-openjdk-${SF_CROSS_DEBIAN_ARCH})
+
+# Android 15 devices may use 16 KB memory pages and load only native code whose
+# segments are aligned to them: every ARM program and library is linked so
+# (tests/app/page_alignment_test.cpp reads the alignment back with readelf).
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-Wl,-z,max-page-size=16384")
+set(CMAKE_SHARED_LINKER_FLAGS_INIT "-Wl,-z,max-page-size=16384")
+set(CMAKE_MODULE_LINKER_FLAGS_INIT "-Wl,-z,max-page-size=16384")

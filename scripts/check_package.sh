@@ -53,7 +53,7 @@ play=${install_lines[2]%%#*}
 play="${play%"${play##*[![:space:]]}"} --seconds 2"
 if [[ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]]; then
   command -v xvfb-run >/dev/null || fail "no display and no xvfb-run to play the installed game in"
-  play="xvfb-run -a -s '-screen 0 1280x1400x24' $play"
+  play="env -u SDL_VIDEODRIVER xvfb-run -a -s '-screen 0 1280x1400x24' $play"
 fi
 run_line "$play"
 
@@ -74,10 +74,9 @@ appstreamcli validate --no-net "$prefix/share/metainfo/org.example.springfling.m
 
 # The Debian package: the README's cpack line (its second line installs the
 # package system-wide, which a check leaves to the reader).
-mapfile -t deb_lines < <(awk '/^A Debian package:$/ { found = 1; next } found && /^```sh$/ { inside = 1; next }
-  inside && /^```$/ { exit } inside { print }' "$clone/README.md")
-[[ "${deb_lines[0]:-}" == *"cpack -G DEB"* ]] || fail "README.md: no cpack line after \"A Debian package:\""
-run_line "${deb_lines[0]%%#*}"
+deb_line=$(grep -m1 -E '^cd build/release && cpack -G DEB' "$clone/README.md" || true)
+[[ -n "$deb_line" ]] || fail "README.md: no line \"cd build/release && cpack -G DEB\""
+run_line "${deb_line%%#*}"
 deb=$(ls "$clone"/build/release/springfling_*.deb)
 dpkg-deb --field "$deb" Package Version Section Maintainer Depends Recommends
 echo "== lintian --display-info --pedantic"

@@ -16,9 +16,12 @@
 namespace sf::cli {
 
 std::string defaultDataDir() {
-  if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return std::string(x) + "/springfling";
-  if (const char* h = std::getenv("HOME"); h && *h) return std::string(h) + "/.local/share/springfling";
-  return "springfling-data";
+  // Only an absolute path counts: a relative one would move with the
+  // folder the game is started from (and the XDG rules say to ignore it).
+  auto absolute = [](const char* v) { return v != nullptr && v[0] == '/'; };
+  if (const char* x = std::getenv("XDG_DATA_HOME"); absolute(x)) return std::string(x) + "/springfling";
+  if (const char* h = std::getenv("HOME"); absolute(h)) return std::string(h) + "/.local/share/springfling";
+  return "";
 }
 
 std::string defaultScenePath() { return resourceDir() + "/assets/scenes/main.json"; }
@@ -83,9 +86,10 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
   CLI::Option* glOption =
       cli.add_option("--gl", o.gl, "The window's or --render's OpenGL: gl33 (3.3 core, the default) or gles3 (ES 3.0)")
           ->check(CLI::IsMember({"gl33", "gles3"}));
-  cli.add_option("--data-dir", dataDir, "Folder of the settings store and the files the game writes");
-  cli.add_option("--scene", o.scene, "Scene file to load");
-  cli.add_option("--script", o.script, "Timed input for the headless driver");
+  CLI::Option* dataDirOption =
+      cli.add_option("--data-dir", dataDir, "Folder of the settings store and the files the game writes");
+  CLI::Option* sceneOption = cli.add_option("--scene", o.scene, "Scene file to load");
+  CLI::Option* scriptOption = cli.add_option("--script", o.script, "Timed input for the headless driver");
   cli.add_option("--fps", o.fps, "Frames per second of game time")->check(CLI::Range(1, 1000));
   CLI::Option* secondsOption =
       cli.add_option("--seconds", o.seconds, "Stop after this many seconds of game time (window mode: only when given)")
@@ -99,14 +103,14 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
       ->check(CLI::Range(0, 1000000));
   cli.add_option("--policy", o.policy, "Bot purchases: cheapest, spring, elastic, standby or none")
       ->check(CLI::IsMember({"cheapest", "spring", "elastic", "standby", "none"}));
-  cli.add_option("--report", o.report, "Bot: write the run table as CSV");
+  CLI::Option* reportOption = cli.add_option("--report", o.report, "Bot: write the run table as CSV");
   std::string batchStart;
   cli.add_option("--batch-start", batchStart,
                  "Bot: the moment \"YYYY-MM-DD HH:MM:SS\" from which the report's clock minutes count");
 
   CLI::App* storeCmd = cli.add_subcommand("store", "Read and edit the settings store");
   std::string storeDataDir;
-  storeCmd->add_option("--data-dir", storeDataDir, "Folder of the settings store");
+  CLI::Option* storeDataDirOption = storeCmd->add_option("--data-dir", storeDataDir, "Folder of the settings store");
   storeCmd
       ->add_option("args", line.storeArgs, "list | get KEY | set KEY INTEGER | set-text KEY TEXT | delete KEY | clear")
       ->required();
@@ -127,16 +131,27 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
     line.text = std::string("springfling ") + kVersion + "\n";
     return line;
   }
+  // An empty name would mean the default (the default save, the main scene,
+  // no script) without a word.
+  if ((dataDirOption->count() > 0 && dataDir.empty()) || (storeDataDirOption->count() > 0 && storeDataDir.empty()))
+    return error("--data-dir: expected a folder, not an empty name");
+  for (const CLI::Option* file : {sceneOption, scriptOption, reportOption})
+    if (file->count() > 0 && file->as<std::string>().empty())
+      return error(file->get_name() + ": expected a file, not an empty name");
+  std::string folder = storeDataDirOption->count() > 0 ? storeDataDir : dataDir;
+  if (folder.empty()) folder = defaultDataDir();
+  if (folder.empty())
+    return error(
+        "no folder to save in: HOME is not set and XDG_DATA_HOME is not an absolute path; give --data-dir DIR");
   if (*storeCmd) {
-    std::string dir = !storeDataDir.empty() ? storeDataDir : (!dataDir.empty() ? dataDir : defaultDataDir());
     line.action = CommandLine::Action::Store;
-    line.storePath = dir + "/" + kSettingsFileName;
+    line.storePath = folder + "/" + kSettingsFileName;
     return line;
   }
 
   o.secondsGiven = secondsOption->count() > 0;
   o.developer = o.developer || developerModeFromEnvironment();
-  o.dataDir = dataDir.empty() ? defaultDataDir() : dataDir;
+  o.dataDir = folder;
   if (o.scene.empty()) o.scene = defaultScenePath();
   o.log = log == "jsonl"  ? Options::LogFormat::Jsonl
           : log == "none" ? Options::LogFormat::None
@@ -168,6 +183,8 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
   if (glOption->count() > 0 && o.headless && !o.render) return error("--gl goes with the window or --render");
   if (!o.script.empty() && !o.headless) return error("--script goes with --headless");
   if (o.autoplay > 0 && !o.headless) return error("--autoplay goes with --headless");
+  if (o.autoplay > 0 && scriptOption->count() > 0)
+    return error("--script does not go with --autoplay (the bot gives the input)");
   return line;
 }
 

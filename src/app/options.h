@@ -37,7 +37,9 @@ struct Options {
   std::optional<DateTime> batchStart;
 };
 
-// $XDG_DATA_HOME/springfling, else ~/.local/share/springfling.
+// $XDG_DATA_HOME/springfling, else $HOME/.local/share/springfling; each only
+// when it is an absolute path. Empty when neither is: the game then asks for
+// --data-dir.
 std::string defaultDataDir();
 // The shipped main scene.
 std::string defaultScenePath();

@@ -1,13 +1,12 @@
 #include "engine/core/scene.h"
 
 #include <algorithm>
-#include <fstream>
 #include <map>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/base/assert.h"
+#include "engine/base/input_file.h"
 #include "engine/base/log.h"
 #include "engine/core/scene_loader.h"
 #include "engine/core/scheduler.h"
@@ -624,12 +623,11 @@ void Scene::dropPrototype() {
 }
 
 void Scene::loadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw SceneError(path + ": cannot open the scene file");
-  std::stringstream ss;
-  ss << in.rdbuf();
+  std::string why;
+  std::optional<std::string> text = readInputFile(path, &why);
+  if (!text) throw SceneError("scene file " + why);
   sourcePath_ = path;
-  loadText(ss.str(), path);
+  loadText(*text, path);
 }
 
 void Scene::loadText(const std::string& text, const std::string& origin) {

@@ -1,10 +1,13 @@
 #include "engine/frontend/mixer_output.h"
 
 #include <algorithm>
+#include <optional>
+#include <string>
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_mixer.h>
 
+#include "engine/base/input_file.h"
 #include "engine/base/log.h"
 #include "engine/core/content.h"
 
@@ -52,7 +55,16 @@ Mix_Chunk* MixerOutput::chunk(const std::string& clip, bool looping) {
     bytes = e->make();
     rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
   } else {
-    rw = SDL_RWFromFile(contentPath(e->file).c_str(), "rb");
+    // Read like every file the game is given: a regular file under the cap.
+    std::string why;
+    std::optional<std::string> file = readInputFile(contentPath(e->file), &why);
+    if (!file) {
+      Log::warning("Sound: cannot load the clip \"" + e->name + "\": " + why);
+      chunks_[e->name] = nullptr;
+      return nullptr;
+    }
+    bytes.assign(file->begin(), file->end());
+    rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
   }
   // The stream is closed here: the mixer does not close it on every failure.
   Mix_Chunk* c = rw ? Mix_LoadWAV_RW(rw, 0) : nullptr;

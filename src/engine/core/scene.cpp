@@ -181,15 +181,16 @@ Component& GameObject::addComponentPtr(std::unique_ptr<Component> c) {
 
 void GameObject::collectInChildren(const std::function<bool(Component*)>& fn, bool includeInactive) const {
   if (!includeInactive && !activeInHierarchy()) return;
-  std::vector<const GameObject*> stack{this};
-  while (!stack.empty()) {
-    const GameObject* g = stack.back();
-    stack.pop_back();
-    if (!includeInactive && !g->activeSelf_) continue;
-    for (auto& c : g->components_)
-      if (!fn(c.get())) return;
-    for (auto it = g->children_.rbegin(); it != g->children_.rend(); ++it) stack.push_back(*it);
-  }
+  walkComponents(fn, includeInactive);
+}
+
+bool GameObject::walkComponents(const std::function<bool(Component*)>& fn, bool includeInactive) const {
+  if (!includeInactive && !activeSelf_) return true;
+  for (auto& c : components_)
+    if (!fn(c.get())) return false;
+  for (const GameObject* child : children_)
+    if (!child->walkComponents(fn, includeInactive)) return false;
+  return true;
 }
 
 // ----------------------------------------------------------------- Component

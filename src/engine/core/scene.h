@@ -129,6 +129,9 @@ class GameObject final : public Object {
   T* getComponentInChildren(bool includeInactive = false) const;
   template <class T>
   std::vector<T*> getComponentsInChildren(bool includeInactive = false) const;
+  // Calls fn(T*) for each of them in the same order, taking no memory.
+  template <class T, class F>
+  void forEachComponentInChildren(F&& fn, bool includeInactive = false) const;
   template <class T>
   T* getComponentInParent() const;
   using ComponentList = std::vector<std::unique_ptr<Component>, PoolAllocator<std::unique_ptr<Component>>>;
@@ -151,6 +154,8 @@ class GameObject final : public Object {
   void tellWatchers(bool makeUp) const;
   void computeWorld() const;
   void collectInChildren(const std::function<bool(Component*)>& fn, bool includeInactive) const;
+  // Depth first from this object; false once fn asked to stop.
+  bool walkComponents(const std::function<bool(Component*)>& fn, bool includeInactive) const;
 
   Scene* scene_;
   std::string name_;
@@ -303,6 +308,16 @@ std::vector<T*> GameObject::getComponentsInChildren(bool includeInactive) const 
       },
       includeInactive);
   return out;
+}
+
+template <class T, class F>
+void GameObject::forEachComponentInChildren(F&& fn, bool includeInactive) const {
+  collectInChildren(
+      [&fn](Component* c) {
+        if (auto* t = dynamic_cast<T*>(c)) fn(t);
+        return true;
+      },
+      includeInactive);
 }
 
 template <class T>
@@ -505,6 +520,19 @@ class Scene {
   // Makes the live scene from the prototype: materials, settings, objects
   // with their fields, ids, then the creation hooks (scene_loader.cpp).
   void buildFromPrototype();
+  // Mirrors src's subtree for instantiate(), depth first, not yet live; notes
+  // each pair in clone_.objects.
+  GameObject& cloneSubtree(const GameObject& src, GameObject* dstParent);
+  // The bookkeeping of a build or a clone, kept with its room between them:
+  // the first build reserves for the whole prototype, so that a reload or a
+  // clone (a subtree of it) takes no memory for it.
+  struct CloneScratch {
+    std::vector<std::pair<std::uint64_t, ObjectId>> ids;  // original's id key -> copy's id
+    std::vector<std::pair<const GameObject*, GameObject*>> objects, stack;
+    std::vector<std::pair<Component*, Component*>> components;
+    std::vector<GameObject*> roots;
+  };
+  CloneScratch clone_;
   void dropPrototype();
   void createHooksFor(GameObject& object);
   // Deletes the objects destroyNow finished with, in one pass.

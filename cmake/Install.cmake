@@ -84,7 +84,7 @@ list(APPEND sf_share_files ${SF_CHANGELOG}.gz)
 
 # The AppStream entry, naming the pictures of docs/look.md as its screenshots
 # (under the project's home page; tests/app/install_test.cpp checks that each
-# is in docs/look/after/).
+# is in docs/look/).
 set(SF_SCREENSHOTS
   "1_title.png|The shop at the start, before the launch"
   "3_launch.png|The launch off the spring pen"
@@ -100,7 +100,7 @@ foreach(shot IN LISTS SF_SCREENSHOTS)
   list(GET shot 1 caption)
   string(APPEND SF_METAINFO_SCREENSHOTS "    <screenshot${sf_kind}>\n"
     "      <caption>${caption}</caption>\n"
-    "      <image type=\"source\" width=\"540\" height=\"960\">${PROJECT_HOMEPAGE_URL}/docs/look/after/${file}</image>\n"
+    "      <image type=\"source\" width=\"540\" height=\"960\">${PROJECT_HOMEPAGE_URL}/docs/look/${file}</image>\n"
     "    </screenshot>\n")
   set(sf_kind "")
 endforeach()

@@ -63,7 +63,7 @@ TEST(Install, TheInstalledGameRunsFromAnyFolderOnItsOwnFiles) {
   // The software centre's screenshots are the pictures of docs/look.md.
   const std::string metainfo = readFile(p + "/share/metainfo/org.example.springfling.metainfo.xml");
   int shots = 0;
-  for (std::size_t at = 0; (at = metainfo.find("/docs/look/after/", at)) != std::string::npos; ++shots) {
+  for (std::size_t at = 0; (at = metainfo.find("/docs/look/", at)) != std::string::npos; ++shots) {
     at += std::string_view("/docs/").size();
     const std::string file = metainfo.substr(at, metainfo.find('<', at) - at);
     EXPECT_TRUE(fs::is_regular_file(std::string(SF_SOURCE_DIR) + "/docs/" + file)) << file;

@@ -11,8 +11,8 @@ Layout of the world (metres, +X is the run, +Y up, the cameras look along +Z):
 - the pair stand on the spring pen on a launch pad at X = 7.9 (the distance bar
   counts from there), the giant behind them, the start island behind that;
 - the road is laid in 100 m segments under "Runways"; each segment has its
-  road trigger at 25 m and road ends at 45 m and 95 m, tall enough to be met
-  at any height, and props on and above the road;
+  road trigger at 3 m and a road end every 10 m from 5 m, tall enough to be
+  met at any height, and props on and above the road;
 - the sea lies under everything at Y = 0 (the road's top is at 0.3), with its
   surface trigger just above the water.
 
@@ -233,14 +233,17 @@ FRAME_DAMPING = 0.6
 FOLLOW_OFFSET = [0, -1.5, -17.0]  # from the follow point at CAM_HEIGHT
 LAUNCH_TILT = 12.0  # degrees up
 TRIGGER_HEIGHT = 600.0
-# Along each 100 m segment: the road trigger, ahead of the pair's start on the
-# start segment (entering it lays the segment after the one ahead and removes
-# the oldest), then the road ends.
-# Two road ends a segment: during the rise at the high elastic levels the
-# counted distance runs several times faster than the pair, and a road end
-# every 50 m is met inside the window twice as often as one every 100 m.
-ROAD_TRIGGER_X = 25.0
-ROAD_END_XS = (45.0, 95.0)
+# Along each 100 m segment: the road trigger near its start (entering it lays
+# the segment ahead and removes the oldest), then a road end every 10 m.
+# During the rise at the high elastic levels the counted distance runs up to
+# about 480 m/s beside the pair's 55 m/s, so it crosses a 100 m window while
+# the pair flies about 11 m: with a road end every 10 m every launch, of any
+# grade, meets one inside the window (with one every 50 m a Perfect launch
+# of a given level met the window always or never). The start segment's
+# trigger stands ahead of the pair's start, 25 m in.
+ROAD_TRIGGER_X = 3.0
+START_TRIGGER_X = 25.0
+ROAD_END_XS = tuple(5.0 + 10.0 * i for i in range(10))
 # Rebound pads' trigger width along the road, by road level: the farther
 # roads are kinder to chains.
 PAD_SIZE = {1: (3.5, 4.5), 2: (10.0, 6.0), 3: (8.0, 5.0)}
@@ -395,15 +398,15 @@ def sea_stretch(length):
     ]
 
 
-def segment(name, level, gaps=(), props=(), scenery=()):
+def segment(name, level, gaps=(), props=(), scenery=(), trigger_x=ROAD_TRIGGER_X):
     pal = PALETTES[level]
     children = road_pieces(pal, list(gaps), level)
     children.append(obj("Water", pos=(50, 0, 0), children=sea_stretch(100)))
     # The run expects the road trigger and the road ends as direct children
     # of the segment, the trigger first along the road.
-    children.append(box_trigger("RoadTrigger", "RoadTrigger", (ROAD_TRIGGER_X, TRIGGER_HEIGHT / 2 - 20, 0),
+    children.append(box_trigger("RoadTrigger", "RoadTrigger", (trigger_x, TRIGGER_HEIGHT / 2 - 20, 0),
                                 (1.0, TRIGGER_HEIGHT, 30)))
-    for x in ROAD_END_XS:
+    for x in (x for x in ROAD_END_XS if x > trigger_x):
         children.append(box_trigger("RoadEnd", "RoadEnd", (x, TRIGGER_HEIGHT / 2 - 20, 0), (1.0, TRIGGER_HEIGHT, 30)))
     for kind, *args in props:
         if kind == "pad":
@@ -479,7 +482,7 @@ START_SEGMENTS = [
     # An empty stand-in behind the start: the oldest laid segment, which the
     # start segment's road trigger removes when it lays the one ahead.
     ("Behind", None),
-    ("Start", dict(props=[("pad", 70)], scenery=TREES + [("windmill", 30, 24)])),
+    ("Start", dict(props=[("pad", 70)], scenery=TREES + [("windmill", 30, 24)], trigger_x=START_TRIGGER_X)),
 ]
 
 

@@ -1,10 +1,12 @@
 #include "app/headless.h"
 
 #include <cstdio>
+#include <memory>
 
 #include "app/dump.h"
 #include "app/resources.h"
 #include "app/session.h"
+#include "engine/audio/recorder.h"
 #include "engine/base/one_line.h"
 #include "engine/core/ui.h"
 #if SF_HAVE_FRONTEND
@@ -105,6 +107,39 @@ int runHeadless(const Options& options, const std::vector<ScriptCommand>& script
 #else
     if (options.render) throw SessionError{1, "--render: this build has no front end"};
 #endif
+    // The mix rendered on the frame clock, with no sound device.
+    std::unique_ptr<SoftMixer> mixer;
+    std::unique_ptr<MixRecorder> recorder;
+    if (!options.audioOut.empty()) {
+      mixer = std::make_unique<SoftMixer>();
+      recorder = std::make_unique<MixRecorder>(*mixer);
+      std::string why;
+      if (!recorder->open(options.audioOut, options.audioStems, &why)) throw SessionError{1, "--audio-out: " + why};
+      mixer->preloadAll();
+      setAudioOutput(mixer.get());
+      startPlayingSources(e.scene(), *mixer);
+      e.addSystem(recorder.get());
+    }
+    // The mixer leaves the engine before it goes, whichever way the run ends.
+    struct Uninstall {
+      Engine& engine;
+      MixRecorder* recorder;
+      ~Uninstall() {
+        if (!recorder) return;
+        setAudioOutput(nullptr);
+        engine.removeSystem(recorder);
+      }
+    } uninstall{e, recorder.get()};
+    // Finishes the recording; a file that could not be written fails the run.
+    auto finish = [&](int code) {
+      if (!recorder) return code;
+      std::string why;
+      if (!recorder->close(&why)) {
+        std::fprintf(stderr, "springfling: --audio-out: %s\n", why.c_str());
+        return code != 0 ? code : 1;
+      }
+      return code;
+    };
     std::size_t next = 0;
     // Frame k ends at unscaled time k / fps; counting frames avoids drift.
     for (std::uint64_t k = 1;; ++k) {
@@ -115,10 +150,10 @@ int runHeadless(const Options& options, const std::vector<ScriptCommand>& script
       std::fflush(stdout);
       if (e.quitRequested()) {
         e.scene().flushDestroyed();
-        return session.saveOrReport();
+        return finish(session.saveOrReport());
       }
     }
-    return session.quit();
+    return finish(session.quit());
   } catch (const SessionError& err) {
     std::fprintf(stderr, "springfling: %s\n", err.message.c_str());
     return err.exitCode;

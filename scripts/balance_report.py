@@ -79,8 +79,21 @@ def band_of(level):
     return f"{lo}-{lo + 9}"
 
 
+# The four road changes, by the distance where each comes.
+CHANGES = (1000, 3000, 6000, 12000)
+GRADES = ("Perfect", "Amazing", "Good", "Bad")
+
+
+def changed(r, at):
+    return r.get(f"road_change_{at}") == "1"
+
+
 def met_change(r):
-    return r["road_change_1000"] == "1" or r["road_change_3000"] == "1"
+    return any(changed(r, at) for at in CHANGES)
+
+
+def share(rows, test):
+    return 100.0 * sum(1 for r in rows if test(r)) / len(rows) if rows else float("nan")
 
 
 def upgrade_cost(price, level):
@@ -127,12 +140,27 @@ def figures(batches):
     f["rise_frames"] = int(sum(number(r["rise_frames"]) for r in rr))
     f["rise_out_of_view"] = int(sum(number(r["rise_out_of_view"]) for r in rr))
     f["rise_max_sea"] = max((number(r["rise_max_sea"]) for r in rr), default=float("nan"))
+    f["rise_min_width"] = min((number(r.get("rise_min_width")) for r in rr if number(r.get("rise_min_width")) is not None),
+                              default=float("nan"))
+    f["rise_under_hud"] = int(sum(number(r.get("rise_under_hud"), 0) for r in rr))
     # Road changes by band of elastic levels.
     bands = dict(by_band(batches))
-    f["bands"] = {k: (len(v), sum(1 for r in v if met_change(r)), sum(1 for r in v if r["road_change_1000"] == "1"),
-                      sum(1 for r in v if r["road_change_3000"] == "1"), quantile([number(r["distance"]) for r in v], .5),
-                      quantile([number(r["max_x"]) for r in v], .5))
-                  for k, v in sorted(bands.items(), key=lambda kv: int(kv[0].split("-")[0]))}
+    f["bands"] = {}
+    for k, v in sorted(bands.items(), key=lambda kv: int(kv[0].split("-")[0])):
+        by_grade = {g: [r for r in v if r["grade"] == g] for g in GRADES}
+        f["bands"][k] = {
+            "runs": len(v),
+            "any": share(v, met_change),
+            "changes": {at: share(v, lambda r, at=at: changed(r, at)) for at in CHANGES},
+            "both": share(v, lambda r: changed(r, 1000) and changed(r, 3000)),
+            # Each grade's share of the change at 1000 m, beside the band's.
+            "grades": {g: (len(rows), share(rows, lambda r: changed(r, 1000))) for g, rows in by_grade.items() if rows},
+            "distance": quantile([number(r["distance"]) for r in v], .5),
+            "max_x": quantile([number(r["max_x"]) for r in v], .5),
+            "props": quantile([number(r.get("props_met"), 0) for r in v], .5),
+            "kinds": quantile([number(r.get("prop_kinds"), 0) for r in v], .5),
+            "seconds_max": max((number(r["seconds"]) for r in v if r["ended"] == "1"), default=float("nan")),
+        }
     # Progress of the purchasing policies.
     prog = {}
     for b in batches:
@@ -214,8 +242,8 @@ def plot_distance(batches, out):
     names = [k for k, _ in bands]
     axes[0].boxplot([[number(r["distance"]) for r in v] for _, v in bands], labels=names, showfliers=True)
     axes[0].set_title("counted distance (result panel)")
-    axes[0].axhspan(950, 1050, color="#66BB6A", alpha=0.25, label="road change windows")
-    axes[0].axhspan(2950, 3050, color="#66BB6A", alpha=0.25)
+    for i, at in enumerate(CHANGES):
+        axes[0].axhspan(at - 50, at + 50, color="#66BB6A", alpha=0.25, label="road change windows" if not i else None)
     axes[0].legend(fontsize=8)
     axes[1].boxplot([[number(r["max_x"]) for r in v] for _, v in bands], labels=names, showfliers=True)
     axes[1].set_title("furthest physical X of the pair")
@@ -231,10 +259,15 @@ def plot_roads(batches, out):
     fig, ax = plt.subplots(figsize=(7, 4))
     names = [k for k, _ in bands]
     xs = range(len(names))
-    share = lambda v, key: 100.0 * sum(1 for r in v if r[key] == "1") / len(v)
-    w = 0.38
-    ax.bar([x - w / 2 for x in xs], [share(v, "road_change_1000") for _, v in bands], w, label="change at 1000 m")
-    ax.bar([x + w / 2 for x in xs], [share(v, "road_change_3000") for _, v in bands], w, label="change at 3000 m")
+    kinds = [(f"change at {at} m", lambda r, at=at: changed(r, at)) for at in CHANGES]
+    kinds.append(("1000 m and 3000 m in one run", lambda r: changed(r, 1000) and changed(r, 3000)))
+    w = 0.8 / len(kinds)
+    for i, (label, test) in enumerate(kinds):
+        ys = [share(v, test) for _, v in bands]
+        bars = ax.bar([x - 0.4 + w * (i + 0.5) for x in xs], ys, w, label=label)
+        for b, y in zip(bars, ys):
+            if 0 < y < 5:
+                ax.text(b.get_x() + b.get_width() / 2, y + 1, f"{y:.1f}", ha="center", fontsize=6)
     ax.axhline(20, color="#E53935", ls="--", lw=1, label="20 %")
     ax.set_xticks(list(xs), names)
     ax.set_xlabel("elastic force level band")
@@ -353,16 +386,23 @@ def page(batches, f, plots):
         ("Flight frames with the pair not wholly on screen", f"{f['flight_out_of_view']} of {f['flight_frames']}", ""),
         ("Rise frames with the pair not wholly on screen", f"{f['rise_out_of_view']} of {f['rise_frames']}", "0"),
         ("Rise: most of the screen below the sea's horizon", fmt(100 * f["rise_max_sea"], 1, " %"), "< 50 %"),
+        ("Rise: the pair's least width", fmt(100 * f["rise_min_width"], 1, " %"), "≥ 8 %"),
+        ("Rise frames with the pair under the HUD", f"{f['rise_under_hud']} of {f['rise_frames']}", "0"),
     ]
     for what, got, want in rows:
         out.append(f"<tr><td style='text-align:left'>{e(what)}</td><td>{e(got)}</td><td>{e(want)}</td></tr>")
     out.append("</table>")
     out.append("<h3>Road changes by band of elastic force levels</h3><table><tr><th>Band</th><th>Runs</th>"
-               "<th>Met a change</th><th>at 1000 m</th><th>at 3000 m</th><th>Median distance</th>"
-               "<th>Median furthest X</th></tr>")
-    for band, (n, anyc, c1, c3, dist, mx) in f["bands"].items():
-        out.append(f"<tr><td>{band}</td><td>{n}</td><td>{100.0 * anyc / n:.1f} %</td><td>{c1}</td><td>{c3}</td>"
-                   f"<td>{dist:.1f} m</td><td>{mx:.1f} m</td></tr>")
+               "<th>Met a change</th>" + "".join(f"<th>at {at} m</th>" for at in CHANGES) +
+               "<th>1000 and 3000 m</th><th>1000 m by grade (runs)</th><th>Median distance</th>"
+               "<th>Median furthest X</th><th>Props met, median</th><th>Kinds, median</th><th>Longest run</th></tr>")
+    for band, b in f["bands"].items():
+        grades = ", ".join(f"{g[0]} {pc:.0f} % ({n})" for g, (n, pc) in b["grades"].items())
+        out.append(f"<tr><td>{band}</td><td>{b['runs']}</td><td>{b['any']:.1f} %</td>" +
+                   "".join(f"<td>{b['changes'][at]:.1f} %</td>" for at in CHANGES) +
+                   f"<td>{b['both']:.1f} %</td><td>{e(grades)}</td><td>{b['distance']:.1f} m</td>"
+                   f"<td>{b['max_x']:.1f} m</td><td>{b['props']:.0f}</td><td>{b['kinds']:.0f}</td>"
+                   f"<td>{fmt(b['seconds_max'])} s</td></tr>")
     out.append("</table><h3>Purchasing policies</h3><table><tr><th>Batch</th><th>Runs</th><th>Minutes of play</th>"
                "<th>First road change</th><th>All three at 50</th><th>Levels at the end</th><th>Bought, share of all 50s</th>"
                "<th>Coins a minute</th><th>Offline share of income</th></tr>")
@@ -377,7 +417,7 @@ def page(batches, f, plots):
     captions = {
         "levels.png": "Levels against minutes of play, per policy (green lines: runs that met a road change).",
         "distance.png": "Distance by band of elastic force levels: counted (with the launch distance) and physical.",
-        "roads.png": "Share of runs meeting each road change, by band of elastic force levels.",
+        "roads.png": "Share of runs meeting each road change (and both of the first two), by band of elastic force levels.",
         "lengths.png": "Run length, and the slow tail before the stop of runs that end at rest.",
         "offline.png": "Offline income's share of all income over simulated sessions with gaps between them.",
         "framing.png": "The pair on screen in flight: its width and the frames it spends under the HUD.",

@@ -11,8 +11,8 @@ Layout of the world (metres, +X is the run, +Y up, the cameras look along +Z):
 - the pair stand on the spring pen on a launch pad at X = 7.9 (the distance bar
   counts from there), the giant behind them, the start island behind that;
 - the road is laid in 100 m segments under "Runways"; each segment has its
-  road trigger at 25 m and road ends at 45 m and 95 m, tall enough to be met
-  at any height, and props on and above the road;
+  road trigger at 3 m and a road end every 10 m from 5 m, tall enough to be
+  met at any height, and props on and above the road;
 - the sea lies under everything at Y = 0 (the road's top is at 0.3), with its
   surface trigger just above the water.
 
@@ -233,14 +233,17 @@ FRAME_DAMPING = 0.6
 FOLLOW_OFFSET = [0, -1.5, -17.0]  # from the follow point at CAM_HEIGHT
 LAUNCH_TILT = 12.0  # degrees up
 TRIGGER_HEIGHT = 600.0
-# Along each 100 m segment: the road trigger, ahead of the pair's start on the
-# start segment (entering it lays the segment after the one ahead and removes
-# the oldest), then the road ends.
-# Two road ends a segment: during the rise at the high elastic levels the
-# counted distance runs several times faster than the pair, and a road end
-# every 50 m is met inside the window twice as often as one every 100 m.
-ROAD_TRIGGER_X = 25.0
-ROAD_END_XS = (45.0, 95.0)
+# Along each 100 m segment: the road trigger near its start (entering it lays
+# the segment ahead and removes the oldest), then a road end every 10 m.
+# During the rise at the high elastic levels the counted distance runs up to
+# about 480 m/s beside the pair's 55 m/s, so it crosses a 100 m window while
+# the pair flies about 11 m: with a road end every 10 m every launch, of any
+# grade, meets one inside the window (with one every 50 m a Perfect launch
+# of a given level met the window always or never). The start segment's
+# trigger stands ahead of the pair's start, 25 m in.
+ROAD_TRIGGER_X = 3.0
+START_TRIGGER_X = 25.0
+ROAD_END_XS = tuple(5.0 + 10.0 * i for i in range(10))
 # Rebound pads' trigger width along the road, by road level: the farther
 # roads are kinder to chains.
 PAD_SIZE = {1: (3.5, 4.5), 2: (10.0, 6.0), 3: (8.0, 5.0)}
@@ -395,15 +398,15 @@ def sea_stretch(length):
     ]
 
 
-def segment(name, level, gaps=(), props=(), scenery=()):
+def segment(name, level, gaps=(), props=(), scenery=(), trigger_x=ROAD_TRIGGER_X):
     pal = PALETTES[level]
     children = road_pieces(pal, list(gaps), level)
     children.append(obj("Water", pos=(50, 0, 0), children=sea_stretch(100)))
     # The run expects the road trigger and the road ends as direct children
     # of the segment, the trigger first along the road.
-    children.append(box_trigger("RoadTrigger", "RoadTrigger", (ROAD_TRIGGER_X, TRIGGER_HEIGHT / 2 - 20, 0),
+    children.append(box_trigger("RoadTrigger", "RoadTrigger", (trigger_x, TRIGGER_HEIGHT / 2 - 20, 0),
                                 (1.0, TRIGGER_HEIGHT, 30)))
-    for x in ROAD_END_XS:
+    for x in (x for x in ROAD_END_XS if x > trigger_x):
         children.append(box_trigger("RoadEnd", "RoadEnd", (x, TRIGGER_HEIGHT / 2 - 20, 0), (1.0, TRIGGER_HEIGHT, 30)))
     for kind, *args in props:
         if kind == "pad":
@@ -479,7 +482,7 @@ START_SEGMENTS = [
     # An empty stand-in behind the start: the oldest laid segment, which the
     # start segment's road trigger removes when it lays the one ahead.
     ("Behind", None),
-    ("Start", dict(props=[("pad", 70)], scenery=TREES + [("windmill", 30, 24)])),
+    ("Start", dict(props=[("pad", 70)], scenery=TREES + [("windmill", 30, 24)], trigger_x=START_TRIGGER_X)),
 ]
 
 
@@ -591,8 +594,16 @@ def player():
                 part("Streak2", "box", "#FFFFFF", (-1.3, 0.35, 0.2), (1.8, 0.06, 0.06), material="@Glow",
                      shadow=False),
             ]),
-            obj("SpeedLines", id="speedLines", active=False, children=[
-                part("Line", "box", "#B3E5FC", (-2.2, -0.3, 0.3), (3.0, 0.05, 0.05), material="@Glow", shadow=False),
+            # Three streaks behind the pair, turned along its motion and faded
+            # with its speed (SpeedLines): none behind a pair at rest.
+            obj("SpeedLines", id="speedLines", active=False, comps=[
+                comp("SpeedLines", {"body": "@player", "fadeSpeed": 6.0, "fullSpeed": 30.0,
+                                    "lines": ["@speedLine0", "@speedLine1", "@speedLine2"]}),
+            ], children=[
+                part(f"Line{i}", "box", "#B3E5FC", p, (length, 0.05, 0.05), material="@Glow", shadow=False,
+                     id=f"speedLine{i}")
+                for i, (p, length) in enumerate([((-2.2, -0.3, 0.3), 3.0), ((-2.6, 0.3, 0.3), 2.4),
+                                                 ((-1.9, 0.8, 0.3), 1.8)])
             ]),
         ]),
         obj("Pen", id="pen", pos=(-0.07, 0.2, 0.178), comps=[
@@ -799,15 +810,17 @@ def upgrade_group(key, label, icon_color, x, price, shop_call):
     lower = key[0].lower() + key[1:]
     # The arrow is child 0 of the button's parent; the shop bobs its local Y
     # to 115, so it rests a little below that, just above the button.
-    return ui(f"{key}Group", anchor=(0.5, 0), pos=(x, 330), size=(300, 360), children=[
+    # The cards keep low, so that the play button above them stays below the
+    # giant's boots at every screen shape (tests/app/main_scene_layout_test.cpp).
+    return ui(f"{key}Group", anchor=(0.5, 0), pos=(x, 210), size=(300, 340), children=[
         ui(f"{key}Arrow", anchor=(0.5, 1), pos=(0, 95), size=(80, 80), scale=(0, 0, 0), euler=(0, 0, 180),
            comps=[image("arrow", UI["gold"])]),
-        ui(f"{key}Button", pos=(0, -20), size=(290, 320), comps=[
+        ui(f"{key}Button", pos=(0, -20), size=(290, 290), comps=[
             image("button", icon_color), button([f"@shop.{shop_call}"], interactable=False)], children=[
-            ui(f"{key}Icon", pos=(0, 60), size=(120, 120), comps=[image(UPGRADE_ICONS[key], "#FFFFFF", 0.95)]),
+            ui(f"{key}Icon", pos=(0, 55), size=(110, 110), comps=[image(UPGRADE_ICONS[key], "#FFFFFF", 0.95)]),
             ui(f"{key}Name", pos=(0, -30), size=(280, 60), comps=[text(label, 40, "#FFFFFF")]),
-            ui(f"{key}MoneyText", pos=(20, -100), size=(220, 60), comps=[text(str(price), 46, "#FFF1A8", id=f"{lower}MoneyText")]),
-            ui(f"{key}CoinIcon", pos=(-95, -100), size=(44, 44), comps=[image("coin")]),
+            ui(f"{key}MoneyText", pos=(20, -92), size=(220, 60), comps=[text(str(price), 46, "#FFF1A8", id=f"{lower}MoneyText")]),
+            ui(f"{key}CoinIcon", pos=(-95, -92), size=(44, 44), comps=[image("coin")]),
         ]),
         ui(f"{key}LevelText", anchor=(0.5, 1), pos=(0, -10), size=(280, 56),
            comps=[text("LV.1", 44, "#FFFFFF", id=f"{lower}LevelText")]),
@@ -875,13 +888,15 @@ def main_canvas():
             comp("UpgradePanel", {"spinPanel": "@spinPanel", "text": "@playText", "giantAnim": "@giantAnim",
                                   "penAnim": "@penAnim"}, id="upgradePanelComp"),
         ], children=[
-            # The title logo: gold lettering ringed in ink, with a drop shadow.
-            ui("Title", anchor=(0.5, 1), pos=(0, -470), size=(1000, 170),
+            # The title logo: gold lettering ringed in ink, with a drop shadow,
+            # in the sky between the top bar and the giant's hat.
+            ui("Title", anchor=(0.5, 1), pos=(0, -285), size=(1000, 160),
                comps=[text("SPRING FLING", 124, UI["gold"], outline=12, shadow=10)]),
             upgrade_group("SpringPen", "SPRING PEN", UI["coral"], -350, 100, "SpringPen"),
             upgrade_group("ElasticForce", "ELASTIC", UI["sky"], 0, 150, "ElasticForce"),
             upgrade_group("StandbyReward", "OFFLINE", UI["grape"], 350, 200, "StandbyReward"),
-            ui("UpgradeCloseButton", anchor=(0.5, 0), pos=(0, 720), size=(560, 170), comps=[
+            # Between the cards and the giant's boots.
+            ui("UpgradeCloseButton", anchor=(0.5, 0), pos=(0, 477), size=(520, 150), comps=[
                 image("button", UI["leaf"]), button(["@upgradePanelComp.ClosePanel"])], children=[
                 ui("PlayText", id="playText", size=(520, 150), scale=(0.8, 0.8, 0.8),
                    comps=[text("TAP TO PLAY", 88, "#FFFFFF", shadow=6)]),

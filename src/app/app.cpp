@@ -1,15 +1,15 @@
 #include "app/app.h"
 
 #include <cstdio>
-#include <fstream>
 #include <iostream>
-#include <sstream>
+#include <optional>
 
 #include "app/command_line.h"
 #include "app/headless.h"
 #include "app/options.h"
 #include "app/script.h"
 #include "app/window.h"
+#include "engine/base/input_file.h"
 #include "engine/store/store_tool.h"
 
 namespace sf::cli {
@@ -41,16 +41,16 @@ int run(int argc, char** argv) {
 
   std::vector<ScriptCommand> script;
   if (!o.script.empty()) {
-    std::ifstream in(o.script, std::ios::binary);
-    if (!in) return usageError("--script: cannot read " + o.script);
-    std::stringstream ss;
-    ss << in.rdbuf();
+    std::string why;
+    const std::optional<std::string> text = readInputFile(o.script, &why);
+    if (!text) return usageError("--script: " + why);
     ScriptError err;
-    auto parsed = parseScript(ss.str(), &err);
+    auto parsed = parseScript(*text, &err);
     if (!parsed) return usageError(o.script + ":" + std::to_string(err.line) + ": " + err.message);
     script = std::move(*parsed);
   }
 
+  if (!o.replay.empty()) return runReplay(o);
   if (o.autoplay > 0) return runAutoplay(o);
   if (o.headless) return runHeadless(o, script);
   return runWindow(o, script);

@@ -19,6 +19,7 @@
 #include "engine/store/settings_store.h"
 #include "engine/physics/rigid_body.h"
 #include "game/run/player_controller.h"
+#include "game/run/progress_bar.h"
 
 namespace sf::cli {
 
@@ -110,6 +111,8 @@ class FlightWatch {
     if (live == pc->firstFlyCam.get()) {
       ++run_.riseFrames;
       if (!r.inside()) ++run_.riseOutOfView;
+      if (r.inFront && r.top < hudShare_) ++run_.riseUnderHud;
+      riseWidths_.push_back(r.inFront ? r.width() : 0.0);
       run_.riseMaxSea = std::max(run_.riseMaxSea, static_cast<double>(belowHorizonShare(view, 0.0f)));
     } else if (live == pc->followCam.get() && !stopped) {
       ++run_.flightFrames;
@@ -120,6 +123,7 @@ class FlightWatch {
   }
 
   void finish() {
+    if (!riseWidths_.empty()) run_.riseMinWidth = *std::min_element(riseWidths_.begin(), riseWidths_.end());
     if (widths_.empty()) return;
     run_.flightMinWidth = *std::min_element(widths_.begin(), widths_.end());
     run_.flightMedianWidth = median(widths_);
@@ -132,13 +136,33 @@ class FlightWatch {
   double hudShare_;
   double lastFast_ = kLaunchDelay, lastForwardFast_ = kLaunchDelay;
   bool sawStartFly_ = false;
-  std::vector<double> widths_;
+  std::vector<double> widths_, riseWidths_;
   GroupBounds pairBounds_;  // the pair's colliders, looked up once
 };
 
 }  // namespace
 
 double AutoplayBot::now() { return session_.engine().time().unscaledTime; }
+
+void AutoplayBot::noteRoadChanges(AutoplayRun& run, double sinceTap) {
+  // Each road change sets the distance bar's level length to where the new
+  // level ends: 3000, 6000, 12000 and 24000 m in turn.
+  static constexpr float kLengths[] = {3000.0f, 6000.0f, 12000.0f, 24000.0f};
+  GameObject* g = session_.engine().scene().find("ProgressBar");
+  auto* bar = g ? g->getComponent<game::ProgressBar>() : nullptr;
+  if (!bar) return;
+  for (std::size_t i = 0; i < run.roadChange.size(); ++i)
+    if (!run.roadChange[i] && bar->currentLevelLength == kLengths[i]) {
+      run.roadChange[i] = true;
+      run.roadChangeAt[i] = sinceTap;
+    }
+}
+
+int AutoplayRun::propsMetTotal() const {
+  int n = 0;
+  for (const auto& kind : propsMet) n += kind.second;
+  return n;
+}
 
 void AutoplayBot::frame() {
   session_.frame();
@@ -171,7 +195,7 @@ void AutoplayBot::click(const std::string& name) {
   e.queueInput([&e, name] {
     GameObject* g = e.scene().find(name);
     Button* b = g ? g->getComponent<Button>() : nullptr;
-    if (b && b->interactable && b->isActiveAndEnabled()) b->click();
+    if (b && b->interactable && b->isActiveAndEnabled()) e.deliverClick(*b);
   });
   frame();
 }
@@ -259,7 +283,6 @@ AutoplayRun AutoplayBot::playRun(int number) {
 
   // The flight: tap now and then (a tap dives whenever the game allows one),
   // until the result panel offers the payout.
-  const Material* firstSky = scene.skybox();
   bool ended = false;
   FlightWatch watch(run, hudShare);
   while (now() - tapTime < capSeconds) {
@@ -267,16 +290,7 @@ AutoplayRun AutoplayBot::playRun(int number) {
       ended = true;
       break;
     }
-    if (const Material* sky = scene.skybox(); sky && sky != firstSky) {
-      if (sky->name == "Sky2" && !run.roadChange2) {
-        run.roadChange2 = true;
-        run.roadChange2At = now() - tapTime;
-      }
-      if (sky->name == "Sky3" && !run.roadChange3) {
-        run.roadChange3 = true;
-        run.roadChange3At = now() - tapTime;
-      }
-    }
+    noteRoadChanges(run, now() - tapTime);
     if (now() - tapTime > 3.0 && random_.nextDouble() < diveRate * session_.frameTime()) tap();
     else frame();
     watch.frame(e, now() - tapTime, session_.frameTime());
@@ -293,7 +307,10 @@ AutoplayRun AutoplayBot::playRun(int number) {
 
   waitFor(0.5);
   if (GameObject* p = scene.findWithTag("Player"))
-    if (auto* pc = p->getComponent<game::PlayerController>()) run.died = pc->isPlayerDead;
+    if (auto* pc = p->getComponent<game::PlayerController>()) {
+      run.died = pc->isPlayerDead;
+      run.propsMet = pc->propsMet();
+    }
   leadingNumber(labelOf(scene, "RecordText"), run.distance);
   double money = 0.0;
   if (leadingNumber(labelOf(scene, "ResultMoneyText"), money)) run.money = static_cast<std::int64_t>(money);
@@ -315,10 +332,11 @@ std::string runTableRow(const AutoplayRun& r) {
   if (!r.ended)
     return fmt::format("{:>4} {:<8} did not end within {:.0f} s of game time (levels {}/{}/{})", r.number,
                        r.grade.empty() ? "-" : r.grade, r.seconds, r.springPen, r.elasticForce, r.standbyReward);
-  std::string road = r.roadChange3 && r.roadChange2 ? "1000+3000"
-                     : r.roadChange3                ? "3000"
-                     : r.roadChange2                ? "1000"
-                                                    : "-";
+  static const char* const kAt[] = {"1000", "3000", "6000", "12000"};
+  std::string road;
+  for (std::size_t i = 0; i < r.roadChange.size(); ++i)
+    if (r.roadChange[i]) road += (road.empty() ? "" : "+") + std::string(kAt[i]);
+  if (road.empty()) road = "-";
   return fmt::format("{:>4} {:<8} {:>10.1f} {:>7} {:>8} {:>6} {:>7} {:>7} {:>8.2f} {:<5} {}", r.number, r.grade,
                      r.distance, r.money, r.total, r.springPen, r.elasticForce, r.standbyReward, r.seconds,
                      r.died ? "prop" : "rest", road);
@@ -330,29 +348,36 @@ std::string runCsvHeader() {
          "stop_seconds,slow_seconds,creep_seconds,slow_flight_seconds,flight_seconds,max_x,"
          "road_change_1000_at,road_change_3000_at,clock_minutes,cycle_seconds,"
          "rise_frames,rise_out_of_view,rise_max_sea,flight_frames,flight_under_hud,flight_out_of_view,"
-         "flight_min_width,flight_median_width";
+         "flight_min_width,flight_median_width,road_change_6000,road_change_12000,road_change_6000_at,"
+         "road_change_12000_at,rise_min_width,rise_under_hud,props_met,prop_kinds,props_by_kind";
 }
 
 std::string runCsvRow(const AutoplayRun& r) {
   // Times of events that did not happen are left empty.
   auto at = [](double s) { return s < 0.0 ? std::string() : fmt::format("{:.2f}", s); };
+  // "ReboundPad:3;StrikeTarget:1": the kinds in the order first met.
+  std::string kinds;
+  for (const auto& [kind, n] : r.propsMet) kinds += fmt::format("{}{}:{}", kinds.empty() ? "" : ";", kind, n);
   return fmt::format(
       "{},{},{:.1f},{},{},{},{},{},{:.2f},{},{},{},{},{},{},"
       "{},{:.2f},{:.2f},{:.2f},{:.2f},{:.1f},{},{},{:.2f},{:.2f},"
-      "{},{},{:.3f},{},{},{},{:.4f},{:.4f}",
+      "{},{},{:.3f},{},{},{},{:.4f},{:.4f},{},{},{},{},{:.4f},{},{},{},{}",
       r.number, r.grade.empty() ? "-" : r.grade, r.distance, r.money, r.total, r.springPen, r.elasticForce,
-      r.standbyReward, r.seconds, r.ended ? 1 : 0, r.roadChange2 ? 1 : 0, r.roadChange3 ? 1 : 0, r.purchases, r.claimed,
+      r.standbyReward, r.seconds, r.ended ? 1 : 0, r.roadChange[0] ? 1 : 0, r.roadChange[1] ? 1 : 0, r.purchases,
+      r.claimed,
       !r.ended ? "none"
       : r.died ? "prop"
                : "rest",
       at(r.stopSeconds), r.slowSeconds, r.creepSeconds, r.slowFlightSeconds, r.flightSeconds, r.maxX,
-      at(r.roadChange2At), at(r.roadChange3At), r.clockMinutes, r.cycleSeconds, r.riseFrames, r.riseOutOfView,
-      r.riseMaxSea, r.flightFrames, r.flightUnderHud, r.flightOutOfView, r.flightMinWidth, r.flightMedianWidth);
+      at(r.roadChangeAt[0]), at(r.roadChangeAt[1]), r.clockMinutes, r.cycleSeconds, r.riseFrames, r.riseOutOfView,
+      r.riseMaxSea, r.flightFrames, r.flightUnderHud, r.flightOutOfView, r.flightMinWidth, r.flightMedianWidth,
+      r.roadChange[2] ? 1 : 0, r.roadChange[3] ? 1 : 0, at(r.roadChangeAt[2]), at(r.roadChangeAt[3]), r.riseMinWidth,
+      r.riseUnderHud, r.propsMetTotal(), r.propsMet.size(), kinds);
 }
 
 std::string runSummary(const std::vector<AutoplayRun>& runs) {
   std::vector<double> secs, dist, money;
-  int failed = 0, road2 = 0, road3 = 0, died = 0, first2 = 0, first3 = 0;
+  int failed = 0, road2 = 0, road3 = 0, road6 = 0, road12 = 0, died = 0, first2 = 0, first3 = 0;
   const AutoplayRun* longest = nullptr;
   for (const AutoplayRun& r : runs) {
     if (!r.ended) {
@@ -362,10 +387,12 @@ std::string runSummary(const std::vector<AutoplayRun>& runs) {
     secs.push_back(r.seconds);
     dist.push_back(r.distance);
     money.push_back(static_cast<double>(r.money));
-    road2 += r.roadChange2 ? 1 : 0;
-    road3 += r.roadChange3 ? 1 : 0;
-    if (r.roadChange2 && !first2) first2 = r.number;
-    if (r.roadChange3 && !first3) first3 = r.number;
+    road2 += r.roadChange[0] ? 1 : 0;
+    road3 += r.roadChange[1] ? 1 : 0;
+    road6 += r.roadChange[2] ? 1 : 0;
+    road12 += r.roadChange[3] ? 1 : 0;
+    if (r.roadChange[0] && !first2) first2 = r.number;
+    if (r.roadChange[1] && !first3) first3 = r.number;
     died += r.died ? 1 : 0;
     if (!longest || r.seconds > longest->seconds) longest = &r;
   }
@@ -382,8 +409,10 @@ std::string runSummary(const std::vector<AutoplayRun>& runs) {
   out += line("distance", dist, " m", 1);
   out += line("money", money, "", 0);
   auto firstText = [](int n) { return n ? fmt::format(" (first in run {})", n) : std::string(); };
-  out += fmt::format("road       {} reached the change at 1000 m{}, {} the change at 3000 m{}\n", road2,
-                     firstText(first2), road3, firstText(first3));
+  out += fmt::format(
+      "road       {} reached the change at 1000 m{}, {} the change at 3000 m{}, {} at 6000 m, {} at "
+      "12000 m\n",
+      road2, firstText(first2), road3, firstText(first3), road6, road12);
   if (longest)
     out += fmt::format("longest    run {}: {:.1f} s, {:.1f} m, {} coins, levels {}/{}/{}\n", longest->number,
                        longest->seconds, longest->distance, longest->money, longest->springPen, longest->elasticForce,
@@ -399,7 +428,7 @@ int runAutoplay(const Options& options) {
   o.log = Options::LogFormat::None;
   std::unique_ptr<Session> session;
   try {
-    session = std::make_unique<Session>(o);
+    session = std::make_unique<Session>(o, SessionKind::Autoplay);
   } catch (const SessionError& err) {
     std::fprintf(stderr, "springfling: %s\n", err.message.c_str());
     return err.exitCode;
@@ -425,7 +454,8 @@ int runAutoplay(const Options& options) {
     if (csv) std::fprintf(csv, "%s\n", runCsvRow(runs.back()).c_str());
   }
   std::printf("\n%s", runSummary(runs).c_str());
-  const int saved = session->quit();
+  int saved = session->quit();
+  if (const int recorded = session->finishRecording(true); saved == 0) saved = recorded;
   // A report that did not reach the disk whole (a full disk) is a failure.
   bool reportWritten = true;
   if (csv) {

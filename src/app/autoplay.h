@@ -3,10 +3,12 @@
 // input a player gives (button clicks by object name, taps on the screen),
 // and reports what each run did.
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/options.h"
@@ -27,10 +29,12 @@ struct AutoplayRun {
   double seconds = 0.0;                                    // game time from the launch tap to the result panel
   bool ended = false;                                      // false: the run did not end within the cap
   bool died = false;                                       // ended on a breakable or soft prop rather than at rest
-  bool roadChange2 = false;                                // the road changed to level 2 (about 1000 m)
-  bool roadChange3 = false;                                // the road changed to level 3 (about 3000 m)
-  int purchases = 0;                                       // upgrades bought before the launch
-  std::int64_t claimed = 0;                                // offline reward claimed before the launch
+  // The four road changes, at about 1000, 3000, 6000 and 12000 m: met, and
+  // the seconds from the tap to the distance bar's new level (-1: not met).
+  std::array<bool, 4> roadChange{};
+  std::array<double, 4> roadChangeAt{-1.0, -1.0, -1.0, -1.0};
+  int purchases = 0;         // upgrades bought before the launch
+  std::int64_t claimed = 0;  // offline reward claimed before the launch
   // How the run moved, from the pair's body, frame by frame.
   double stopSeconds = -1.0;       // from the tap to the stop (rest, or the death); -1: none seen
   double slowSeconds = 0.0;        // from the last moment at 5 m/s or more (speed) to the stop
@@ -38,16 +42,19 @@ struct AutoplayRun {
   double slowFlightSeconds = 0.0;  // seconds of flight (launch to stop) below 5 m/s
   double flightSeconds = 0.0;      // seconds from the launch to the stop
   double maxX = 0.0;               // furthest physical X of the pair's body
-  double roadChange2At = -1.0;     // seconds from the tap to the new sky of each change; -1: not met
-  double roadChange3At = -1.0;
-  double clockMinutes = 0.0;  // game-clock minutes since the batch began, at the reload
-  double cycleSeconds = 0.0;  // game seconds from the upgrade panel to the reload
+  double clockMinutes = 0.0;       // game-clock minutes since the batch began, at the reload
+  double cycleSeconds = 0.0;       // game seconds from the upgrade panel to the reload
   // The pair on screen: shares of the screen, over the frames of each phase.
   int riseFrames = 0, riseOutOfView = 0;                          // launch camera live, pair not wholly on screen
   double riseMaxSea = 0.0;                                        // most of the screen's height below the sea's horizon
   int flightFrames = 0, flightUnderHud = 0, flightOutOfView = 0;  // flight camera live, until the stop
   double flightMinWidth = 0.0;  // least width of the pair's bounds, share of the screen's width
   double flightMedianWidth = 0.0;
+  double riseMinWidth = 0.0;  // least width of the pair during the launch camera's shot
+  int riseUnderHud = 0;       // launch camera frames with the pair under the HUD
+  // Props that acted on the pair, by kind (the prop's object name).
+  std::vector<std::pair<std::string, int>> propsMet;
+  int propsMetTotal() const;
 };
 
 // Plays runs on an open session.
@@ -76,6 +83,8 @@ class AutoplayBot {
  private:
   double now();
   void frame();
+  // Marks the road changes the distance bar shows by now.
+  void noteRoadChanges(AutoplayRun& run, double sinceTap);
   // Runs frames until `done` holds or `seconds` of game time have passed.
   template <class F>
   bool waitUntil(F&& done, double seconds);

@@ -16,9 +16,12 @@
 namespace sf::cli {
 
 std::string defaultDataDir() {
-  if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return std::string(x) + "/springfling";
-  if (const char* h = std::getenv("HOME"); h && *h) return std::string(h) + "/.local/share/springfling";
-  return "springfling-data";
+  // Only an absolute path counts: a relative one would move with the
+  // folder the game is started from (and the XDG rules say to ignore it).
+  auto absolute = [](const char* v) { return v != nullptr && v[0] == '/'; };
+  if (const char* x = std::getenv("XDG_DATA_HOME"); absolute(x)) return std::string(x) + "/springfling";
+  if (const char* h = std::getenv("HOME"); absolute(h)) return std::string(h) + "/.local/share/springfling";
+  return "";
 }
 
 std::string defaultScenePath() { return resourceDir() + "/assets/scenes/main.json"; }
@@ -82,9 +85,14 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
   CLI::Option* glOption =
       cli.add_option("--gl", o.gl, "The window's or --render's OpenGL: gl33 (3.3 core, the default) or gles3 (ES 3.0)")
           ->check(CLI::IsMember({"gl33", "gles3"}));
-  cli.add_option("--data-dir", dataDir, "Folder of the settings store and the files the game writes");
-  cli.add_option("--scene", o.scene, "Scene file to load");
-  cli.add_option("--script", o.script, "Timed input for the headless driver");
+  CLI::Option* dataDirOption =
+      cli.add_option("--data-dir", dataDir, "Folder of the settings store and the files the game writes");
+  CLI::Option* sceneOption = cli.add_option("--scene", o.scene, "Scene file to load");
+  CLI::Option* scriptOption = cli.add_option("--script", o.script, "Timed input for the headless driver");
+  CLI::Option* recordOption =
+      cli.add_option("--record", o.record, "Record the session (window, script or bot) into this file");
+  CLI::Option* replayOption = cli.add_option(
+      "--replay", o.replay, "Play a recording back headless (--render draws it), from an empty data folder");
   cli.add_option("--fps", o.fps, "Frames per second of game time")->check(CLI::Range(1, 1000));
   CLI::Option* secondsOption =
       cli.add_option("--seconds", o.seconds, "Stop after this many seconds of game time (window mode: only when given)")
@@ -104,14 +112,14 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
       ->check(CLI::Range(0, 1000000));
   cli.add_option("--policy", o.policy, "Bot purchases: cheapest, spring, elastic, standby or none")
       ->check(CLI::IsMember({"cheapest", "spring", "elastic", "standby", "none"}));
-  cli.add_option("--report", o.report, "Bot: write the run table as CSV");
+  CLI::Option* reportOption = cli.add_option("--report", o.report, "Bot: write the run table as CSV");
   std::string batchStart;
   cli.add_option("--batch-start", batchStart,
                  "Bot: the moment \"YYYY-MM-DD HH:MM:SS\" from which the report's clock minutes count");
 
   CLI::App* storeCmd = cli.add_subcommand("store", "Read and edit the settings store");
   std::string storeDataDir;
-  storeCmd->add_option("--data-dir", storeDataDir, "Folder of the settings store");
+  CLI::Option* storeDataDirOption = storeCmd->add_option("--data-dir", storeDataDir, "Folder of the settings store");
   storeCmd
       ->add_option("args", line.storeArgs, "list | get KEY | set KEY INTEGER | set-text KEY TEXT | delete KEY | clear")
       ->required();
@@ -132,16 +140,28 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
     line.text = std::string("springfling ") + kVersion + "\n";
     return line;
   }
+  // An empty name would mean the default (the default save, the main scene,
+  // no script) without a word.
+  if ((dataDirOption->count() > 0 && dataDir.empty()) || (storeDataDirOption->count() > 0 && storeDataDir.empty()))
+    return error("--data-dir: expected a folder, not an empty name");
+  for (const CLI::Option* file : {sceneOption, scriptOption, reportOption, recordOption, replayOption})
+    if (file->count() > 0 && file->as<std::string>().empty())
+      return error(file->get_name() + ": expected a file, not an empty name");
+  std::string folder = storeDataDirOption->count() > 0 ? storeDataDir : dataDir;
+  if (folder.empty()) folder = defaultDataDir();
+  if (folder.empty())
+    return error(
+        "no folder to save in: HOME is not set and XDG_DATA_HOME is not an absolute path; give --data-dir DIR");
   if (*storeCmd) {
-    std::string dir = !storeDataDir.empty() ? storeDataDir : (!dataDir.empty() ? dataDir : defaultDataDir());
     line.action = CommandLine::Action::Store;
-    line.storePath = dir + "/" + kSettingsFileName;
+    line.storePath = folder + "/" + kSettingsFileName;
     return line;
   }
 
   o.secondsGiven = secondsOption->count() > 0;
   o.developer = o.developer || developerModeFromEnvironment();
-  o.dataDir = dataDir.empty() ? defaultDataDir() : dataDir;
+  o.dataDir = folder;
+  o.dataDirGiven = dataDirOption->count() > 0;
   if (o.scene.empty()) o.scene = defaultScenePath();
   o.log = log == "jsonl"  ? Options::LogFormat::Jsonl
           : log == "none" ? Options::LogFormat::None
@@ -169,7 +189,13 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
       return error("--screen: expected WxH such as 1080x1920, not \"" + screen + "\"");
     o.screenGiven = true;
   }
-  if (o.render && !o.headless) return error("--render goes with --headless");
+  if (!o.replay.empty()) {
+    if (!o.script.empty()) return error("--replay plays the recording's own input, not a --script");
+    if (o.autoplay > 0) return error("--replay plays the recording's own input, not the --autoplay bot");
+    if (!o.record.empty() && o.record == o.replay) return error("--record and --replay name the same file");
+    o.headless = true;
+  }
+  if (o.render && !o.headless) return error("--render goes with --headless or --replay");
   if (glOption->count() > 0 && o.headless && !o.render) return error("--gl goes with the window or --render");
   if (!o.script.empty() && !o.headless) return error("--script goes with --headless");
   if (o.autoplay > 0 && !o.headless) return error("--autoplay goes with --headless");
@@ -177,6 +203,8 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
     return error("--audio-out goes with a window or a scripted run, not --autoplay");
   if (o.audioStems && (o.audioOut.empty() || !o.headless))
     return error("--audio-stems goes with --headless --audio-out FILE");
+  if (o.autoplay > 0 && scriptOption->count() > 0)
+    return error("--script does not go with --autoplay (the bot gives the input)");
   return line;
 }
 

@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <initializer_list>
+#include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -43,6 +47,15 @@ TEST(CommandLine, BadValuesAreOneLineNamingTheFlagWithExitCodeTwo) {
       {{"--headless", "--screen", "1e3x1e3"}, "--screen"},
       {{"--headless", "--now", "nan"}, "--now"},
       {{"--autoplay", "3"}, "--autoplay"},
+      // An empty name would silently mean the default save, scene or none.
+      {{"--headless", "--data-dir", ""}, "--data-dir: expected a folder"},
+      {{"store", "--data-dir", "", "list"}, "--data-dir: expected a folder"},
+      {{"--data-dir", "", "store", "list"}, "--data-dir: expected a folder"},
+      {{"--headless", "--scene", ""}, "--scene: expected a file"},
+      {{"--headless", "--script", ""}, "--script: expected a file"},
+      {{"--headless", "--autoplay", "1", "--report", ""}, "--report: expected a file"},
+      // The bot gives the input; a script beside it would be ignored.
+      {{"--headless", "--autoplay", "1", "--script", "x.txt"}, "--script does not go with --autoplay"},
   };
   for (const BadFlag& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args));
@@ -71,6 +84,70 @@ TEST(CommandLine, GoodValuesAreTaken) {
   ASSERT_EQ(tool.action, CommandLine::Action::Store);
   EXPECT_EQ(tool.storePath, "/tmp/x/settings.db");
   EXPECT_EQ(tool.storeArgs, (std::vector<std::string>{"set", "TotalMoney", "5"}));
+}
+
+// Sets environment variables for the life of the object (null: unset).
+class Environment {
+ public:
+  Environment(std::initializer_list<std::pair<const char*, const char*>> values) {
+    for (const auto& [name, value] : values) {
+      const char* before = std::getenv(name);
+      saved_.emplace_back(name, before ? std::optional<std::string>(before) : std::nullopt);
+      if (value) ::setenv(name, value, 1);
+      else ::unsetenv(name);
+    }
+  }
+  ~Environment() {
+    for (const auto& [name, value] : saved_) {
+      if (value) ::setenv(name.c_str(), value->c_str(), 1);
+      else ::unsetenv(name.c_str());
+    }
+  }
+  Environment(const Environment&) = delete;
+  Environment& operator=(const Environment&) = delete;
+
+ private:
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+struct DefaultFolder {
+  const char* xdgDataHome;  // null: unset
+  const char* home;
+  const char* folder;  // the data folder; empty: refused
+};
+
+TEST(CommandLine, TheDefaultDataFolderTakesOnlyAbsolutePathsAndIsRefusedWithoutOne) {
+  const DefaultFolder cases[] = {
+      {"/xdg", "/home/p", "/xdg/springfling"},
+      {nullptr, "/home/p", "/home/p/.local/share/springfling"},
+      {"", "/home/p", "/home/p/.local/share/springfling"},
+      // The XDG rules: a relative path is ignored.
+      {"rel/data", "/home/p", "/home/p/.local/share/springfling"},
+      {"rel/data", nullptr, ""},
+      {nullptr, nullptr, ""},
+      {nullptr, "", ""},
+      {nullptr, "relative-home", ""},
+  };
+  for (const DefaultFolder& c : cases) {
+    SCOPED_TRACE(std::string("XDG_DATA_HOME=") + (c.xdgDataHome ? c.xdgDataHome : "(unset)") +
+                 " HOME=" + (c.home ? c.home : "(unset)"));
+    Environment env{{"XDG_DATA_HOME", c.xdgDataHome}, {"HOME", c.home}};
+    EXPECT_EQ(defaultDataDir(), c.folder);
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--headless"}, std::vector<std::string>{"store", "list"}}) {
+      const CommandLine line = parse(args);
+      if (*c.folder != '\0') {
+        EXPECT_NE(line.action, CommandLine::Action::Error) << line.text;
+        EXPECT_THAT(line.options.dataDir + line.storePath, ::testing::StartsWith(c.folder));
+      } else {
+        EXPECT_EQ(line.action, CommandLine::Action::Error);
+        EXPECT_EQ(line.exitCode, 2);
+        EXPECT_THAT(line.text, ::testing::HasSubstr("give --data-dir DIR"));
+      }
+    }
+    // A folder given is taken whatever the environment says.
+    EXPECT_EQ(parse({"--headless", "--data-dir", "saves"}).options.dataDir, "saves");
+  }
 }
 
 struct BadLine {

@@ -1,8 +1,10 @@
 // The shop screen of the shipped scene at window sizes from a small phone to
 // a wide desktop window: every button stands whole on the screen, takes a
-// click at its centre, and overlaps neither another button nor the title.
+// click at its centre, and overlaps neither another button nor the title; the
+// title leaves the giant's face clear and the play button his legs.
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -12,6 +14,7 @@
 
 #include "app/session.h"
 #include "engine/core/ui.h"
+#include "engine/models/model.h"
 #include "engine/frontend/ui_layout.h"
 #include "run_exe.h"
 
@@ -31,6 +34,31 @@ Box screenBox(const sf::frontend::CanvasLayout& c, const sf::frontend::UiNode& n
         sf::Vec2{n.rectMin.x + n.rectSize.x, n.rectMin.y + n.rectSize.y}}) {
     sf::Vec2 u = n.toCanvas.apply(corner);
     const float x = u.x * c.pixelsPerUnit, y = static_cast<float>(screenHeight) - u.y * c.pixelsPerUnit;
+    b = {std::min(b.x0, x), std::min(b.y0, y), std::max(b.x1, x), std::max(b.y1, y)};
+  }
+  return b;
+}
+
+// Where a model part of the world shows on the screen through the main
+// camera: the box round its corners, in pixels from the top-left.
+Box worldBox(const sf::GameObject& part, int w, int h) {
+  const auto* renderer = part.getComponent<sf::MeshRenderer>();
+  const sf::models::ModelMesh* model = renderer ? sf::models::ModelLibrary::shared().find(renderer->mesh) : nullptr;
+  const sf::Camera* camera = sf::Camera::main();
+  if (!model || !camera) return {0, 0, 0, 0};
+  const sf::GameObject& eye = camera->gameObject();
+  const sf::Quat toCamera = eye.rotation().conjugate();
+  const float tanY = std::tan(camera->fieldOfView * sf::kDeg2Rad * 0.5f);
+  const float aspect = static_cast<float>(w) / static_cast<float>(h);
+  Box b{1e9f, 1e9f, -1e9f, -1e9f};
+  for (int corner = 0; corner < 8; ++corner) {
+    const sf::Vec3 local{corner & 1 ? model->boundsMax.x : model->boundsMin.x,
+                         corner & 2 ? model->boundsMax.y : model->boundsMin.y,
+                         corner & 4 ? model->boundsMax.z : model->boundsMin.z};
+    const sf::Vec3 world = part.position() + part.rotation().rotate(local * part.lossyScale());
+    const sf::Vec3 v = toCamera.rotate(world - eye.position());
+    const float x = (1 + v.x / v.z / (tanY * aspect)) * 0.5f * static_cast<float>(w);
+    const float y = (1 - v.y / v.z / tanY) * 0.5f * static_cast<float>(h);
     b = {std::min(b.x0, x), std::min(b.y0, y), std::max(b.x1, x), std::max(b.y1, y)};
   }
   return b;
@@ -60,6 +88,12 @@ TEST(MainSceneLayout, TheShopIsUsableAtEveryWindowSize) {
 
     std::map<std::string, Box> buttons;
     std::vector<Box> titles;
+    const sf::GameObject* head = session.engine().scene().find("Head");
+    const sf::GameObject* legs = session.engine().scene().find("Legs");
+    ASSERT_TRUE(head && legs) << "no giant in the scene";
+    const Box face = worldBox(*head, size.w, size.h), legBox = worldBox(*legs, size.w, size.h);
+    ASSERT_GT(face.y1 - face.y0, size.h * 0.02f) << "the giant's head is not in view";
+    ASSERT_GT(legBox.y1 - legBox.y0, size.h * 0.02f) << "the giant's legs are not in view";
     for (const sf::frontend::CanvasLayout& c : layout.canvases)
       for (const sf::frontend::UiNode& n : c.nodes) {
         if (n.object->name() == "Title") titles.push_back(screenBox(c, n, size.h));
@@ -76,6 +110,8 @@ TEST(MainSceneLayout, TheShopIsUsableAtEveryWindowSize) {
       }
     ASSERT_TRUE(buttons.count("UpgradeCloseButton")) << "no play button on the shop screen";
     ASSERT_EQ(titles.size(), 1u);
+    EXPECT_FALSE(titles[0].overlaps(face)) << "the title covers the giant's face";
+    EXPECT_FALSE(buttons["UpgradeCloseButton"].overlaps(legBox)) << "the play button covers the giant's legs";
     for (const auto& [name, b] : buttons) {
       EXPECT_FALSE(b.overlaps(titles[0])) << name << " overlaps the title";
       for (const auto& [other, c] : buttons)

@@ -74,10 +74,12 @@ class LeakCheckOff {
   bool had_ = false;
 };
 
-inline Result run(const std::string& args) {
+// Runs the program with `args`; `before` goes ahead of the command in the
+// shell line (a limit, a timeout).
+inline Result run(const std::string& args, const std::string& before = "") {
   TempDir scratch;
   std::string errPath = scratch.str() + "/stderr.txt";
-  std::string cmd = kExeCommand + " " + args + " 2>" + errPath;
+  std::string cmd = before + kExeCommand + " " + args + " 2>" + errPath;
   Result r{-1, "", ""};
   FILE* p = ::popen(cmd.c_str(), "r");
   if (!p) return r;

@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <iterator>
+#include <optional>
+#include <string>
 
+#include "engine/base/input_file.h"
 #include "engine/base/log.h"
 
 namespace sf {
@@ -26,13 +27,10 @@ bool readAndDecode(const SoundClipRegistry::Entry& e, PcmClip& out, std::string*
   if (e.make) {
     bytes = e.make();
   } else {
-    const std::string path = contentPath(e.file);
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-      if (error) *error = "cannot read " + path;
-      return false;
-    }
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    // Read like every file the game is given: a regular file under the cap.
+    std::optional<std::string> file = readInputFile(contentPath(e.file), error);
+    if (!file) return false;
+    bytes.assign(file->begin(), file->end());
   }
   std::string why;
   if (!decodeWav(bytes, out, &why)) {

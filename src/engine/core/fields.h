@@ -13,12 +13,17 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/block_pool.h"
 #include "engine/base/math.h"
 #include "engine/core/object.h"
 
 namespace sf {
 
 class GameObject;
+
+// A list reference field's ids: it comes and goes with its component, so its
+// room comes from the pools (a clone's copy of the list takes no heap).
+using IdList = std::vector<ObjectId, PoolAllocator<ObjectId>>;
 
 // Picks the object a reference field points at from a scene object: the
 // object itself for Ref<GameObject>, else its first component of the type.
@@ -34,7 +39,7 @@ struct RefField {
 };
 
 struct RefListField {
-  std::vector<ObjectId>* ids;
+  IdList* ids;
   RefPicker pick;
   RefAccepts accepts;
   const char* typeName;
@@ -77,10 +82,10 @@ class RefList {
   }
   void push_back(T* p) { ids_.push_back(p ? static_cast<Object*>(p)->objectId() : ObjectId{}); }
   void clear() { ids_.clear(); }
-  std::vector<ObjectId>& rawIds() { return ids_; }
+  IdList& rawIds() { return ids_; }
 
  private:
-  std::vector<ObjectId> ids_;
+  IdList ids_;
 };
 
 namespace detail {

@@ -1,13 +1,12 @@
 #include "engine/core/scene.h"
 
 #include <algorithm>
-#include <fstream>
 #include <map>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/base/assert.h"
+#include "engine/base/input_file.h"
 #include "engine/base/log.h"
 #include "engine/core/scene_loader.h"
 #include "engine/core/scheduler.h"
@@ -182,15 +181,16 @@ Component& GameObject::addComponentPtr(std::unique_ptr<Component> c) {
 
 void GameObject::collectInChildren(const std::function<bool(Component*)>& fn, bool includeInactive) const {
   if (!includeInactive && !activeInHierarchy()) return;
-  std::vector<const GameObject*> stack{this};
-  while (!stack.empty()) {
-    const GameObject* g = stack.back();
-    stack.pop_back();
-    if (!includeInactive && !g->activeSelf_) continue;
-    for (auto& c : g->components_)
-      if (!fn(c.get())) return;
-    for (auto it = g->children_.rbegin(); it != g->children_.rend(); ++it) stack.push_back(*it);
-  }
+  walkComponents(fn, includeInactive);
+}
+
+bool GameObject::walkComponents(const std::function<bool(Component*)>& fn, bool includeInactive) const {
+  if (!includeInactive && !activeSelf_) return true;
+  for (auto& c : components_)
+    if (!fn(c.get())) return false;
+  for (const GameObject* child : children_)
+    if (!child->walkComponents(fn, includeInactive)) return false;
+  return true;
 }
 
 // ----------------------------------------------------------------- Component
@@ -624,12 +624,11 @@ void Scene::dropPrototype() {
 }
 
 void Scene::loadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw SceneError(path + ": cannot open the scene file");
-  std::stringstream ss;
-  ss << in.rdbuf();
+  std::string why;
+  std::optional<std::string> text = readInputFile(path, &why);
+  if (!text) throw SceneError("scene file " + why);
   sourcePath_ = path;
-  loadText(ss.str(), path);
+  loadText(*text, path);
 }
 
 void Scene::loadText(const std::string& text, const std::string& origin) {
@@ -664,6 +663,27 @@ std::vector<GameObject*> Scene::roots() const {
   for (auto& o : objects_)
     if (!o->parent_ && !o->template_ && !o->dead_ && !o->persistent_) out.push_back(o.get());
   return out;
+}
+
+std::ptrdiff_t Scene::rootIndex(const GameObject& root) const {
+  std::ptrdiff_t n = 0;
+  for (int pass = 0; pass < 2; ++pass)
+    for (const auto& o : objects_) {
+      if (o->parent_ || o->template_ || o->dead_ || o->persistent_ != (pass == 0)) continue;
+      if (o.get() == &root) return n;
+      ++n;
+    }
+  return -1;
+}
+
+GameObject* Scene::rootAt(std::size_t index) const {
+  std::size_t n = 0;
+  for (int pass = 0; pass < 2; ++pass)
+    for (const auto& o : objects_) {
+      if (o->parent_ || o->template_ || o->dead_ || o->persistent_ != (pass == 0)) continue;
+      if (n++ == index) return o.get();
+    }
+  return nullptr;
 }
 
 std::vector<GameObject*> Scene::allObjects(bool includeInactive) const {

@@ -129,6 +129,9 @@ class GameObject final : public Object {
   T* getComponentInChildren(bool includeInactive = false) const;
   template <class T>
   std::vector<T*> getComponentsInChildren(bool includeInactive = false) const;
+  // Calls fn(T*) for each of them in the same order, taking no memory.
+  template <class T, class F>
+  void forEachComponentInChildren(F&& fn, bool includeInactive = false) const;
   template <class T>
   T* getComponentInParent() const;
   using ComponentList = std::vector<std::unique_ptr<Component>, PoolAllocator<std::unique_ptr<Component>>>;
@@ -151,6 +154,8 @@ class GameObject final : public Object {
   void tellWatchers(bool makeUp) const;
   void computeWorld() const;
   void collectInChildren(const std::function<bool(Component*)>& fn, bool includeInactive) const;
+  // Depth first from this object; false once fn asked to stop.
+  bool walkComponents(const std::function<bool(Component*)>& fn, bool includeInactive) const;
 
   Scene* scene_;
   std::string name_;
@@ -305,6 +310,16 @@ std::vector<T*> GameObject::getComponentsInChildren(bool includeInactive) const 
   return out;
 }
 
+template <class T, class F>
+void GameObject::forEachComponentInChildren(F&& fn, bool includeInactive) const {
+  collectInChildren(
+      [&fn](Component* c) {
+        if (auto* t = dynamic_cast<T*>(c)) fn(t);
+        return true;
+      },
+      includeInactive);
+}
+
 template <class T>
 T* GameObject::getComponentInParent() const {
   for (const GameObject* g = this; g; g = g->parent_)
@@ -437,6 +452,11 @@ class Scene {
 
   // Roots in order (persistent ones first, then the scene's).
   std::vector<GameObject*> roots() const;
+  // The same one at a time, allocating nothing: the place of `root` among
+  // roots() (-1 when it is none of them), and the root at a place (nullptr
+  // past the last).
+  std::ptrdiff_t rootIndex(const GameObject& root) const;
+  GameObject* rootAt(std::size_t index) const;
   // Every non-template object, depth first in root order.
   std::vector<GameObject*> allObjects(bool includeInactive = true) const;
   // First active object with that name. Searches by name and by tag are
@@ -505,6 +525,19 @@ class Scene {
   // Makes the live scene from the prototype: materials, settings, objects
   // with their fields, ids, then the creation hooks (scene_loader.cpp).
   void buildFromPrototype();
+  // Mirrors src's subtree for instantiate(), depth first, not yet live; notes
+  // each pair in clone_.objects.
+  GameObject& cloneSubtree(const GameObject& src, GameObject* dstParent);
+  // The bookkeeping of a build or a clone, kept with its room between them:
+  // the first build reserves for the whole prototype, so that a reload or a
+  // clone (a subtree of it) takes no memory for it.
+  struct CloneScratch {
+    std::vector<std::pair<std::uint64_t, ObjectId>> ids;  // original's id key -> copy's id
+    std::vector<std::pair<const GameObject*, GameObject*>> objects, stack;
+    std::vector<std::pair<Component*, Component*>> components;
+    std::vector<GameObject*> roots;
+  };
+  CloneScratch clone_;
   void dropPrototype();
   void createHooksFor(GameObject& object);
   // Deletes the objects destroyNow finished with, in one pass.

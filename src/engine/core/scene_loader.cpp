@@ -376,9 +376,8 @@ class JsonFieldWriter final : public FieldVisitor {
 
 // Collects pointers to a component's fields in order, so that a second
 // component of the same type can copy them one by one.
-using FieldPtr =
-    std::variant<bool*, std::int32_t*, std::int64_t*, float*, std::string*, Vec2*, Vec3*, Color*, Curve*,
-                 std::vector<float>*, std::vector<std::string>*, std::vector<Vec3>*, ObjectId*, std::vector<ObjectId>*>;
+using FieldPtr = std::variant<bool*, std::int32_t*, std::int64_t*, float*, std::string*, Vec2*, Vec3*, Color*, Curve*,
+                              std::vector<float>*, std::vector<std::string>*, std::vector<Vec3>*, ObjectId*, IdList*>;
 
 class FieldCollector final : public FieldVisitor {
  public:
@@ -402,7 +401,9 @@ class FieldCollector final : public FieldVisitor {
 // From an original's id to its copy's: filled while copying, sorted once
 // when first read (one flat list instead of a node per entry).
 struct IdMap {
-  mutable std::vector<std::pair<std::uint64_t, ObjectId>> pairs;
+  // Emptied here; its room is the caller's.
+  explicit IdMap(std::vector<std::pair<std::uint64_t, ObjectId>>& list) : pairs(list) { pairs.clear(); }
+  std::vector<std::pair<std::uint64_t, ObjectId>>& pairs;
   mutable bool sorted = true;
   void reserve(std::size_t n) { pairs.reserve(n); }
   void add(std::uint64_t key, ObjectId id) {
@@ -437,8 +438,9 @@ void copyFields(Component& from, Component& to, const IdMap& map) {
           if (!d) return;
           if constexpr (std::is_same_v<P, ObjectId*>) {
             **d = remap(map, *s);
-          } else if constexpr (std::is_same_v<P, std::vector<ObjectId>*>) {
+          } else if constexpr (std::is_same_v<P, IdList*>) {
             (*d)->clear();
+            (*d)->reserve(s->size());
             for (ObjectId id : *s) (*d)->push_back(remap(map, id));
           } else {
             **d = *s;
@@ -469,32 +471,16 @@ GameObject& Scene::instantiate(const GameObject& original, GameObject* parent, V
   ++instantiateCount_;
   noteStructureChange();
   // 1. Mirror the subtree's objects, not yet live.
-  IdMap map;
-  std::vector<std::pair<const GameObject*, GameObject*>> pairs;
-  std::function<GameObject&(const GameObject&, GameObject*)> copy = [&](const GameObject& src,
-                                                                        GameObject* dstParent) -> GameObject& {
-    objects_.push_back(std::make_unique<GameObject>(*this, src.name_));
-    GameObject& g = *objects_.back();
-    g.tag_ = src.tag_;
-    g.activeSelf_ = src.activeSelf_;
-    g.localPosition_ = src.localPosition_;
-    g.localRotation_ = src.localRotation_;
-    g.localScale_ = src.localScale_;
-    g.template_ = true;  // keeps hooks off until the copy is complete
-    if (dstParent) {
-      g.parent_ = dstParent;
-      dstParent->children_.push_back(&g);
-    }
-    map.add(src.objectId().key(), g.objectId());
-    pairs.push_back({&src, &g});
-    for (GameObject* c : src.children_) copy(*c, &g);
-    return g;
-  };
-  GameObject& root = copy(original, nullptr);
+  CloneScratch& work = clone_;
+  IdMap map(work.ids);
+  work.objects.clear();
+  work.components.clear();
+  GameObject& root = cloneSubtree(original, nullptr);
+  for (auto& [src, dst] : work.objects) map.add(src->objectId().key(), dst->objectId());
   // 2. Components, created by type, then their fields copied with the
   // references into the subtree remapped.
-  std::vector<std::pair<Component*, Component*>> comps;
-  for (auto& [src, dst] : pairs)
+  auto& comps = work.components;
+  for (auto& [src, dst] : work.objects)
     for (auto& c : src->components_) {
       std::unique_ptr<Component> n = ComponentTypes::create(c->typeName());
       if (!n) continue;  // unregistered types are not cloned
@@ -506,7 +492,7 @@ GameObject& Scene::instantiate(const GameObject& original, GameObject* parent, V
     }
   for (auto& [s, d] : comps) copyFields(*s, *d, map);
   // 3. Place it, make it live, run creation hooks.
-  for (auto& [src, dst] : pairs) dst->template_ = false;
+  for (auto& [src, dst] : work.objects) dst->template_ = false;
   if (parent) {
     root.parent_ = parent;
     if (root.worldValid_) root.forgetWorld();
@@ -516,8 +502,27 @@ GameObject& Scene::instantiate(const GameObject& original, GameObject* parent, V
   root.setRotation(rotation);
   for (auto& [s, d] : comps) addLive(*d);
   noteStructureChange();
+  // The creation hooks may clone in turn: the scratch lists are done with.
   createHooksFor(root);
   return root;
+}
+
+GameObject& Scene::cloneSubtree(const GameObject& src, GameObject* dstParent) {
+  objects_.push_back(std::make_unique<GameObject>(*this, src.name_));
+  GameObject& g = *objects_.back();
+  g.tag_ = src.tag_;
+  g.activeSelf_ = src.activeSelf_;
+  g.localPosition_ = src.localPosition_;
+  g.localRotation_ = src.localRotation_;
+  g.localScale_ = src.localScale_;
+  g.template_ = true;  // keeps hooks off until the copy is complete
+  if (dstParent) {
+    g.parent_ = dstParent;
+    dstParent->children_.push_back(&g);
+  }
+  clone_.objects.push_back({&src, &g});
+  for (GameObject* c : src.children_) cloneSubtree(*c, &g);
+  return g;
 }
 
 // ------------------------------------------------------------------ loading
@@ -815,7 +820,7 @@ void Scene::adoptPrototype(std::vector<GameObject*> roots) {
       for (FieldPtr& f : refs.ptrs) {
         if (auto** id = std::get_if<ObjectId*>(&f)) {
           if (mine.count((*id)->key())) p.templateRefs.push_back({*id, **id});
-        } else if (auto** list = std::get_if<std::vector<ObjectId>*>(&f)) {
+        } else if (auto** list = std::get_if<IdList*>(&f)) {
           for (ObjectId& x : **list)
             if (mine.count(x.key())) p.templateRefs.push_back({&x, x});
         }
@@ -827,7 +832,8 @@ void Scene::adoptPrototype(std::vector<GameObject*> roots) {
 
 void Scene::buildFromPrototype() {
   const Prototype& p = prototype_;
-  IdMap map;
+  CloneScratch& work = clone_;
+  IdMap map(work.ids);
   map.reserve(p.materials.size() + p.objects + p.components);
   // 1. Materials and settings, fresh from the file's values.
   for (const auto& m : p.materials) {
@@ -842,11 +848,15 @@ void Scene::buildFromPrototype() {
   settings_ = p.settings;
   skybox_ = static_cast<Material*>(resolveObject(remap(map, p.skybox)));
   // 2. The objects, roots in file order, each subtree depth first.
-  std::vector<std::pair<const GameObject*, GameObject*>> pairs;
+  auto& pairs = work.objects;
+  pairs.clear();
   pairs.reserve(p.objects);
-  std::vector<GameObject*> liveRoots;
+  auto& liveRoots = work.roots;
+  liveRoots.clear();
   liveRoots.reserve(p.roots.size());
-  std::vector<std::pair<const GameObject*, GameObject*>> stack;
+  auto& stack = work.stack;
+  stack.clear();
+  stack.reserve(p.objects);
   for (const GameObject* protoRoot : p.roots) {
     stack.push_back({protoRoot, nullptr});
     while (!stack.empty()) {
@@ -874,7 +884,8 @@ void Scene::buildFromPrototype() {
     }
   }
   // 3. Components by type, then their fields with references remapped.
-  std::vector<std::pair<Component*, Component*>> comps;
+  auto& comps = work.components;
+  comps.clear();
   comps.reserve(p.components);
   for (auto& [src, dst] : pairs) {
     dst->components_.reserve(src->components_.size());

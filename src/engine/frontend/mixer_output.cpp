@@ -2,9 +2,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
+#include <string>
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_mixer.h>
+
+#include "engine/base/input_file.h"
 
 namespace sf::frontend {
 
@@ -14,14 +18,16 @@ namespace {
 // 16-bit stereo at the mix's rate; the mixer keeps it as mono floats.
 bool loadWithMixer(const SoundClipRegistry::Entry& e, PcmClip& out, std::string* error) {
   SoundBytes bytes;
-  SDL_RWops* rw = nullptr;
   const std::string what = e.make ? e.name : contentPath(e.file);
   if (e.make) {
     bytes = e.make();
-    rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
   } else {
-    rw = SDL_RWFromFile(what.c_str(), "rb");
+    // Read like every file the game is given: a regular file under the cap.
+    std::optional<std::string> file = readInputFile(what, error);
+    if (!file) return false;
+    bytes.assign(file->begin(), file->end());
   }
+  SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
   // The stream is closed here: the mixer does not close it on every failure.
   Mix_Chunk* c = rw ? Mix_LoadWAV_RW(rw, 0) : nullptr;
   if (rw) SDL_RWclose(rw);

@@ -1,5 +1,10 @@
 #include "engine/frontend/png.h"
 
+#include <limits>
+#include <optional>
+
+#include "engine/base/input_file.h"
+
 #if defined(__GNUC__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -12,6 +17,9 @@
 #include <stb_image_write.h>
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_PNG
+// Pictures are icons and panels: none is wider or taller than this, and a
+// header that says more is refused before anything is made for it.
+#define STBI_MAX_DIMENSIONS 8192
 #include <stb_image.h>
 #if defined(__GNUC__)
 #pragma GCC diagnostic pop
@@ -34,8 +42,23 @@ bool writePng(const std::string& path, int width, int height, const std::vector<
 }
 
 bool readPng(const std::string& path, Picture& out, std::string* error) {
+  std::string why;
+  const std::optional<std::string> bytes = readInputFile(path, &why);
+  if (!bytes) {
+    if (error) *error = "picture " + why;
+    return false;
+  }
+  return decodePng(*bytes, path, out, error);
+}
+
+bool decodePng(std::string_view bytes, const std::string& path, Picture& out, std::string* error) {
   int w = 0, h = 0, channels = 0;
-  stbi_uc* data = stbi_load(path.c_str(), &w, &h, &channels, 4);
+  if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
+    if (error) *error = "picture " + path + ": too large";
+    return false;
+  }
+  stbi_uc* data = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()), static_cast<int>(bytes.size()),
+                                        &w, &h, &channels, 4);
   if (!data) {
     if (error) *error = "picture " + path + ": " + (stbi_failure_reason() ? stbi_failure_reason() : "cannot read");
     return false;

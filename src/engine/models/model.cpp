@@ -6,8 +6,11 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <optional>
 
 #include <tiny_gltf.h>
+
+#include "engine/base/input_file.h"
 
 namespace sf::models {
 
@@ -264,24 +267,75 @@ bool isModelName(std::string_view meshName) {
   return ends(".glb") || ends(".gltf");
 }
 
-bool loadModel(const std::string& path, const std::string& nodeName, ModelMesh& out, std::string* error) {
-  out = {};
-  const std::string where = nodeName.empty() ? path : path + "#" + nodeName;
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) {
-    if (error) *error = where + ": no such model file";
+namespace {
+
+// External buffers of a .gltf file ("uri": "man.bin") are read like the model
+// file itself: regular files under the size cap, found beside it. Without a
+// folder (a model from bytes alone) they are refused.
+bool readBuffer(std::vector<unsigned char>* out, std::string* err, const std::string& path, void* folder) {
+  if (folder == nullptr) {
+    if (err) *err = "no file may be read for " + path;
     return false;
   }
+  std::string why;
+  std::optional<std::string> bytes = readInputFile(path, &why);
+  if (!bytes) {
+    if (err) *err = why;
+    return false;
+  }
+  out->assign(bytes->begin(), bytes->end());
+  return true;
+}
+
+// Anything by that name counts, so that the read says what is wrong with it.
+bool bufferExists(const std::string& path, void* folder) {
+  std::error_code ec;
+  return folder != nullptr && std::filesystem::exists(path, ec);
+}
+
+std::string samePath(const std::string& path, void*) { return path; }
+
+bool writeNothing(std::string* err, const std::string&, const std::vector<unsigned char>&, void*) {
+  if (err) *err = "models are not written";
+  return false;
+}
+
+}  // namespace
+
+bool loadModel(const std::string& path, const std::string& nodeName, ModelMesh& out, std::string* error) {
+  out = {};
+  std::string why;
+  const std::optional<std::string> bytes = readInputFile(path, &why);
+  if (!bytes) {
+    if (error) *error = (nodeName.empty() ? why : why + " (model node \"" + nodeName + "\")");
+    return false;
+  }
+  const bool binary = path.size() > 4 && path.substr(path.size() - 4) == ".glb";
+  std::string folder = std::filesystem::path(path).parent_path().string();
+  if (folder.empty()) folder = ".";
+  return loadModelFromBytes(*bytes, binary, path, folder, nodeName, out, error);
+}
+
+bool loadModelFromBytes(std::string_view bytes, bool binary, const std::string& path, const std::string& folder,
+                        const std::string& nodeName, ModelMesh& out, std::string* error) {
+  out = {};
+  const std::string where = nodeName.empty() ? path : path + "#" + nodeName;
   tinygltf::Model model;
   tinygltf::TinyGLTF gltf;
   // Images are not used (colours come with the vertices): accept them unread.
   gltf.SetImageLoader([](tinygltf::Image*, const int, std::string*, std::string*, int, int, const unsigned char*, int,
                          void*) { return true; },
                       nullptr);
+  // The folder string lives until the load returns; a null one refuses files.
+  std::string folderText = folder;
+  gltf.SetFsCallbacks({&bufferExists, &samePath, &readBuffer, &writeNothing,
+                       folder.empty() ? nullptr : static_cast<void*>(&folderText)});
   std::string err, warn;
-  const bool binary = path.size() > 4 && path.substr(path.size() - 4) == ".glb";
+  const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
   const bool ok =
-      binary ? gltf.LoadBinaryFromFile(&model, &err, &warn, path) : gltf.LoadASCIIFromFile(&model, &err, &warn, path);
+      binary ? gltf.LoadBinaryFromMemory(&model, &err, &warn, data, static_cast<unsigned int>(bytes.size()), folder)
+             : gltf.LoadASCIIFromString(&model, &err, &warn, bytes.data(), static_cast<unsigned int>(bytes.size()),
+                                        folder);
   if (!ok) {
     std::string why = err.empty() ? warn : err;
     std::replace(why.begin(), why.end(), '\n', ' ');

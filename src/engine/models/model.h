@@ -37,7 +37,14 @@ bool isModelName(std::string_view meshName);
 
 // Reads the model file at `path`; `node` empty for the whole file. False
 // with a one-line reason naming the file (and the node) in `error`.
+// The file must be a regular file of at most kMaxInputFileBytes
+// (engine/base/input_file.h), and so must any buffer file it names.
 bool loadModel(const std::string& path, const std::string& node, ModelMesh& out, std::string* error);
+// The same from the file's bytes: `binary` for a .glb, `path` names the model
+// in errors, buffer files a .gltf names are read from `folder` (none when
+// `folder` is empty: such a model is refused).
+bool loadModelFromBytes(std::string_view bytes, bool binary, const std::string& path, const std::string& folder,
+                        const std::string& node, ModelMesh& out, std::string* error);
 
 // The models loaded so far, by mesh name. Scenes load theirs when they are
 // read (a model that does not load refuses the scene); the renderer draws

@@ -79,6 +79,7 @@ void ParticleSystem::emit(int count) {
   const float life = std::max(1e-3f, finiteOr(startLifetime, 1.0f));
   const float speed = finiteOr(startSpeed, 0.0f);
   const float radius = std::max(0.0f, finiteOr(shapeRadius, 0.0f));
+  if (particles_.capacity() < static_cast<std::size_t>(cap)) particles_.reserve(static_cast<std::size_t>(cap));
   for (int i = 0; i < count && static_cast<int>(particles_.size()) < cap; ++i) {
     // A direction in the cone about +Y, uniform over the cap of the sphere.
     float cosA = 1.0f - random01() * (1.0f - stable::cos(spread));

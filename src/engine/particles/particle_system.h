@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "engine/core/engine.h"
+#include "engine/base/block_pool.h"
 #include "engine/core/scene.h"
 
 namespace sf {
@@ -32,6 +33,9 @@ struct Particle {
   float age = 0.0f;
   float lifetime = 1.0f;
 };
+// A system's particles: room for its maximum is taken from the pools at the
+// first emission, so that a burst (and a clone's first one) takes no heap.
+using ParticleList = std::vector<Particle, PoolAllocator<Particle>>;
 
 class ParticleSystem final : public Component {
  public:
@@ -62,7 +66,7 @@ class ParticleSystem final : public Component {
   // No emission to come and no particle left.
   bool isStopped() const { return !playing_ && particles_.empty(); }
   int particleCount() const { return static_cast<int>(particles_.size()); }
-  const std::vector<Particle>& particles() const { return particles_; }
+  const ParticleList& particles() const { return particles_; }
 
   // Advances by `dt` seconds (the particle system does this every frame).
   void simulate(float dt);
@@ -75,7 +79,7 @@ class ParticleSystem final : public Component {
   void emit(int count);
   float random01();
 
-  std::vector<Particle> particles_;
+  ParticleList particles_;
   bool playing_ = false;
   bool burstDone_ = false;
   double time_ = 0.0;  // into the start delay, then into the emission cycle

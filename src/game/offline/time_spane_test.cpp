@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/base/log.h"
+#include "engine/core/engine.h"
 #include "engine/store/settings_store.h"
 #include "game/common/money.h"
 #include "game/common/settings_keys.h"
@@ -16,6 +17,11 @@ void TimeSpaneTest::fields(FieldVisitor& v) {
   field(v, "standbyRewardRatio", standbyRewardRatio);
   field(v, "timeText", timeText);
   field(v, "paused", paused);
+}
+
+void TimeSpaneTest::onCreate() {
+  if (app().developerMode) return;
+  if (Text* label = timeText.get()) label->setEnabled(false);
 }
 
 void TimeSpaneTest::onFirstFrame() { player = gameObject().scene().findWithTag("Player"); }

@@ -1,7 +1,9 @@
 #pragma once
 // Measures how long the app stayed in the background: stores the time it left
 // in "EndTime" (and saves the settings store), and on return shows the minutes
-// away (at most 240) times a rate on its label. The amount is shown only.
+// away (at most 240) times a rate on its label. The amount is shown only, and
+// only in developer mode (AppInfo::developerMode): in a player's game the
+// label stays hidden, since the offline reward paid is the standby panel's.
 
 #include <cstdint>
 
@@ -34,6 +36,7 @@ class TimeSpaneTest final : public Component {
 
  public:
   void fields(FieldVisitor& v) override;
+  void onCreate() override;
   void onFirstFrame() override;
   void onAppPause(bool pause) override;
   void onAppFocus(bool focus) override;

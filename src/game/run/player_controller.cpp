@@ -400,13 +400,38 @@ void PlayerController::FlyRoatate() {
 void PlayerController::onTrigger(Component& otherCollider) {
   GameObject& trigger = otherCollider.gameObject();
   GameObject* prop = trigger.parent();
-  if (trigger.compareTag("Rebound") && !isPlayerDead && canRebound) OnRebound(trigger, prop);
-  if (trigger.compareTag("Strike") && canStrike) OnStrike(trigger, prop);
-  if (trigger.compareTag("Break") && !isPlayerDead) OnBreak(trigger, prop);
+  if (trigger.compareTag("Rebound") && !isPlayerDead && canRebound) {
+    CountProp(prop);
+    OnRebound(trigger, prop);
+  }
+  if (trigger.compareTag("Strike") && canStrike) {
+    CountProp(prop);
+    OnStrike(trigger, prop);
+  }
+  if (trigger.compareTag("Break") && !isPlayerDead) {
+    CountProp(prop);
+    OnBreak(trigger, prop);
+  }
   if (trigger.compareTag("RoadTrigger")) OnRoadTrigger(prop);
   if (trigger.compareTag("RoadEnd") && !isPlayerDead) OnRoadEnd();
   if (trigger.compareTag("Sea")) OnSea();
-  if (trigger.compareTag("Soft") && !isPlayerDead) OnSoft(prop);
+  if (trigger.compareTag("Soft") && !isPlayerDead) {
+    CountProp(prop);
+    OnSoft(prop);
+  }
+}
+
+void PlayerController::CountProp(const GameObject* prop) {
+  static const std::string kUnnamed = "?";
+  const std::string& kind = prop ? prop->name() : kUnnamed;
+  for (auto& [name, n] : propsMet_)
+    if (name == kind) {
+      ++n;
+      return;
+    }
+  // Room for every kind is kept from the first frame, and the kinds' names
+  // are short: counting allocates nothing in flight.
+  if (propsMet_.size() < propsMet_.capacity()) propsMet_.emplace_back(kind, 1);
 }
 
 void PlayerController::ScalePunch(GameObject* prop, Vec3 f) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/camera/virtual_camera.h"
@@ -96,6 +97,8 @@ class PlayerController final : public Component {
   bool canRebound = true;           // pads take effect; off for 0.5 s after one
   bool canStrike = true;            // strike props take effect; off for 0.5 s after one
 
+  PlayerController() { propsMet_.reserve(kPropKinds); }
+
   // --- Engine hooks ---
   void fields(FieldVisitor& v) override;
   void methods(MethodVisitor& m) override;
@@ -131,6 +134,9 @@ class PlayerController final : public Component {
   static std::int32_t MoneyForLength(float length);
   // The road-end window that holds the distance `d`: 0..3, or -1 for none.
   static int RoadEndWindow(float d);
+  // The props that acted on the character in this run, by kind (the prop
+  // object's name), in the order first met.
+  const std::vector<std::pair<std::string, int>>& propsMet() const { return propsMet_; }
 
  private:
   // Starts WaitForSeconds on this component.
@@ -155,6 +161,7 @@ class PlayerController final : public Component {
   GameObject* CharacterParent() const;
   GameObject* Clone(const Ref<GameObject>& original, Vec3 position, Quat rotation);
   void MissingReference(const char* what);
+  void CountProp(const GameObject* prop);
 
   TweenId fieldOfViewTween_ = TweenId::None;
   float skyExposure_ = 1.6f;  // the sky's exposure while the launch tweens it
@@ -163,6 +170,8 @@ class PlayerController final : public Component {
   // window of the last change (-1: none yet).
   std::array<bool, 4> roadWindowChanged_{};
   int lastRoadWindow_ = -1;
+  static constexpr std::size_t kPropKinds = 16;  // kinds counted at most
+  std::vector<std::pair<std::string, int>> propsMet_;
   // Missing references already reported once.
   std::vector<std::string> reportedMissing_;
 };

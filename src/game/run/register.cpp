@@ -5,6 +5,7 @@
 #include "game/run/progress_bar.h"
 #include "game/run/rebound.h"
 #include "game/run/runway.h"
+#include "game/run/speed_lines.h"
 
 namespace sf::game {
 
@@ -14,6 +15,7 @@ void registerRunComponents() {
   ComponentTypes::add<Rebound>("Rebound");
   ComponentTypes::add<Runway>("Runway");
   ComponentTypes::add<ProgressBar>("ProgressBar");
+  ComponentTypes::add<SpeedLines>("SpeedLines");
 }
 
 }  // namespace sf::game

@@ -4,7 +4,8 @@ namespace sf::game {
 
 void ParticleAutoDestruction::onFirstFrame() {
   particleSystems.clear();
-  for (ParticleSystem* ps : gameObject().getComponentsInChildren<ParticleSystem>(false)) particleSystems.push_back(ps);
+  gameObject().forEachComponentInChildren<ParticleSystem>(
+      [this](ParticleSystem* ps) { particleSystems.push_back(ps); });
 }
 
 void ParticleAutoDestruction::onFrame() {

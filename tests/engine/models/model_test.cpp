@@ -168,7 +168,7 @@ TEST_F(GltfFiles, ABrokenFileFailsWithOneLineNamingTheFile) {
   ModelMesh m;
   std::string error;
   EXPECT_FALSE(loadModel((dir_ / "absent.glb").string(), "", m, &error));
-  EXPECT_NE(error.find("absent.glb: no such model file"), std::string::npos) << error;
+  EXPECT_NE(error.find("absent.glb: no such file"), std::string::npos) << error;
 }
 
 TEST(ModelNames, OnlyGltfFilesAreModels) {

@@ -150,5 +150,25 @@ TEST_F(TimeSpaneTestTest, WithoutALabelOnlyTheLabelIsSkipped) {
   EXPECT_EQ(component<TimeSpaneTest>("Bare").StandbyReward(), 6);
 }
 
+// The summary names an amount that is never paid (the standby panel pays the
+// offline reward), so a player's game keeps the label hidden; developer mode
+// shows it, like the on-screen log. The count and its log lines are the same.
+TEST_F(TimeSpaneTestTest, TheSummaryIsShownInDeveloperModeOnly) {
+  for (bool developer : {false, true}) {
+    SCOPED_TRACE(developer);
+    startEngine();
+    engine_->app().developerMode = developer;
+    load(kScene);
+    frames(1);
+    pause(true);
+    clock_->advanceMinutes(5);
+    logLines.clear();
+    focus(true);
+    EXPECT_EQ(logLines.back(), "待机总时间差(分钟)：5（0小时5分钟），待机奖励：50");
+    EXPECT_EQ(component<Text>("Away").enabled(), developer);
+    clock_->set(DateTime::fromFields(2024, 3, 3, 14, 5, 9));
+  }
+}
+
 }  // namespace
 }  // namespace sf::game::test

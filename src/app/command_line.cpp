@@ -70,7 +70,8 @@ CommandLine error(const std::string& message) {
 }  // namespace
 
 CommandLine parseCommandLine(int argc, const char* const* argv) {
-  CLI::App cli{"springfling: fling the pair as far as you can"};
+  // Named here, so that the usage line says "springfling" however the program was started.
+  CLI::App cli{"springfling: fling the pair as far as you can", "springfling"};
   cli.set_help_flag("-h,--help", "Show this help");
   CommandLine line;
   Options& o = line.options;

@@ -47,9 +47,7 @@ void setArrowScale(const Ref<GameObject>& arrow, float s) {
 
 std::string levelText(std::int32_t level) { return kLevelPrefix + std::to_string(level); }
 
-// A stored value that the game cannot have written (the file was edited by
-// hand or damaged) is replaced by the nearest one it can have, written back
-// so that every later read agrees, and reported once in one warning line.
+// A stored value that the game cannot have written is mended (mendKey);
 // `why` is a text, or makes one (only when the stored value is mended).
 template <class Why>
 std::int32_t mended(const IntKey& key, std::int32_t stored, std::int32_t fixed, const Why& why) {
@@ -57,9 +55,7 @@ std::int32_t mended(const IntKey& key, std::int32_t stored, std::int32_t fixed, 
   std::string because;
   if constexpr (std::is_invocable_v<const Why&>) because = why();
   else because = why;
-  Log::warning(fmt::format("settings: stored {} {} {}; using {}", key.name, stored, because, fixed));
-  writeKey(key, fixed);
-  return fixed;
+  return mendKey(key, stored, fixed, because);
 }
 }  // namespace
 

@@ -1,4 +1,5 @@
 #include "engine/core/scene.h"
+#include "game/screens/best_distance.h"
 #include "game/screens/register.h"
 #include "game/screens/result_panel.h"
 #include "game/screens/spin.h"
@@ -10,6 +11,7 @@ void registerScreensComponents() {
   ComponentTypes::add<Spin>("Spin");
   ComponentTypes::add<ResultPanel>("ResultPanel");
   ComponentTypes::add<UpgradePanel>("UpgradePanel");
+  ComponentTypes::add<BestDistance>("BestDistance");
 }
 
 }  // namespace sf::game

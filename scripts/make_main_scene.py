@@ -25,6 +25,19 @@ force is low beside the forward speed, so that the hops have died out by the
 time the forward speed falls below 5 m/s and the run ends crisply; rebound
 pads throw the pair up again and can chain; low crates and cushions end a run
 that rolls into them. The cameras frame the pair (see the Cameras below).
+
+Contents, in order (each part under its banner):
+- helpers: objects, components, meshes, UI widgets as JSON;
+- tuning: the designer's values;
+- props, scenery: rebound pads, strike targets, crates, cushions; trees,
+  windmills, buoys, stars;
+- road segments: the road pieces, the sea, a 100 m segment with its triggers;
+- the pair: the figures, their animators, the player, the giant;
+- world: the materials and the world's objects;
+- UI: the shop's upgrade groups, the main canvas, the standby panel, the
+  systems and the character's fields;
+- templates: the effects and the road segments cloned in play;
+- build, main: the document, written to assets/scenes/main.json.
 """
 
 import json

@@ -27,7 +27,7 @@ constexpr unsigned char kInFrame = 0x80;
 
 // Bounds of what a reader takes; beyond them a recording is damaged.
 constexpr std::uint32_t kMaxRun = 1u << 20;              // fixed frames in one record
-constexpr std::uint64_t kMaxText = 64 * 1024;            // bytes of one text
+constexpr std::uint64_t kMaxText = std::uint64_t{64} * 1024;            // bytes of one text
 constexpr std::uint64_t kMaxKeys = 100000;               // keys of the store
 constexpr std::uint64_t kMaxNames = 1000;                // names of one dump
 constexpr std::uint64_t kMaxDepth = kRecordingMaxDepth;  // objects on a click's path

@@ -17,7 +17,7 @@ seconds=${1:?usage: scripts/fuzz.sh SECONDS [TARGET...]}
 shift
 targets=("$@")
 if ((${#targets[@]} == 0)); then
-  targets=(fuzz_scene fuzz_script fuzz_timestamp fuzz_flags fuzz_store fuzz_model fuzz_picture)
+  targets=(fuzz_scene fuzz_script fuzz_timestamp fuzz_flags fuzz_store fuzz_recording fuzz_model fuzz_picture)
 fi
 
 cmake --preset fuzz >/dev/null

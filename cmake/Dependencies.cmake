@@ -27,6 +27,9 @@ if(SF_BUILD_FRONTEND)
   find_package(SDL2_mixer REQUIRED)
   find_package(SDL2_ttf REQUIRED)
   find_package(OpenGL REQUIRED COMPONENTS OpenGL)
+  # The text's kerning: HarfBuzz shapes pairs of letters with the font's own
+  # GPOS kerning (engine/frontend/text.cpp).
+  pkg_check_modules(HARFBUZZ REQUIRED IMPORTED_TARGET harfbuzz)
 endif()
 
 if(SF_BUILD_TESTS)
@@ -43,6 +46,8 @@ if(SF_BUILD_TESTS)
     set(JAVA_HOME ${SF_TARGET_JAVA_HOME})
   endif()
   find_package(JNI COMPONENTS JVM)  # the bridge needs no AWT
+  # The loudness meter the sound tests read levels with (EBU R128).
+  pkg_check_modules(EBUR128 IMPORTED_TARGET libebur128)
 endif()
 if(SF_BUILD_BENCH)
   find_package(benchmark REQUIRED)

@@ -6,9 +6,9 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config git
   clang libclang-rt-14-dev
-  libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev
+  libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libharfbuzz-dev
   libsqlite3-dev nlohmann-json3-dev libfmt-dev libcli11-dev
-  libstb-dev libhowardhinnant-date-dev fonts-wqy-microhei
+  libstb-dev fonts-wqy-microhei
   libtinygltf-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   openjdk-17-jdk-headless
@@ -16,7 +16,8 @@ packages=(
   glslang-tools
   clang clang-format-14 clang-tidy-14
   python3 python3-matplotlib librsvg2-bin dpkg-dev file
-  sox
+  lintian appstream
+  sox ffmpeg libebur128-dev python3-numpy
 )
 # --window-tests: the X server and tools the real-window test drives.
 # --cross: the arm64 and armhf cross builds (cmake/toolchains/): Debian's cross
@@ -35,10 +36,10 @@ if ((cross)); then
   packages+=(crossbuild-essential-arm64 crossbuild-essential-armhf qemu-user)
   for a in "${cross_archs[@]}"; do
     packages+=(
-      "libsdl2-dev:$a" "libsdl2-mixer-dev:$a" "libsdl2-ttf-dev:$a"
+      "libsdl2-dev:$a" "libsdl2-mixer-dev:$a" "libsdl2-ttf-dev:$a" "libharfbuzz-dev:$a"
       # SDL2_mixer's dependencies on arm64 need the JACK headers spelled out.
       "libjack-jackd2-dev:$a"
-      "libsqlite3-dev:$a" "libfmt-dev:$a" "libgtest-dev:$a" "libgmock-dev:$a"
+      "libsqlite3-dev:$a" "libfmt-dev:$a" "libgtest-dev:$a" "libgmock-dev:$a" "libebur128-dev:$a"
       "libegl-dev:$a" "libgl-dev:$a" "libgles-dev:$a" "libegl-mesa0:$a" "libgl1-mesa-dri:$a"
       "openjdk-17-jdk-headless:$a"
     )

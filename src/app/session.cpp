@@ -60,6 +60,9 @@ void Session::open(const std::string& keptRecording, const RecordingHeader* repl
   std::filesystem::create_directories(options_.dataDir, ec);
   if (ec) throw SessionError{1, "cannot create the data folder " + options_.dataDir + ": " + ec.message()};
   std::string why;
+  // One game per save, held until the session ends (or the process dies).
+  folderLock_ = DataFolderLock::take(options_.dataDir, "game", &why);
+  if (!folderLock_) throw SessionError{1, why};
   store_ = SettingsStore::open(options_.dataDir + "/" + kSettingsFileName, &why);
   if (!store_) throw SessionError{1, why};
   setStore(store_.get());

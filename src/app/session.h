@@ -15,6 +15,7 @@
 #include "engine/base/log.h"
 #include "engine/core/engine.h"
 #include "engine/core/headless_capture.h"
+#include "engine/store/data_folder_lock.h"
 #include "engine/store/settings_store.h"
 
 namespace sf::cli {
@@ -95,6 +96,8 @@ class Session {
 
   Options options_;
   SessionClock clock_;
+  // Let go after the store has been saved and closed.
+  std::unique_ptr<DataFolderLock> folderLock_;
   std::unique_ptr<SettingsStore> store_;
   std::unique_ptr<Engine> engine_;
   std::unique_ptr<SessionRecorder> recorder_;

@@ -136,6 +136,16 @@ void CharacterData::onCreate() {
   // The analytics client takes its room now, at load, not in a frame of play.
   analytics();
   ReadLevels();
+  // The money too: a click in the first frame's input phase comes before any
+  // first-frame hook, and must not add to a total not yet read.
+  totalMoney = ReadTotalMoney();
+  // The offer is computed on the offline reward's first frame; until then a
+  // claim would pay nothing and use the panel up. The first frame gives the
+  // button back as the scene made it.
+  if (Button* claim = standbyBtn.get()) {
+    claimHeldUntilFirstFrame = claim->interactable;
+    claim->interactable = false;
+  }
 }
 
 void CharacterData::onFirstFrame() {
@@ -160,6 +170,10 @@ void CharacterData::onFirstFrame() {
 
   totalMoney = ReadTotalMoney();
   setText(totalMoneyText, std::to_string(totalMoney));
+  // Every first-frame hook of the scene runs in this phase, the offer's too,
+  // before the next input can reach the button.
+  if (claimHeldUntilFirstFrame) setInteractable(standbyBtn, true);
+  claimHeldUntilFirstFrame = false;
 
   FirstFlyDistance();
   FirstFlyHeight();
@@ -230,8 +244,11 @@ void CharacterData::StandbyReward() {
   Buy(all[2], kNone);
 }
 
+void CharacterData::TakeStoredMoney() { totalMoney = ReadTotalMoney(); }
+
 void CharacterData::Buy(Upgrade& u, int effect) {
   if (u.level >= kMaxLevel) return;
+  TakeStoredMoney();
   CountMoney(totalMoney, subtractMoney(0, u.money));
   totalMoney = subtractMoney(totalMoney, u.money);
   u.money = addMoney(u.money, kPriceStep);
@@ -274,6 +291,7 @@ void CharacterData::CountMoney(std::int32_t _TotalMoney, std::int32_t money) {
 
 void CharacterData::ResultMoney() {
   GALevelComplete();
+  TakeStoredMoney();
   CountMoney(totalMoney, resultMoney);
   totalMoney = addMoney(totalMoney, resultMoney);
   setText(totalMoneyText, std::to_string(totalMoney));
@@ -288,6 +306,7 @@ void CharacterData::ResultMoney() {
 
 void CharacterData::ClaimStandbyMoney() {
   const std::int32_t amount = standbyRewards ? standbyRewards->standbyRewardMoney : 0;
+  TakeStoredMoney();
   CountMoney(totalMoney, amount);
   totalMoney = addMoney(totalMoney, amount);
   setText(totalMoneyText, std::to_string(totalMoney));

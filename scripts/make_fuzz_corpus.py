@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
 """Writes the seed corpora of the fuzz targets, tests/fuzz/corpus/<target>/,
-from the project's own scenes, scripts, time stamps, command lines and stores.
+from the project's own scenes, scripts, time stamps, command lines, stores and
+session recordings.
 
     scripts/make_fuzz_corpus.py build/dev/src/app/springfling
 
 The executable makes the store images (it plays a short session and uses the
-store tool). Each folder is emptied and written again, except the inputs that
+store tool) and the recordings (it records short sessions). Each folder is emptied and written again, except the inputs that
 fuzzing found (regression-*, kept); run it after a change to what the game
 reads (new scene keys, script commands, stamps, flags).
 """
@@ -150,6 +151,36 @@ def stores(exe):
         shutil.rmtree(scratch, ignore_errors=True)
 
 
+def recordings(exe):
+    """Recordings of sessions: a script, the scripted flight, a bot run, the
+    kept window session, and one cut short as a killed session leaves it."""
+    out = folder("fuzz_recording")
+    copy(out, ["tests/app/data/window_flight.sfrec"])
+    scratch = tempfile.mkdtemp(prefix="sf-corpus-")
+    try:
+        data = os.path.join(ROOT, "tests", "app", "data")
+        scenes = os.path.join(ROOT, "tests", "game", "run", "scenes")
+        sessions = {
+            "driver": ["--headless", "--dev", "--scene", os.path.join(data, "driver_scene.json"), "--script",
+                       os.path.join(data, "driver_script.txt")],
+            "flight": ["--headless", "--scene", os.path.join(scenes, "flight.json"), "--script",
+                       os.path.join(scenes, "flight.script"), "--seconds", "21"],
+            "bot": ["--headless", "--autoplay", "1", "--fps", "30", "--seed", "9"],
+        }
+        for name, args in sessions.items():
+            path = os.path.join(scratch, name + ".sfrec")
+            subprocess.run([exe, *args, "--log", "none", "--now", "2024-03-03 14:05:09", "--data-dir",
+                            os.path.join(scratch, name), "--record", path],
+                           check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            with open(path, "rb") as f:
+                data_bytes = f.read()
+            write(out, name + ".sfrec", data_bytes)
+            if name == "flight":
+                write(out, "flight_cut.sfrec", data_bytes[: len(data_bytes) * 2 // 3])
+    finally:
+        shutil.rmtree(scratch, ignore_errors=True)
+
+
 def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
@@ -158,6 +189,7 @@ def main():
     stamps()
     flags()
     stores(os.path.abspath(sys.argv[1]))
+    recordings(os.path.abspath(sys.argv[1]))
     for target in sorted(os.listdir(CORPUS)):
         files = os.listdir(os.path.join(CORPUS, target))
         size = sum(os.path.getsize(os.path.join(CORPUS, target, f)) for f in files)

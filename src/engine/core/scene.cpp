@@ -642,6 +642,16 @@ void Scene::loadText(const std::string& text, const std::string& origin) {
   loader.load(text);
 }
 
+void Scene::reserveGrowth(std::size_t factor) {
+  objects_.reserve(objects_.size() * factor);
+  live_.reserve(live_.size() * factor);
+  frameHooks_.reserve(live_.size() * factor);
+  afterUpdateHooks_.reserve(live_.size() * factor);
+  pendingStart_.reserve(live_.size() * factor);
+  materials_.reserve(materials_.size() * factor);
+  reserveObjects(liveObjectCount() * factor);
+}
+
 void Scene::reload() {
   if (!prototype_.ready) {
     std::string text = sourceText_;
@@ -779,14 +789,16 @@ Material* Scene::material(std::string_view name) const {
   return nullptr;
 }
 
-Material& Scene::createMaterial(std::string name) {
+Material& Scene::createMaterial(std::string_view name) {
   materials_.push_back(std::make_unique<Material>());
-  materials_.back()->name = std::move(name);
+  materials_.back()->name = name;
   return *materials_.back();
 }
 
 Material& Scene::cloneMaterial(const Material& m) {
-  Material& c = createMaterial(m.name + " (Instance)");
+  PoolString name = m.name;
+  name += " (Instance)";
+  Material& c = createMaterial(name);
   c.shader = m.shader;
   c.color = m.color;
   c.texture = m.texture;

@@ -30,6 +30,10 @@ struct Options {
   int screenWidth = 1080;
   int screenHeight = 1920;
   bool screenGiven = false;
+  // The session's mix as a 16-bit stereo WAV ("" = none); with audioStems
+  // also each bus's part beside it (headless only).
+  std::string audioOut;
+  bool audioStems = false;
   // The auto-play bot.
   int autoplay = 0;
   std::string policy = "cheapest";
@@ -39,6 +43,8 @@ struct Options {
   // --record FILE: the session's recording; --replay FILE: play one back.
   std::string record;
   std::string replay;
+  // --video DIR: with --replay --render, the replay's pictures, 30 a second.
+  std::string video;
 };
 
 // $XDG_DATA_HOME/springfling, else $HOME/.local/share/springfling; each only

@@ -147,6 +147,9 @@ const BadRecording kBad[] = {
     {"BytesAfterTheEnd", trailing, "bytes after the end block"},
 };
 
+// The case's name in the test's listing.
+void PrintTo(const BadRecording& c, std::ostream* out) { *out << c.name; }
+
 class BadRecordings : public ::testing::TestWithParam<BadRecording> {};
 
 TEST_P(BadRecordings, EndWithExitTwoAndOneLineNamingTheFile) {

@@ -21,6 +21,10 @@ void putU16(std::uint8_t* p, std::uint16_t v) {
   p[0] = static_cast<std::uint8_t>(v);
   p[1] = static_cast<std::uint8_t>(v >> 8);
 }
+// A chunk's four-letter tag, without its string's terminating zero.
+void putTag(std::uint8_t* p, const char (&tag)[5]) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(tag[i]);
+}
 
 // A chunk's four-letter name.
 void putTag(std::uint8_t* p, const char (&tag)[5]) {

@@ -26,11 +26,6 @@ void putTag(std::uint8_t* p, const char (&tag)[5]) {
   for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(tag[i]);
 }
 
-// A chunk's four-letter name.
-void putTag(std::uint8_t* p, const char (&tag)[5]) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(tag[i]);
-}
-
 bool fail(std::string* error, const char* why) {
   if (error) *error = why;
   return false;

@@ -198,17 +198,23 @@ AppInfo& app() {
   SF_ASSERT(g_current, "no Engine exists: the app settings are reached before one is made");
   return g_current->app();
 }
+// The stand-ins are made only where no engine exists (a test of a lone
+// part): making one registers its destruction, which can take memory in the
+// first frame of play.
 Time& time() {
+  if (g_current) return g_current->time();
   static Time fallback;
-  return g_current ? g_current->time() : fallback;
+  return fallback;
 }
 Input& input() {
+  if (g_current) return g_current->input();
   static Input fallback;
-  return g_current ? g_current->input() : fallback;
+  return fallback;
 }
 Scheduler& scheduler() {
+  if (g_current) return g_current->scheduler();
   static Scheduler fallback;
-  return g_current ? g_current->scheduler() : fallback;
+  return fallback;
 }
 
 }  // namespace sf

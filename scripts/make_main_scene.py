@@ -485,6 +485,54 @@ def climb():
     return [obj("Climb", children=objs), obj("SkyProps", children=props)]
 
 
+# ------------------------------------------------------------------ each road's country
+# What stands behind each road level, so that the three read as three places
+# at a glance: green hills behind the meadow road, dunes, red mesas and
+# cacti behind the desert road, white peaks, ice floes and snow behind the
+# glacier road.
+
+
+def cactus(x, z, h=1.0):
+    green = "#4E8F3A"
+    return obj("Cactus", pos=(x, ROAD_TOP, z), scale=(h, h, h), children=[
+        part("Stem", "capsule", green, (0, 1.6, 0), (0.7, 1.6, 0.7)),
+        part("ArmL", "capsule", green, (-0.65, 1.9, 0), (0.4, 0.7, 0.4), euler=(0, 0, 35)),
+        part("ArmR", "capsule", green, (0.6, 2.4, 0), (0.35, 0.6, 0.35), euler=(0, 0, -30)),
+    ])
+
+
+def country(level, seed):
+    """The far scenery of one 100 m segment of road `level`."""
+    k = seed
+    out = []
+    if level == 1:
+        for i, (x, z, w, h) in enumerate([(10, 70, 60, 14), (60, 85, 80, 20), (95, 65, 50, 11)]):
+            out.append(part(f"Hill{i}", "sphere", ["#7CB342", "#8BC34A", "#689F38"][(i + k) % 3],
+                            (x, ROAD_TOP - h * 0.35, z), (w, h, w * 0.5), shadow=False))
+    elif level == 2:
+        for i, (x, z, w, h) in enumerate([(15, 60, 70, 9), (70, 75, 90, 12)]):
+            out.append(part(f"Dune{i}", "sphere", ["#E6BE7E", "#D9A75F"][(i + k) % 2],
+                            (x, ROAD_TOP - h * 0.3, z), (w, h, w * 0.45), shadow=False))
+        for i, (x, z, w, h) in enumerate([(35 + 10 * (k % 3), 120, 26, 34), (85, 135, 18, 24)]):
+            out.append(part(f"Mesa{i}", "box", "#B5562E", (x, ROAD_TOP + h / 2, z), (w, h, 14), shadow=False))
+            out.append(part(f"MesaTop{i}", "box", "#C9703F", (x, ROAD_TOP + h + 0.5, z), (w + 2, 1.0, 15),
+                            shadow=False))
+        for i, x in enumerate((22, 57, 91)):
+            out.append(cactus(x + 3 * (k % 2), 13 + 2 * (i % 2), 1.0 + 0.2 * ((i + k) % 3)))
+    else:
+        for i, (x, z, w, h) in enumerate([(20, 130, 60, 70), (70, 150, 80, 95), (100, 120, 50, 55)]):
+            out.append(part(f"Peak{i}", "cone", "#ECEFF1", (x, ROAD_TOP + h / 2 - 4, z), (w, h, w * 0.6),
+                            shadow=False))
+            out.append(part(f"PeakRock{i}", "cone", "#90A4AE", (x + 3, ROAD_TOP + h * 0.3 - 4, z + 4),
+                            (w * 1.1, h * 0.6, w * 0.6), shadow=False))
+        for i, x in enumerate((30, 80)):
+            out.append(part(f"Snowbank{i}", "sphere", "#FAFAFA", (x, ROAD_TOP - 0.5, 14), (14, 3, 6), shadow=False))
+        for i, (x, z) in enumerate([(45, -30), (88, -45)]):
+            out.append(part(f"Floe{i}", "box", "#E1F5FE", (x, 0.2, z), (9, 0.8, 6), euler=(0, 20 * i + 10, 0),
+                            shadow=False))
+    return out
+
+
 # ------------------------------------------------------------------ road segments
 
 
@@ -549,6 +597,7 @@ def segment(name, level, gaps=(), props=(), scenery=(), trigger_x=ROAD_TRIGGER_X
             children.append(buoy(args[0], args[1]))
         elif kind == "star":
             children.append(sky_star(args[0], args[1], args[2], pal["deco"]))
+    children += country(level, len(name))
     return obj(name, children=children)
 
 
@@ -1015,6 +1064,15 @@ def main_canvas():
            comps=[text("Combo × 2", 96, "#FFA030", outline=9, shadow=7)], children=[
                ui("ComboText", pos=(-330, 0), size=(90, 90), comps=[image("star", UI["gold"])]),
            ]),
+        # --- the new road's name, shown for a moment at each road change
+        ui("RoadBanner", pos=(0, 560), size=(1000, 130), scale=(0, 0, 0), comps=[
+            comp("RoadBanner", {"progressBar": "@progressBar", "nameText": "@roadBannerText",
+                                "roadNames": ["MEADOW ROAD", "DESERT ROAD", "GLACIER ROAD"], "showTime": 2.2}),
+        ], children=[
+            ui("RoadBannerBack", size=(940, 130), comps=[image("panel", UI["ink"], 0.6)]),
+            ui("RoadBannerText", size=(920, 120), comps=[text("DESERT ROAD", 88, UI["gold"], outline=8, shadow=6,
+                                                              id="roadBannerText")]),
+        ]),
         # --- upgrade panel, up when the scene loads
         ui("UpgradePanel", id="upgradePanel", anchor=(0, 0), anchor_max=(1, 1), size=(0, 0), comps=[
             comp("UpgradePanel", {"spinPanel": "@spinPanel", "text": "@playText", "giantAnim": "@giantAnim",

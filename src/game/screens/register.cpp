@@ -1,6 +1,7 @@
 #include "engine/core/scene.h"
 #include "game/screens/register.h"
 #include "game/screens/result_panel.h"
+#include "game/screens/road_banner.h"
 #include "game/screens/spin.h"
 #include "game/screens/upgrade_panel.h"
 
@@ -9,6 +10,7 @@ namespace sf::game {
 void registerScreensComponents() {
   ComponentTypes::add<Spin>("Spin");
   ComponentTypes::add<ResultPanel>("ResultPanel");
+  ComponentTypes::add<RoadBanner>("RoadBanner");
   ComponentTypes::add<UpgradePanel>("UpgradePanel");
 }
 

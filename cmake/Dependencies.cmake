@@ -27,6 +27,9 @@ if(SF_BUILD_FRONTEND)
   find_package(SDL2_mixer REQUIRED)
   find_package(SDL2_ttf REQUIRED)
   find_package(OpenGL REQUIRED COMPONENTS OpenGL)
+  # The text's kerning: HarfBuzz shapes pairs of letters with the font's own
+  # GPOS kerning (engine/frontend/text.cpp).
+  pkg_check_modules(HARFBUZZ REQUIRED IMPORTED_TARGET harfbuzz)
 endif()
 
 if(SF_BUILD_TESTS)

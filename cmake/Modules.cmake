@@ -16,6 +16,17 @@ endfunction()
 set(SF_FLOAT_FLAGS -ffp-contract=off)
 add_compile_options(${SF_FLOAT_FLAGS})
 
+# The optimised builds are hardened as Debian hardens its packages: glibc's
+# checked string and memory functions (_FORTIFY_SOURCE, which needs the
+# optimiser), the stack protector, and a relocation table made read-only after
+# every symbol is bound at start-up (relro, bind-now). Not with the sanitizers,
+# which put their own checks round those functions.
+if(NOT SF_SANITIZE AND NOT SF_FUZZ)
+  add_compile_definitions($<$<CONFIG:Release,RelWithDebInfo>:_FORTIFY_SOURCE=2>)
+  add_compile_options($<$<CONFIG:Release,RelWithDebInfo>:-fstack-protector-strong>)
+  add_link_options($<$<CONFIG:Release,RelWithDebInfo>:LINKER:-z,relro,-z,now>)
+endif()
+
 # SF_ASSERT (engine/base/assert.h) checks programmer errors in Debug and
 # RelWithDebInfo builds.
 add_compile_definitions($<$<CONFIG:Debug,RelWithDebInfo>:SF_ASSERTS=1>)

@@ -6,9 +6,9 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config git
   clang libclang-rt-14-dev
-  libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev
+  libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libharfbuzz-dev
   libsqlite3-dev nlohmann-json3-dev libfmt-dev libcli11-dev
-  libstb-dev libhowardhinnant-date-dev fonts-wqy-microhei
+  libstb-dev fonts-wqy-microhei
   libtinygltf-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   openjdk-17-jdk-headless
@@ -16,6 +16,7 @@ packages=(
   glslang-tools
   clang clang-format-14 clang-tidy-14
   python3 python3-matplotlib librsvg2-bin dpkg-dev file
+  lintian appstream
   sox
 )
 # --window-tests: the X server and tools the real-window test drives.
@@ -35,7 +36,7 @@ if ((cross)); then
   packages+=(crossbuild-essential-arm64 crossbuild-essential-armhf qemu-user)
   for a in "${cross_archs[@]}"; do
     packages+=(
-      "libsdl2-dev:$a" "libsdl2-mixer-dev:$a" "libsdl2-ttf-dev:$a"
+      "libsdl2-dev:$a" "libsdl2-mixer-dev:$a" "libsdl2-ttf-dev:$a" "libharfbuzz-dev:$a"
       # SDL2_mixer's dependencies on arm64 need the JACK headers spelled out.
       "libjack-jackd2-dev:$a"
       "libsqlite3-dev:$a" "libfmt-dev:$a" "libgtest-dev:$a" "libgmock-dev:$a"

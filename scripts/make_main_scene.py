@@ -696,6 +696,10 @@ def figure_animator(prefix, aid):
     return animator({"Idle": ("", idle), "Jump": ("isJump", jump)}, looping=["Idle"], id=aid)
 
 
+def speed_lines(lines):
+    return comp("SpeedLines", {"body": "@player", "fadeSpeed": 6.0, "fullSpeed": 30.0, "lines": lines})
+
+
 def player():
     pen_pieces = []
     for i, y in enumerate((-0.55, -0.2, 0.15, 0.5)):
@@ -757,23 +761,20 @@ def player():
             "pen": "@pen",
         }, id="pc"),
     ], children=[
-        # child 0 and its child 0: switched on by the launch
+        # child 0 and its child 0 (the trail): switched on by the launch; the
+        # speed lines once the launch is over. Both are streaks behind the pair,
+        # turned along its motion and faded with its speed (SpeedLines): none
+        # behind a pair at rest.
         obj("Effects", children=[
-            obj("Trail", id="trail", active=False, children=[
-                part("Streak", "box", "#FFFFFF", (-1.6, 0, 0.2), (2.4, 0.08, 0.08), material="@Glow", shadow=False),
+            obj("Trail", id="trail", active=False, comps=[speed_lines(["@streak0", "@streak1"])], children=[
+                part("Streak", "box", "#FFFFFF", (-1.6, 0, 0.2), (2.4, 0.08, 0.08), material="@Glow", shadow=False,
+                     id="streak0"),
                 part("Streak2", "box", "#FFFFFF", (-1.3, 0.35, 0.2), (1.8, 0.06, 0.06), material="@Glow",
-                     shadow=False),
+                     shadow=False, id="streak1"),
             ]),
-            # Three streaks behind the pair, turned along its motion and faded
-            # with its speed (SpeedLines): none behind a pair at rest.
-            obj("SpeedLines", id="speedLines", active=False, comps=[
-                comp("SpeedLines", {"body": "@player", "fadeSpeed": 6.0, "fullSpeed": 30.0,
-                                    "lines": ["@speedLine0", "@speedLine1", "@speedLine2"]}),
-            ], children=[
-                part(f"Line{i}", "box", "#B3E5FC", p, (length, 0.05, 0.05), material="@Glow", shadow=False,
-                     id=f"speedLine{i}")
-                for i, (p, length) in enumerate([((-2.2, -0.3, 0.3), 3.0), ((-2.6, 0.3, 0.3), 2.4),
-                                                 ((-1.9, 0.8, 0.3), 1.8)])
+            obj("SpeedLines", id="speedLines", active=False, comps=[speed_lines(["@speedLine"])], children=[
+                part("Line", "box", "#B3E5FC", (-2.2, -0.3, 0.3), (3.0, 0.05, 0.05), material="@Glow", shadow=False,
+                     id="speedLine"),
             ]),
         ]),
         obj("Pen", id="pen", pos=(-0.07, 0.2, 0.178), comps=[
@@ -908,6 +909,19 @@ def world_objects():
             part("Ring", "cylinder", "#CFD8DC", (0, 0, 0), (14, 0.6, 14)),
             part("Hub", "sphere", "#90A4AE", (0, 0, 0), (4, 4, 4)),
         ]),
+    ]))
+    # The best distance on the course (BestDistance moves its X to where the
+    # counted distance reaches the best): a gold post beyond the road with a
+    # flag and a star, and a thin beam of light up into the sky so that a pair
+    # passing high above still sees it. All of it stands behind the pair, and
+    # nothing of it collides.
+    objs.append(obj("BestMarker", id="bestMarker", pos=(START_X, ROAD_TOP, 0), children=[
+        part("Beam", "box", hexcol(UI["gold"], 0.45), (0, 150, 6.6), (0.5, 300, 0.5), material="@Glow", shadow=False),
+        part("Post", "cylinder", UI["gold"], (0, 4.5, 6.0), (0.35, 4.5, 0.35)),
+        part("Flag", "box", UI["gold"], (-1.6, 7.9, 6.0), (3.0, 1.6, 0.12), material="@Glow", shadow=False),
+        part("FlagStripe", "box", UI["ink"], (-1.6, 7.9, 5.92), (3.0, 0.35, 0.04), shadow=False),
+        obj("Star", pos=(0, 9.8, 6.0), comps=[
+            comp("SpriteRenderer", {"sprite": "star", "color": hexcol(UI["gold"]), "size": [1.6, 1.6]})]),
     ]))
     # The stars faded in during the launch rise: a field of small stars above
     # the top of the rise, so that they stand in the sky and never over the sea.
@@ -1058,6 +1072,16 @@ def main_canvas():
                ui("ProgressText", pos=(0, 70), size=(500, 80), comps=[text("0m", 60, "#FFFFFF", id="progressText")]),
                ui("LevelStartIcon", anchor=(0, 0.5), pos=(-40, 0), size=(64, 64), comps=[image("circle", UI["sky"])]),
                ui("LevelEndIcon", anchor=(1, 0.5), pos=(40, 0), size=(72, 72), comps=[image("star", UI["gold"])]),
+               # The road level the bar counts on and where it ends (BestDistance).
+               ui("RoadText", anchor=(0, 0.5), pos=(-10, 62), size=(240, 50),
+                  comps=[text("ROAD 1", 36, "#FFFFFF", id="roadText")]),
+               ui("GoalText", anchor=(1, 0.5), pos=(10, 62), size=(240, 50),
+                  comps=[text("1000m", 36, UI["gold"], id="goalText")]),
+               # The best distance's tick, at its share of the level.
+               ui("BestTick", id="bestTick", anchor=(0, 0.5), pos=(0, 0), size=(14, 76),
+                  comps=[image("white", UI["gold"], id="bestTickImage")], children=[
+                      ui("BestTickLabel", pos=(0, -64), size=(160, 44), comps=[text("BEST", 32, UI["gold"])]),
+                  ]),
            ]),
         # --- combo display, hidden at scale 0 until the first pop
         ui("Combo", id="combo", pos=(0, 420), size=(700, 140), scale=(0, 0, 0),
@@ -1129,6 +1153,11 @@ def main_canvas():
                    ui("ResultCoinPos", id="resultCoinPos", pos=(-170, 30), size=(90, 90), comps=[image("coin")]),
                    ui("ResultMoneyText", pos=(50, 30), size=(360, 120),
                       comps=[text("0", 96, UI["gold"], id="resultMoneyText")]),
+                   # The best distance: beaten, or the one to beat (BestDistance).
+                   ui("NewBest", id="newBest", pos=(0, -125), size=(800, 110), active=False,
+                      comps=[text("NEW BEST!", 84, UI["coral"], outline=8, shadow=6)]),
+                   ui("BestText", pos=(0, -125), size=(800, 80),
+                      comps=[text("", 48, "#8D6E63", outline=0, id="bestText")]),
                    ui("CollectButton", pos=(0, -300), size=(520, 160), comps=[
                        image("button", UI["leaf"]), button(["@shop.ResultMoney"], id="collectButton")], children=[
                        ui("CollectText", size=(500, 140), comps=[text("COLLECT", 80, "#FFFFFF")]),
@@ -1192,6 +1221,11 @@ def systems():
         obj("GameManager", comps=[comp("GameManager")]),
         obj("StandbyTimer", comps=[comp("StandbyTimer", {"testNum": 0})]),
         obj("ScreenshotTool", comps=[comp("UpdateFrame")]),
+        obj("BestDistance", comps=[comp("BestDistance", {
+            "progressBar": "@progressBar", "marker": "@bestMarker", "tick": "@bestTick",
+            "tickImage": "@bestTickImage", "passedColor": hexcol("#FFFFFF"), "roadText": "@roadText",
+            "goalText": "@goalText", "resultPanel": "@resultPanel", "newBest": "@newBest",
+            "bestText": "@bestText"})]),
     ]
 
 

@@ -10,5 +10,7 @@ exe=build/release/src/app/springfling
 if [[ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]]; then
   exec "$exe" "$@"
 fi
-echo "no display: playing headless with the auto-play bot" >&2
-exec "$exe" --headless --autoplay 5 --log none "$@"
+# The bot buys upgrades as it plays: on a data folder of its own, so that the
+# player's progress is left alone.
+echo "no display: playing headless with the auto-play bot (data in build/autoplay-data)" >&2
+exec "$exe" --headless --autoplay 5 --data-dir build/autoplay-data --log none "$@"

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Renders the eight fixed moments of docs/look.md at 540x960 with the game
-# itself (headless, drawn offscreen) into a folder, default docs/look/after.
+# itself (headless, drawn offscreen) into a folder, default docs/look.
 #   scripts/render_look.sh [OUT_DIR] [BUILD_DIR]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-out="${1:-$root/docs/look/after}"
+out="${1:-$root/docs/look}"
 build="${2:-$root/build/dev}"
 exe="$build/src/app/springfling"
 [[ -x "$exe" ]] || { echo "render_look: no game at $exe (build first)" >&2; exit 2; }

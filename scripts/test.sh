@@ -4,8 +4,8 @@
 # + UndefinedBehaviorSanitizer build, the clang build, the arm64 and armhf
 # cross builds with their tests under qemu-user, and the fuzz build, whose
 # tests run each fuzz target for 20 s from its seed corpus (docs/testing.md);
-# then the balance report of a small batch, and the Debian package of a
-# release build.
+# then the balance report of a small batch, and the README's install and
+# Debian package checked on a fresh clone.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 total_start=$SECONDS
@@ -27,21 +27,13 @@ stage() {
   echo "== ${preset}: done in $((SECONDS - start)) s"
 }
 
-# The Debian package of a release build: only the program and its icon are
-# built, then cpack makes the .deb (dependencies from dpkg-shlibdeps) and its
-# fields and files are listed.
+# The install and the Debian package as README.md gives them, on a fresh
+# clone: the installed tree, the AppStream entry (appstreamcli) and the .deb
+# (lintian, no error and no warning) are checked (scripts/check_package.sh).
 package() {
   local start=$SECONDS
-  echo "== package: release build and cpack -G DEB"
-  cmake --preset release -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON >/dev/null
-  cmake --build --preset release -j "$jobs" --target springfling sf_icon
-  (
-    cd build/release
-    rm -f springfling_*.deb
-    cpack -G DEB >/dev/null
-    dpkg-deb --field springfling_*.deb Package Version Depends Recommends
-    dpkg-deb --contents springfling_*.deb
-  )
+  echo "== package: the README's install and cpack -G DEB on a fresh clone"
+  bash scripts/check_package.sh
   echo "== package: done in $((SECONDS - start)) s"
 }
 

@@ -20,3 +20,11 @@ set(CMAKE_CROSSCOMPILING_EMULATOR ${SF_CROSS_QEMU})
 
 # The JNI bridge tests load the target's JVM; javac stays the host's.
 set(SF_TARGET_JAVA_HOME /usr/lib/jvm/java-17-openjdk-${SF_CROSS_DEBIAN_ARCH})
+
+# Android 15 devices may use 16 KB memory pages and load only native code whose
+# segments are aligned to them: every ARM program and library is linked so
+# (the test CrossCpu.SegmentsAlignedTo16KbPages reads the alignment back with
+# readelf, scripts/check_page_alignment.sh).
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-Wl,-z,max-page-size=16384")
+set(CMAKE_SHARED_LINKER_FLAGS_INIT "-Wl,-z,max-page-size=16384")
+set(CMAKE_MODULE_LINKER_FLAGS_INIT "-Wl,-z,max-page-size=16384")

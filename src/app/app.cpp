@@ -50,6 +50,7 @@ int run(int argc, char** argv) {
     script = std::move(*parsed);
   }
 
+  if (!o.replay.empty()) return runReplay(o);
   if (o.autoplay > 0) return runAutoplay(o);
   if (o.headless) return runHeadless(o, script);
   return runWindow(o, script);

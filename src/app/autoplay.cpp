@@ -195,7 +195,7 @@ void AutoplayBot::click(const std::string& name) {
   e.queueInput([&e, name] {
     GameObject* g = e.scene().find(name);
     Button* b = g ? g->getComponent<Button>() : nullptr;
-    if (b && b->interactable && b->isActiveAndEnabled()) b->click();
+    if (b && b->interactable && b->isActiveAndEnabled()) e.deliverClick(*b);
   });
   frame();
 }
@@ -428,7 +428,7 @@ int runAutoplay(const Options& options) {
   o.log = Options::LogFormat::None;
   std::unique_ptr<Session> session;
   try {
-    session = std::make_unique<Session>(o);
+    session = std::make_unique<Session>(o, SessionKind::Autoplay);
   } catch (const SessionError& err) {
     std::fprintf(stderr, "springfling: %s\n", err.message.c_str());
     return err.exitCode;
@@ -454,7 +454,8 @@ int runAutoplay(const Options& options) {
     if (csv) std::fprintf(csv, "%s\n", runCsvRow(runs.back()).c_str());
   }
   std::printf("\n%s", runSummary(runs).c_str());
-  const int saved = session->quit();
+  int saved = session->quit();
+  if (const int recorded = session->finishRecording(true); saved == 0) saved = recorded;
   // A report that did not reach the disk whole (a full disk) is a failure.
   bool reportWritten = true;
   if (csv) {

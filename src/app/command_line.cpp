@@ -70,7 +70,8 @@ CommandLine error(const std::string& message) {
 }  // namespace
 
 CommandLine parseCommandLine(int argc, const char* const* argv) {
-  CLI::App cli{"springfling: fling the pair as far as you can"};
+  // Named here, so that the usage line says "springfling" however the program was started.
+  CLI::App cli{"springfling: fling the pair as far as you can", "springfling"};
   cli.set_help_flag("-h,--help", "Show this help");
   CommandLine line;
   Options& o = line.options;
@@ -89,6 +90,10 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
       cli.add_option("--data-dir", dataDir, "Folder of the settings store and the files the game writes");
   CLI::Option* sceneOption = cli.add_option("--scene", o.scene, "Scene file to load");
   CLI::Option* scriptOption = cli.add_option("--script", o.script, "Timed input for the headless driver");
+  CLI::Option* recordOption =
+      cli.add_option("--record", o.record, "Record the session (window, script or bot) into this file");
+  CLI::Option* replayOption = cli.add_option(
+      "--replay", o.replay, "Play a recording back headless (--render draws it), from an empty data folder");
   cli.add_option("--fps", o.fps, "Frames per second of game time")->check(CLI::Range(1, 1000));
   CLI::Option* secondsOption =
       cli.add_option("--seconds", o.seconds, "Stop after this many seconds of game time (window mode: only when given)")
@@ -134,7 +139,7 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
   // no script) without a word.
   if ((dataDirOption->count() > 0 && dataDir.empty()) || (storeDataDirOption->count() > 0 && storeDataDir.empty()))
     return error("--data-dir: expected a folder, not an empty name");
-  for (const CLI::Option* file : {sceneOption, scriptOption, reportOption})
+  for (const CLI::Option* file : {sceneOption, scriptOption, reportOption, recordOption, replayOption})
     if (file->count() > 0 && file->as<std::string>().empty())
       return error(file->get_name() + ": expected a file, not an empty name");
   std::string folder = storeDataDirOption->count() > 0 ? storeDataDir : dataDir;
@@ -151,6 +156,7 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
   o.secondsGiven = secondsOption->count() > 0;
   o.developer = o.developer || developerModeFromEnvironment();
   o.dataDir = folder;
+  o.dataDirGiven = dataDirOption->count() > 0;
   if (o.scene.empty()) o.scene = defaultScenePath();
   o.log = log == "jsonl"  ? Options::LogFormat::Jsonl
           : log == "none" ? Options::LogFormat::None
@@ -178,7 +184,13 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
       return error("--screen: expected WxH such as 1080x1920, not \"" + screen + "\"");
     o.screenGiven = true;
   }
-  if (o.render && !o.headless) return error("--render goes with --headless");
+  if (!o.replay.empty()) {
+    if (!o.script.empty()) return error("--replay plays the recording's own input, not a --script");
+    if (o.autoplay > 0) return error("--replay plays the recording's own input, not the --autoplay bot");
+    if (!o.record.empty() && o.record == o.replay) return error("--record and --replay name the same file");
+    o.headless = true;
+  }
+  if (o.render && !o.headless) return error("--render goes with --headless or --replay");
   if (glOption->count() > 0 && o.headless && !o.render) return error("--gl goes with the window or --render");
   if (!o.script.empty() && !o.headless) return error("--script goes with --headless");
   if (o.autoplay > 0 && !o.headless) return error("--autoplay goes with --headless");

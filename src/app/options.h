@@ -18,6 +18,7 @@ struct Options {
   bool developer = false;
   std::string gl = "gl33";  // the window's or --render's GL: "gl33" (GL 3.3 core) or "gles3" (OpenGL ES 3.0)
   std::string dataDir;
+  bool dataDirGiven = false;  // --data-dir was given (else the default folder)
   std::string scene;
   std::string script;
   int fps = 60;
@@ -35,6 +36,9 @@ struct Options {
   std::string report;
   // The bot's clock column counts from here (a batch of several sessions).
   std::optional<DateTime> batchStart;
+  // --record FILE: the session's recording; --replay FILE: play one back.
+  std::string record;
+  std::string replay;
 };
 
 // $XDG_DATA_HOME/springfling, else $HOME/.local/share/springfling; each only

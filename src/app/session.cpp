@@ -11,6 +11,8 @@
 #include <nlohmann/json.hpp>
 
 #include "app/resources.h"
+#include "app/version.h"
+#include "engine/base/input_file.h"
 #include "engine/base/random.h"
 #include "engine/core/content.h"
 #include "engine/core/scene.h"
@@ -38,9 +40,19 @@ void SessionClock::setNow(DateTime t) {
   offsetSeconds_ = 0;
 }
 
-Session::Session(const Options& options) : options_(options), clock_(options.now) {
+Session::Session(const Options& options, SessionKind kind, const std::string& keptRecording)
+    : options_(options), clock_(options.now ? options.now : std::optional<DateTime>(SystemClock().now())), kind_(kind) {
+  open(keptRecording, nullptr);
+}
+
+Session::Session(const Options& options, const RecordingHeader& replayOf)
+    : options_(options), clock_(replayOf.start), kind_(replayOf.kind) {
+  open("", &replayOf);
+}
+
+void Session::open(const std::string& keptRecording, const RecordingHeader* replayOf) {
   setClock(&clock_);
-  random().reseed(options.seed.value_or(1));
+  random().reseed(options_.seed.value_or(1));
   if (options_.log != Options::LogFormat::None)
     logToken_ = Log::subscribe([this](LogKind k, const std::string& m) { writeLog(k, m); });
 
@@ -48,9 +60,20 @@ Session::Session(const Options& options) : options_(options), clock_(options.now
   std::filesystem::create_directories(options_.dataDir, ec);
   if (ec) throw SessionError{1, "cannot create the data folder " + options_.dataDir + ": " + ec.message()};
   std::string why;
+  // One game per save, held until the session ends (or the process dies).
+  folderLock_ = DataFolderLock::take(options_.dataDir, "game", &why);
+  if (!folderLock_) throw SessionError{1, why};
   store_ = SettingsStore::open(options_.dataDir + "/" + kSettingsFileName, &why);
   if (!store_) throw SessionError{1, why};
   setStore(store_.get());
+  if (replayOf) {
+    store_->deleteAll();
+    for (const auto& [key, value] : replayOf->store) {
+      if (const auto* i = std::get_if<std::int32_t>(&value)) store_->setInt(key, *i);
+      else store_->setString(key, std::get<std::string>(value));
+    }
+    store_->commitFrame();
+  }
 
   engine_ = std::make_unique<Engine>();
   clock_.follow(&engine_->time());
@@ -61,6 +84,27 @@ Session::Session(const Options& options) : options_(options), clock_(options.now
   app.screenWidth = options_.screenWidth;
   app.screenHeight = options_.screenHeight;
   app.developerMode = options_.developer;
+
+  // The recording starts with what the scene's load finds.
+  recorder_ = std::make_unique<SessionRecorder>(*engine_, options_.fps);
+  if (!options_.record.empty() && !recorder_->addFile(options_.record, &why)) throw SessionError{2, "--record: " + why};
+  if (!keptRecording.empty() && !recorder_->addFile(keptRecording, &why))
+    std::fprintf(stderr, "springfling: this session is not kept: %s\n", why.c_str());
+  RecordingHeader header;
+  header.version = kVersion;
+  // The scene's own load reports a file it cannot read.
+  if (auto text = readInputFile(options_.scene, nullptr)) header.sceneHash = sceneHash(*text);
+  header.sceneName = std::filesystem::path(options_.scene).filename().string();
+  header.kind = kind_;
+  header.seed = options_.seed.value_or(1);
+  header.start = clock_.now();
+  header.fps = options_.fps;
+  header.screenWidth = options_.screenWidth;
+  header.screenHeight = options_.screenHeight;
+  header.developer = options_.developer;
+  for (auto& [key, value] : store_->all()) header.store.emplace_back(key, std::move(value));
+  recorder_->start(header);
+
   // Picture and sound files the game names are under assets/, or under
   // content/ where the build makes them from the assets (the icons' PNGs).
   setContentFolder(resourceDir() + "/assets");
@@ -80,6 +124,7 @@ Session::Session(const Options& options) : options_(options), clock_(options.now
 
 Session::~Session() {
   clock_.follow(nullptr);
+  recorder_.reset();
   engine_.reset();
   if (store_) store_->save();
   setStore(nullptr);
@@ -93,6 +138,24 @@ void Session::frame() {
   if (observer_) observer_->frameStarting();
   engine_->runFrameAt(static_cast<double>(frames_) / static_cast<double>(options_.fps));
   if (observer_) observer_->frameEnded();
+}
+
+void Session::frameOf(double seconds) {
+  if (observer_) observer_->frameStarting();
+  engine_->runFrame(seconds);
+  if (observer_) observer_->frameEnded();
+}
+
+void Session::frameEndingAt(double seconds) {
+  if (observer_) observer_->frameStarting();
+  engine_->runFrameAt(seconds);
+  if (observer_) observer_->frameEnded();
+}
+
+int Session::finishRecording(bool quitHooks) {
+  if (recorder_->finish(quitHooks, *store_) || options_.record.empty()) return 0;
+  std::fprintf(stderr, "springfling: --record: %s was not written whole\n", options_.record.c_str());
+  return 1;
 }
 
 int Session::quit() {

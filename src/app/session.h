@@ -9,10 +9,13 @@
 #include <string>
 
 #include "app/options.h"
+#include "app/recorder.h"
+#include "app/recording.h"
 #include "engine/base/datetime.h"
 #include "engine/base/log.h"
 #include "engine/core/engine.h"
 #include "engine/core/headless_capture.h"
+#include "engine/store/data_folder_lock.h"
 #include "engine/store/settings_store.h"
 
 namespace sf::cli {
@@ -49,8 +52,15 @@ class FrameObserver {
 class Session {
  public:
   // Opens the store and loads the scene. Throws SessionError with a one-line
-  // message and the exit code to use.
-  explicit Session(const Options& options);
+  // message and the exit code to use. The session records itself (`kind` in
+  // the header) into options.record and `keptRecording` when given. Without
+  // --now its wall clock starts at the machine's and advances with game time.
+  explicit Session(const Options& options, SessionKind kind = SessionKind::Headless,
+                   const std::string& keptRecording = "");
+  // A replay's session: the store starts with the recording's keys (the data
+  // folder's own are cleared), the seed, clock, screen, frame rate and
+  // developer mode are the recording's.
+  Session(const Options& options, const RecordingHeader& replayOf);
   ~Session();
 
   Engine& engine() { return *engine_; }
@@ -58,6 +68,10 @@ class Session {
   const Options& options() const { return options_; }
   // Runs one frame of the fixed frame time and moves the clock along.
   void frame();
+  // Runs one frame `seconds` long (a window's), or one that ends at `seconds`
+  // of unscaled time.
+  void frameOf(double seconds);
+  void frameEndingAt(double seconds);
   void setFrameObserver(FrameObserver* observer) { observer_ = observer; }
   std::uint64_t framesRun() const { return frames_; }
   double frameTime() const { return 1.0 / static_cast<double>(options_.fps); }
@@ -69,13 +83,25 @@ class Session {
   // after one line on standard error saying what was not saved and why.
   int saveOrReport();
 
+  SessionRecorder& recorder() { return *recorder_; }
+  SettingsStore& settings() { return *store_; }
+  // Ends the recording: `quitHooks` when the quit notification went out
+  // after the last frame (quit()). Returns 0, or 1 when --record's file could
+  // not be written whole (said on standard error).
+  int finishRecording(bool quitHooks);
+
  private:
+  void open(const std::string& keptRecording, const RecordingHeader* replayOf);
   void writeLog(LogKind kind, const std::string& message);
 
   Options options_;
   SessionClock clock_;
+  // Let go after the store has been saved and closed.
+  std::unique_ptr<DataFolderLock> folderLock_;
   std::unique_ptr<SettingsStore> store_;
   std::unique_ptr<Engine> engine_;
+  std::unique_ptr<SessionRecorder> recorder_;
+  SessionKind kind_ = SessionKind::Headless;
   HeadlessCapture headlessCapture_;
   Log::Token logToken_ = 0;
   std::uint64_t frames_ = 0;

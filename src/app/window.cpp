@@ -5,6 +5,7 @@
 #include <random>
 
 #include "app/headless.h"
+#include "app/recorder.h"
 #include "app/resources.h"
 #include "app/session.h"
 #if SF_HAVE_FRONTEND
@@ -29,7 +30,15 @@ int runWindow(const Options& options, const std::vector<ScriptCommand>& script) 
     o.screenHeight = 960;
   }
   try {
-    Session session(o);
+    // The window keeps its recent sessions (DATA/sessions).
+    why.clear();
+    std::string kept = newKeptSession(o.dataDir, SystemClock().now(), &why);
+    if (kept.empty()) std::fprintf(stderr, "springfling: this session is not kept: %s\n", why.c_str());
+    Session session(o, SessionKind::Window, kept);
+    // The game's clock goes with game time, and with the machine's where the
+    // two part (the time away while minimised, long hitches): so a replay
+    // reads the same clock. A clock set by --now goes with game time alone.
+    if (!o.now) session.recorder().followWallClock(&session.clock());
     frontend::WindowOptions w;
     w.width = o.screenWidth;
     w.height = o.screenHeight;
@@ -42,7 +51,8 @@ int runWindow(const Options& options, const std::vector<ScriptCommand>& script) 
     // The window delivers the quit notification itself; then the store is saved.
     const int code = frontend::runWindow(w, session.engine());
     const int saved = session.saveOrReport();
-    return code != 0 ? code : saved;
+    const int recorded = session.finishRecording(false);
+    return code != 0 ? code : saved != 0 ? saved : recorded;
   } catch (const SessionError& err) {
     std::fprintf(stderr, "springfling: %s\n", err.message.c_str());
     return err.exitCode;

@@ -102,6 +102,9 @@ sf::cli::Options mainSceneOptions(const std::filesystem::path& dir) {
   o.seed = 1;
   o.now = sf::parseIso("2026-01-01 10:00:00");
   o.log = sf::cli::Options::LogFormat::None;
+  // The session records itself, as a window does: writing the recording
+  // allocates nothing either.
+  o.record = (dir / "session.sfrec").string();
   return o;
 }
 

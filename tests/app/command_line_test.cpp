@@ -86,6 +86,14 @@ TEST(CommandLine, GoodValuesAreTaken) {
   EXPECT_EQ(tool.storeArgs, (std::vector<std::string>{"set", "TotalMoney", "5"}));
 }
 
+TEST(CommandLine, TheUsageLineNamesTheProgramNotThePathItWasStartedBy) {
+  const char* argv[] = {"/usr/games/springfling", "--help"};
+  const CommandLine line = parseCommandLine(2, argv);
+  ASSERT_EQ(line.action, CommandLine::Action::Help);
+  EXPECT_THAT(line.text, ::testing::HasSubstr("Usage: springfling [OPTIONS]"));
+  EXPECT_THAT(line.text, ::testing::Not(::testing::HasSubstr("/usr/games")));
+}
+
 // Sets environment variables for the life of the object (null: unset).
 class Environment {
  public:

@@ -171,11 +171,19 @@ TEST(StoreTool, EditsTheStoreOfTheDataFolder) {
 }
 
 // A store file SQLite refuses for a reason of its own (here a schema format
-// number it does not read, header bytes 44..47) is moved aside; the game and
-// the store tool both start with an empty store instead of failing.
-TEST(DamagedStore, GameAndStoreToolMoveAFileSqliteRefusesAsideAndStartEmpty) {
-  for (const char* first : {"game", "tool"}) {
-    SCOPED_TRACE(first);
+// number it does not read, header bytes 44..47) is moved aside by the game
+// and by an edit of the store tool, which then start with an empty store
+// instead of failing; a read of the tool reports it and leaves it as it is.
+TEST(DamagedStore, GameAndAnEditMoveAFileSqliteRefusesAsideAndAReadReportsIt) {
+  struct Case {
+    const char* first;
+    int exitCode;
+    bool movedAside;
+  };
+  const std::string scene = " --scene " + kData + "/driver_scene.json";
+  for (const Case c : {Case{"--headless --seconds 0.5 --log none", 0, true}, Case{"store set SoundOn 1", 0, true},
+                       Case{"store list", 1, false}, Case{"store get TotalMoney", 1, false}}) {
+    SCOPED_TRACE(c.first);
     TempDir data;
     const std::string db = data.str() + "/settings.db";
     ASSERT_EQ(run("store --data-dir " + data.str() + " set TotalMoney 990").exitCode, 0);
@@ -184,14 +192,22 @@ TEST(DamagedStore, GameAndStoreToolMoveAFileSqliteRefusesAsideAndStartEmpty) {
     bytes.replace(44, 4, "\x05\x05\x05\x05");
     std::ofstream(db, std::ios::binary | std::ios::trunc) << bytes;
 
-    Result r = std::string(first) == "game" ? run("--headless --seconds 0.5 --log none --data-dir " + data.str() +
-                                                  " --scene " + kData + "/driver_scene.json")
-                                            : run("store --data-dir " + data.str() + " list");
-    EXPECT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(readFile(db + ".corrupt-1"), bytes);
-    Result list = run("store --data-dir " + data.str() + " list");
-    EXPECT_EQ(list.exitCode, 0) << list.err;
-    EXPECT_THAT(list.out, ::testing::Not(::testing::HasSubstr("990")));
+    const bool game = std::string(c.first).rfind("store", 0) != 0;
+    const std::string command = game ? std::string(c.first) + " --data-dir " + data.str() + scene
+                                     : "store --data-dir " + data.str() + std::string(c.first).substr(5);
+    Result r = run(command);
+    EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
+    if (c.movedAside) {
+      EXPECT_TRUE(readFile(db + ".corrupt-1") == bytes) << "not moved aside whole";
+      Result list = run("store --data-dir " + data.str() + " list");
+      EXPECT_EQ(list.exitCode, 0) << list.err;
+      EXPECT_THAT(list.out, ::testing::Not(::testing::HasSubstr("990")));
+    } else {
+      EXPECT_THAT(r.err, ::testing::HasSubstr(db + " is unusable"));
+      EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+      EXPECT_FALSE(std::filesystem::exists(db + ".corrupt-1"));
+      EXPECT_TRUE(readFile(db) == bytes) << "the read changed the file";
+    }
   }
 }
 

@@ -1,9 +1,12 @@
 // The installed game: `cmake --install` into a fresh prefix puts the program,
-// its assets, the font, the desktop entry, the icon and the licence there, and
-// the program runs from any folder on the files of its own prefix.
+// its assets, the font, the desktop entry, the AppStream entry, the icons, the
+// manual page, the licence and the changelog there, and the program runs from
+// any folder on the files of its own prefix.
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -38,12 +41,34 @@ TEST(Install, TheInstalledGameRunsFromAnyFolderOnItsOwnFiles) {
        {"bin/springfling", "share/springfling/assets/scenes/main.json",
         "share/springfling/assets/icons/springfling.svg", "share/springfling/fonts/wqy-microhei.ttc",
         "share/applications/springfling.desktop", "share/icons/hicolor/scalable/apps/springfling.svg",
-        "share/icons/hicolor/256x256/apps/springfling.png", "share/doc/springfling/LICENSE",
-        "share/doc/springfling/copyright"})
+        "share/metainfo/org.example.springfling.metainfo.xml", "share/man/man6/springfling.6.gz",
+        "share/doc/springfling/copyright", "share/doc/springfling/changelog.gz"})
     EXPECT_TRUE(fs::is_regular_file(p + "/" + file)) << file;
   EXPECT_THAT(readFile(p + "/share/applications/springfling.desktop"), HasSubstr("\nExec=springfling\n"));
-  EXPECT_EQ(readFile(p + "/share/icons/hicolor/256x256/apps/springfling.png").substr(1, 3), "PNG");
   EXPECT_THAT(readFile(p + "/share/doc/springfling/copyright"), HasSubstr("MIT License"));
+  // The icon theme's sizes, each a PNG of that size (its IHDR width and height).
+  for (int px : {16, 32, 48, 64, 128, 256, 512}) {
+    const std::string png =
+        readFile(p + "/share/icons/hicolor/" + std::to_string(px) + "x" + std::to_string(px) + "/apps/springfling.png");
+    ASSERT_GE(png.size(), 24u) << px;
+    EXPECT_EQ(png.substr(1, 3), "PNG") << px;
+    auto be32 = [&](std::size_t at) {
+      std::uint32_t v = 0;
+      for (std::size_t i = 0; i < 4; ++i) v = v << 8 | static_cast<unsigned char>(png[at + i]);
+      return v;
+    };
+    EXPECT_EQ(be32(16), static_cast<std::uint32_t>(px));
+    EXPECT_EQ(be32(20), static_cast<std::uint32_t>(px));
+  }
+  // The software centre's screenshots are the pictures of docs/look.md.
+  const std::string metainfo = readFile(p + "/share/metainfo/org.example.springfling.metainfo.xml");
+  int shots = 0;
+  for (std::size_t at = 0; (at = metainfo.find("/docs/look/", at)) != std::string::npos; ++shots) {
+    at += std::string_view("/docs/").size();
+    const std::string file = metainfo.substr(at, metainfo.find('<', at) - at);
+    EXPECT_TRUE(fs::is_regular_file(std::string(SF_SOURCE_DIR) + "/docs/" + file)) << file;
+  }
+  EXPECT_GE(shots, 4);
 
   // From another folder, with nothing of the build tree in reach of its name.
   const std::string exe = commandFor(p + "/bin/springfling");

@@ -26,6 +26,7 @@
 #include "game/economy/standby_rewards.h"
 #include "game/offline/standby_timer.h"
 #include "game/run/player_controller.h"
+#include "game/screens/best_distance.h"
 #include "run_exe.h"
 
 namespace {
@@ -155,6 +156,9 @@ TEST_F(MainSceneRuns, EachRunPaysItsDistanceAndTheSceneDoesNotGrow) {
   EXPECT_EQ(sf::store().getInt("TotalMoney", -1), first.money);
   EXPECT_GE(first.seconds, 10.0);
   EXPECT_LE(first.seconds, 120.0);
+  // The longest run so far is kept as the best, in tenths of a metre.
+  float best = static_cast<float>(first.distance);
+  EXPECT_EQ(sf::store().getInt("BestDistance", -1), sf::game::BestDistance::TenthsOf(best));
 
   std::vector<std::size_t> objects;
   std::int64_t total = first.money;
@@ -164,6 +168,8 @@ TEST_F(MainSceneRuns, EachRunPaysItsDistanceAndTheSceneDoesNotGrow) {
     ASSERT_TRUE(r.ended) << "run " << i;
     total += r.money;  // nothing is bought: every coin stays
     EXPECT_EQ(r.total, total) << "run " << i;
+    best = std::max(best, static_cast<float>(r.distance));
+    EXPECT_EQ(sf::store().getInt("BestDistance", -1), sf::game::BestDistance::TenthsOf(best)) << "run " << i;
     EXPECT_EQ(countWith<sf::game::BGMManager>(scene, false), 1) << "music players after run " << i;
     EXPECT_EQ(countWith<sf::game::StandbyRewards>(scene, true), 1) << "offline-reward objects after run " << i;
     EXPECT_EQ(countWith<sf::game::StandbyTimer>(scene, true), 1) << "time-stamp objects after run " << i;

@@ -88,6 +88,7 @@ class Game {
   Game& operator=(const Game&) = delete;
 
   bool started() const { return pid_ > 0; }
+  pid_t pid() const { return pid_; }
 
   // Waits up to `time` for the game to end by itself, else kills it with
   // SIGKILL. Returns the wait status.

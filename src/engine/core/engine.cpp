@@ -66,26 +66,49 @@ void Engine::loadScene(const std::string& path) {
 }
 
 void Engine::queueClick(Ref<Component> button) {
-  queued_.push_back([button] {
+  queued_.push_back([this, button] {
     if (auto* c = button.get()) {
-      if (auto* b = dynamic_cast<Button*>(c)) b->click();
+      if (auto* b = dynamic_cast<Button*>(c)) deliverClick(*b);
     }
   });
 }
 
 void Engine::queuePause(bool paused) {
-  queued_.push_back([this, paused] { scene_.forEachLiveComponent([&](Component& c) { c.onAppPause(paused); }); });
+  queued_.push_back([this, paused] { deliverPause(paused); });
 }
 
 void Engine::queueFocus(bool focused) {
-  queued_.push_back([this, focused] { scene_.forEachLiveComponent([&](Component& c) { c.onAppFocus(focused); }); });
+  queued_.push_back([this, focused] { deliverFocus(focused); });
 }
 
 void Engine::queueQuit() {
-  queued_.push_back([this] {
-    scene_.forEachLiveComponent([&](Component& c) { c.onAppQuit(); });
-    quit_ = true;
-  });
+  queued_.push_back([this] { deliverQuit(); });
+}
+
+void Engine::deliverClick(Button& button) {
+  if (recorder_) recorder_->clicked(button);
+  button.click();
+}
+
+void Engine::deliverPause(bool paused) {
+  if (recorder_) recorder_->pauseDelivered(paused);
+  scene_.forEachLiveComponent([&](Component& c) { c.onAppPause(paused); });
+}
+
+void Engine::deliverFocus(bool focused) {
+  if (recorder_) recorder_->focusDelivered(focused);
+  scene_.forEachLiveComponent([&](Component& c) { c.onAppFocus(focused); });
+}
+
+void Engine::deliverQuit() {
+  if (recorder_) recorder_->quitDelivered();
+  scene_.forEachLiveComponent([&](Component& c) { c.onAppQuit(); });
+  quit_ = true;
+}
+
+void Engine::setRecorder(InputRecorder* recorder) {
+  recorder_ = recorder;
+  input_.setRecorder(recorder);
 }
 
 void Engine::queueInput(std::function<void()> fn) { queued_.push_back(std::move(fn)); }
@@ -98,12 +121,20 @@ void Engine::deliverQueued() {
 }
 
 void Engine::runFrameAt(double unscaledTime) {
+  if (recorder_) recorder_->frameStarting(unscaledTime, true);
   double delta = unscaledTime - time_.unscaledTime;
-  runFrame(delta > 0.0 ? delta : 0.0);
+  runFrameNow(delta > 0.0 ? delta : 0.0);
   time_.unscaledTime = unscaledTime;
+  if (recorder_) recorder_->frameEnded();
 }
 
 void Engine::runFrame(double unscaledDelta) {
+  if (recorder_) recorder_->frameStarting(unscaledDelta, false);
+  runFrameNow(unscaledDelta);
+  if (recorder_) recorder_->frameEnded();
+}
+
+void Engine::runFrameNow(double unscaledDelta) {
   if (scene_.reloadRequested()) {
     for (EngineSystem* s : systems_) s->sceneUnloading();
     scene_.reload();

@@ -16,6 +16,7 @@
 namespace sf {
 
 class TweenManager;
+class Button;
 
 // The order of the late systems in a frame (docs/frame.md, step 9): the
 // animators pose their objects, the particles move on the final poses, then
@@ -107,6 +108,20 @@ class Engine {
   void queueInput(std::function<void()> fn);
   bool quitRequested() const { return quit_; }
 
+  // --- The same delivered at once, in a frame's input phase (from a queued
+  // call) or between frames; what the queued ones run ---
+  // A click that reaches the button: Button::click (its calls run only if it
+  // is interactable and active).
+  void deliverClick(Button& button);
+  void deliverPause(bool paused);
+  void deliverFocus(bool focused);
+  void deliverQuit();
+
+  // Told of every frame and input from now on (a session's recording);
+  // nullptr stops it. Not owned.
+  void setRecorder(InputRecorder* recorder);
+  InputRecorder* recorder() const { return recorder_; }
+
   // Runs one frame of `unscaledDelta` seconds.
   void runFrame(double unscaledDelta);
   // Runs the frame that ends at `unscaledTime` seconds since the start (a
@@ -116,6 +131,7 @@ class Engine {
  private:
   void deliverQueued();
   void deleteHook(Object& o);
+  void runFrameNow(double unscaledDelta);
 
   Scene scene_;
   Time time_;
@@ -128,6 +144,7 @@ class Engine {
   std::vector<std::unique_ptr<EngineSystem>> owned_;
   std::vector<std::function<void()>> queued_;
   ScreenCapture* capture_ = nullptr;
+  InputRecorder* recorder_ = nullptr;
   Engine* previous_ = nullptr;
   bool quit_ = false;
 };

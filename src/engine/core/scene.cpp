@@ -665,6 +665,27 @@ std::vector<GameObject*> Scene::roots() const {
   return out;
 }
 
+std::ptrdiff_t Scene::rootIndex(const GameObject& root) const {
+  std::ptrdiff_t n = 0;
+  for (int pass = 0; pass < 2; ++pass)
+    for (const auto& o : objects_) {
+      if (o->parent_ || o->template_ || o->dead_ || o->persistent_ != (pass == 0)) continue;
+      if (o.get() == &root) return n;
+      ++n;
+    }
+  return -1;
+}
+
+GameObject* Scene::rootAt(std::size_t index) const {
+  std::size_t n = 0;
+  for (int pass = 0; pass < 2; ++pass)
+    for (const auto& o : objects_) {
+      if (o->parent_ || o->template_ || o->dead_ || o->persistent_ != (pass == 0)) continue;
+      if (n++ == index) return o.get();
+    }
+  return nullptr;
+}
+
 std::vector<GameObject*> Scene::allObjects(bool includeInactive) const {
   std::vector<GameObject*> out;
   std::vector<GameObject*> stack;

@@ -452,6 +452,11 @@ class Scene {
 
   // Roots in order (persistent ones first, then the scene's).
   std::vector<GameObject*> roots() const;
+  // The same one at a time, allocating nothing: the place of `root` among
+  // roots() (-1 when it is none of them), and the root at a place (nullptr
+  // past the last).
+  std::ptrdiff_t rootIndex(const GameObject& root) const;
+  GameObject* rootAt(std::size_t index) const;
   // Every non-template object, depth first in root order.
   std::vector<GameObject*> allObjects(bool includeInactive = true) const;
   // First active object with that name. Searches by name and by tag are

@@ -379,7 +379,8 @@ int runWindow(const WindowOptions& options, Engine& engine) {
       break;
     }
     const double now = steadySeconds();
-    const double dt = std::clamp(now - last, 0.0, 0.1);
+    // Whole microseconds: a recording keeps a frame's length in three bytes.
+    const double dt = std::round(std::clamp(now - last, 0.0, 0.1) * 1e6) / 1e6;
     last = now;
     engine.runFrame(dt);
     fe.present();

@@ -6,6 +6,7 @@
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_ttf.h>
+#include <hb.h>
 
 #include "engine/base/log.h"
 #include "engine/core/ui.h"
@@ -16,6 +17,7 @@ namespace sf::frontend {
 
 TextPainter::~TextPainter() {
   if (font_) TTF_CloseFont(font_);
+  if (shaper_) hb_font_destroy(shaper_);
 }
 
 void TextPainter::open(const std::string& fontPath) {
@@ -25,7 +27,47 @@ void TextPainter::open(const std::string& fontPath) {
   }
   font_ = TTF_OpenFont(fontPath.c_str(), 32);
   fontPx_ = 32;
-  if (!font_) Log::warning("Text: cannot open the font " + fontPath + ": " + TTF_GetError());
+  if (!font_) {
+    Log::warning("Text: cannot open the font " + fontPath + ": " + TTF_GetError());
+    return;
+  }
+  // SDL_ttf opened the file's first face; HarfBuzz reads the same one.
+  hb_blob_t* blob = hb_blob_create_from_file_or_fail(fontPath.c_str());
+  if (!blob) {
+    Log::warning("Text: HarfBuzz cannot read the font " + fontPath + ": letters are set without kerning");
+    return;
+  }
+  hb_face_t* face = hb_face_create(blob, 0);
+  hb_blob_destroy(blob);
+  unitsPerEm_ = static_cast<float>(std::max(1u, hb_face_get_upem(face)));
+  shaper_ = hb_font_create(face);  // scaled in font units
+  hb_face_destroy(face);
+}
+
+float TextPainter::kerning(char32_t left, char32_t right) {
+  if (!shaper_) return 0.0f;
+  const std::uint64_t key = static_cast<std::uint64_t>(left) << 32 | static_cast<std::uint64_t>(right);
+  if (auto it = kerning_.find(key); it != kerning_.end()) return it->second;
+  // The pair shaped as the font sets it: the first letter's advance there
+  // less its own is the kerning between them. A pair the font joins into
+  // one glyph (a ligature) is drawn letter by letter here, so it gets none.
+  hb_buffer_t* buffer = hb_buffer_create();
+  const std::uint32_t pair[2] = {static_cast<std::uint32_t>(left), static_cast<std::uint32_t>(right)};
+  hb_buffer_add_utf32(buffer, pair, 2, 0, 2);
+  hb_buffer_guess_segment_properties(buffer);
+  hb_shape(shaper_, buffer, nullptr, 0);
+  unsigned count = 0;
+  const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer, &count);
+  const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buffer, nullptr);
+  float ems = 0.0f;
+  if (count == 2 && HB_DIRECTION_IS_FORWARD(hb_buffer_get_direction(buffer))) {
+    const hb_position_t own = hb_font_get_glyph_h_advance(shaper_, info[0].codepoint);
+    ems = static_cast<float>(pos[0].x_advance - own) / unitsPerEm_;
+  }
+  hb_buffer_destroy(buffer);
+  if (kerning_.size() >= 65536) kerning_.clear();  // a bound for texts without end (counters are few pairs)
+  kerning_.emplace(key, ems);
+  return ems;
 }
 
 void TextPainter::setSize(int px) {
@@ -110,10 +152,18 @@ void TextPainter::emit(Atlas& atlas, std::vector<Vertex>& out, const UiNode& nod
   setSize(px);
   float lineSkip = static_cast<float>(TTF_FontLineSkip(font_)) * k;
 
+  // Each letter's advance and the font's kerning between it and the letter
+  // before it on its line (none for a line's first).
   struct Placed {
     char32_t cp;
     Color color;
     float advance;
+    float kern;
+  };
+  auto lineWidth = [](const std::vector<Placed>& line) {
+    float w = 0;
+    for (std::size_t i = 0; i < line.size(); ++i) w += line[i].advance + (i > 0 ? line[i].kern : 0.0f);
+    return w;
   };
   std::vector<std::vector<Placed>> lines(1);
   float maxWidth = node.rectSize.x;
@@ -130,8 +180,12 @@ void TextPainter::emit(Atlas& atlas, std::vector<Vertex>& out, const UiNode& nod
       }
       const Atlas::Glyph* g = glyph(atlas, cp, px);
       float adv = g ? static_cast<float>(g->advance) * k : 0.0f;
+      auto kernAfter = [&](const std::vector<Placed>& line) {
+        return line.empty() ? 0.0f : kerning(line.back().cp, cp) * text.fontSize;
+      };
+      float kern = kernAfter(lines.back());
       // Wrap at the last space of the line, or before this character.
-      if (widths.back() + adv > maxWidth && !lines.back().empty() && cp != U' ') {
+      if (widths.back() + kern + adv > maxWidth && !lines.back().empty() && cp != U' ') {
         auto& line = lines.back();
         std::size_t cut = line.size();
         for (std::size_t s = line.size(); s > 0; --s)
@@ -142,16 +196,13 @@ void TextPainter::emit(Atlas& atlas, std::vector<Vertex>& out, const UiNode& nod
         std::vector<Placed> rest(line.begin() + static_cast<std::ptrdiff_t>(cut), line.end());
         line.resize(cut);
         while (!line.empty() && line.back().cp == U' ') line.pop_back();
-        float w = 0;
-        for (auto& p : line) w += p.advance;
-        widths.back() = w;
+        widths.back() = lineWidth(line);
         lines.push_back(rest);
-        float rw = 0;
-        for (auto& p : rest) rw += p.advance;
-        widths.push_back(rw);
+        widths.push_back(lineWidth(rest));
+        kern = kernAfter(lines.back());
       }
-      lines.back().push_back({cp, run.color, adv});
-      widths.back() += adv;
+      lines.back().push_back({cp, run.color, adv, kern});
+      widths.back() += adv + (lines.back().size() > 1 ? kern : 0.0f);
     }
   }
   float total = lineSkip * static_cast<float>(lines.size());
@@ -172,7 +223,9 @@ void TextPainter::emit(Atlas& atlas, std::vector<Vertex>& out, const UiNode& nod
       else if (text.alignment.find("left") == std::string::npos)
         x = node.rectMin.x + (node.rectSize.x - widths[li]) / 2;
       float lineTop = top - lineSkip * static_cast<float>(li);
-      for (const Placed& p : lines[li]) {
+      for (std::size_t pi = 0; pi < lines[li].size(); ++pi) {
+        const Placed& p = lines[li][pi];
+        if (pi > 0) x += p.kern;
         const Atlas::Glyph* g = glyph(atlas, p.cp, px, grow);
         if (g && g->rect.w > 0) {
           const float left = x - o + static_cast<float>(g->left) * k + shift.x;

@@ -146,6 +146,18 @@ std::optional<std::string> moveAside(const std::string& path, std::string& error
   return std::nullopt;
 }
 
+// A file path as the path of a "file:" URI: the characters a URI gives a
+// meaning to are written as %XX.
+std::string uriPath(const std::string& path) {
+  std::string out;
+  for (const char c : path) {
+    const auto u = static_cast<unsigned char>(c);
+    if (c == '%' || c == '?' || c == '#' || u < 0x21 || u >= 0x7f) out += fmt::format("%{:02X}", u);
+    else out += c;
+  }
+  return out;
+}
+
 class Statement {
  public:
   Statement() = default;
@@ -402,14 +414,29 @@ struct SettingsStore::Impl {
     return codeMeansNotTheFile(rc) ? Verdict::Failed : Verdict::Unusable;
   }
 
-  Verdict openFile(const std::string& filePath, std::string& reason) {
+  // How a file is opened: to play on (made when missing, fixed up), to
+  // read only while another process may write it (through its write-ahead
+  // log), or to read only while nobody can write it (nothing at all is made
+  // beside it, not even the log's index).
+  enum class Mode { ReadWrite, Read, ReadUnchanging };
+
+  Verdict openFile(const std::string& filePath, std::string& reason, Mode mode = Mode::ReadWrite) {
     path = filePath;
+    const bool writing = mode == Mode::ReadWrite;
     if (hasForeignHeader(path)) {
       reason = "not an SQLite database";
       return Verdict::Unusable;
     }
     useBlockPoolsForSqlite();
-    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    int rc = SQLITE_OK;
+    if (writing) {
+      rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    } else {
+      char* uri = sqlite3_mprintf("file:%s?mode=ro%s", uriPath(path).c_str(),
+                                  mode == Mode::ReadUnchanging ? "&immutable=1" : "");
+      rc = uri != nullptr ? sqlite3_open_v2(uri, &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) : SQLITE_NOMEM;
+      sqlite3_free(uri);
+    }
     if (rc != SQLITE_OK) {
       reason = dbError("cannot open");
       // A missing folder is not the file's fault; an existing file that
@@ -420,7 +447,7 @@ struct SettingsStore::Impl {
     // Until the file is known to be good, closing it must not write to it.
     sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     sqlite3_busy_timeout(db, kDefaultBusyTimeoutMs);
-    if (sqlite3_db_readonly(db, "main") == 1) {
+    if (writing && sqlite3_db_readonly(db, "main") == 1) {
       reason = "the file cannot be written";
       return Verdict::Unusable;
     }
@@ -437,7 +464,7 @@ struct SettingsStore::Impl {
 
     // Known only now that the header has been read: a file whose write
     // version is one this SQLite does not write (header byte 18) is read-only.
-    if (sqlite3_db_readonly(db, "main") == 1) {
+    if (writing && sqlite3_db_readonly(db, "main") == 1) {
       reason = "the file is of a version that cannot be written";
       return Verdict::Unusable;
     }
@@ -469,11 +496,19 @@ struct SettingsStore::Impl {
       }
     }
 
-    std::string mode;
-    if ((rc = queryText("PRAGMA journal_mode=WAL", mode)) != SQLITE_OK)
+    if (!writing) {
+      // A file with no table yet holds no keys.
+      if (!fresh && (rc = load()) != SQLITE_OK) return fail(rc, "reading the settings", reason);
+      // Everything is in memory now; the file is let go at once.
+      close();
+      return Verdict::Ok;
+    }
+
+    std::string journal;
+    if ((rc = queryText("PRAGMA journal_mode=WAL", journal)) != SQLITE_OK)
       return fail(rc, "setting the journal mode", reason);
-    if (mode != "wal") {
-      reason = "the write-ahead log cannot be used (journal mode " + mode + ")";
+    if (journal != "wal") {
+      reason = "the write-ahead log cannot be used (journal mode " + journal + ")";
       return Verdict::Failed;
     }
     if ((rc = exec("PRAGMA synchronous=FULL")) != SQLITE_OK) return fail(rc, "setting synchronous", reason);
@@ -687,6 +722,20 @@ std::unique_ptr<SettingsStore> SettingsStore::open(const std::string& path, std:
   }
   if (v != Verdict::Ok) {
     setError(fmt::format("settings store {}: {}", path, reason));
+    return nullptr;
+  }
+  return std::unique_ptr<SettingsStore>(new SettingsStore(std::move(impl)));
+}
+
+std::unique_ptr<SettingsStore> SettingsStore::openToRead(const std::string& path, bool unchanging, std::string* error) {
+  if (!fileExists(path)) return inMemory();
+  auto impl = std::make_unique<Impl>();
+  std::string reason;
+  const Verdict v = impl->openFile(path, reason, unchanging ? Impl::Mode::ReadUnchanging : Impl::Mode::Read);
+  if (v != Verdict::Ok) {
+    if (error != nullptr)
+      *error = oneLine(fmt::format("settings store {} {}: {}", path,
+                                   v == Verdict::Unusable ? "is unusable" : "cannot be read", reason));
     return nullptr;
   }
   return std::unique_ptr<SettingsStore>(new SettingsStore(std::move(impl)));

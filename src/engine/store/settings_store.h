@@ -29,6 +29,15 @@ class SettingsStore {
   // starts empty. Returns nullptr only when not even a fresh database can be
   // created there; `error` then says why in one line.
   static std::unique_ptr<SettingsStore> open(const std::string& path, std::string* error = nullptr);
+  // Opens the database at `path` to read it only: nothing is written, moved
+  // or made, and a missing file reads as an empty store. `unchanging` when no
+  // other process can write the file while it is read (the caller holds the
+  // data folder; docs/store.md): then not even the write-ahead log's index is
+  // made beside it. A file that open() would set aside is refused instead:
+  // nullptr, with `error` saying why in one line. Writes to the store are
+  // kept in memory and never reach the file.
+  static std::unique_ptr<SettingsStore> openToRead(const std::string& path, bool unchanging,
+                                                   std::string* error = nullptr);
   // A store that lives in memory only (tests, tools).
   static std::unique_ptr<SettingsStore> inMemory();
 

@@ -3,12 +3,16 @@
 #include <fmt/format.h>
 
 #include <charconv>
+#include <filesystem>
+#include <memory>
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string_view>
 
 #include "engine/base/log.h"
+#include "engine/base/one_line.h"
+#include "engine/store/data_folder_lock.h"
 #include "engine/store/settings_store.h"
 
 namespace sf {
@@ -76,8 +80,33 @@ int runStoreTool(const std::string& dbPath, const std::vector<std::string>& args
   }
 
   LogToStream forward(err);
+  const std::filesystem::path file(dbPath);
+  const std::string folder = file.has_parent_path() ? file.parent_path().string() : std::string(".");
+  const bool reading = command == "list" || command == "get";
   std::string openError;
-  auto s = SettingsStore::open(dbPath, &openError);
+  std::unique_ptr<DataFolderLock> lock;
+  std::unique_ptr<SettingsStore> s;
+  if (reading) {
+    // A read changes nothing: no folder, lock or journal file is made, a
+    // damaged file stays where it is. While nobody writes, a shared hold
+    // keeps a game from starting to (it waits), and the file is read as it
+    // lies; while a game plays, through its write-ahead log.
+    bool held = false;
+    lock = DataFolderLock::shareToRead(folder, &held);
+    s = SettingsStore::openToRead(dbPath, !held, &openError);
+  } else {
+    // An edit is a writer like the game: the folder is made as the game
+    // makes it, and refused while a game holds it (the game would write
+    // over the edit).
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (ec) {
+      err << "store: cannot create the data folder " << oneLineText(folder) << ": " << ec.message() << '\n';
+      return 1;
+    }
+    lock = DataFolderLock::take(folder, "store tool", &openError);
+    if (lock) s = SettingsStore::open(dbPath, &openError);
+  }
   if (!s) {
     err << "store: " << openError << '\n';
     return 1;

@@ -9,8 +9,14 @@
 //   delete KEY           removes KEY
 //   clear                removes every key
 //
+// `dbPath` is the store in the data folder. A read (list, get) changes
+// nothing there, not even on a damaged store, which it reports instead. An
+// edit makes the folder when it is missing, takes the folder's lock
+// (engine/store/data_folder_lock.h) and is refused while a game holds it.
+//
 // Returns 0 on success, 2 for wrong usage, a bad integer or a missing key, 1
-// when the store cannot be opened or written. Errors are one line on `err`.
+// when the store cannot be opened, read or written, is damaged (a read), or
+// the folder is in use (an edit). Errors are one line on `err`.
 
 #include <ostream>
 #include <string>

@@ -40,6 +40,9 @@ inline constexpr IntKey IsFirstTimeRun{"IsFirstTimeRun", 0};
 // "M/d/yyyy H:m:s", "EndTime" as "yyyy/M/d H:m:s".
 inline constexpr TextKey TheLastRunTime{"TheLastRunTime", "0"};
 inline constexpr TextKey EndTime{"EndTime", "0"};
+// The longest counted distance of a finished run, in tenths of a metre (17945
+// is 1794.5 m); 0 while no run has counted any distance.
+inline constexpr IntKey BestDistance{"BestDistance", 0};
 }  // namespace keys
 
 // Reads and writes through the game's settings store.
@@ -49,5 +52,16 @@ std::string readKey(const TextKey& key);
 std::string_view viewKey(const TextKey& key);
 void writeKey(const IntKey& key, std::int32_t value);
 void writeKey(const TextKey& key, std::string_view value);
+
+// A stored value that the game cannot have written (the file was edited by
+// hand or damaged) is replaced by `fixed`, the nearest one it can have: one
+// warning line names the key, the stored value and `why`, and `fixed` is
+// written back so that every later read agrees. Returns `fixed`.
+std::int32_t mendKey(const IntKey& key, std::int32_t stored, std::int32_t fixed, std::string_view why);
+// True when `key` is stored, but as a text rather than an integer.
+bool storedAsText(const IntKey& key);
+// mendKey for an integer key stored as a text: the line quotes the text
+// (escaped, so it stays one line).
+std::int32_t mendTextKey(const IntKey& key, std::int32_t fixed);
 
 }  // namespace sf::game

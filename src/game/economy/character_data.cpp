@@ -47,9 +47,7 @@ void setArrowScale(const Ref<GameObject>& arrow, float s) {
 
 std::string levelText(std::int32_t level) { return kLevelPrefix + std::to_string(level); }
 
-// A stored value that the game cannot have written (the file was edited by
-// hand or damaged) is replaced by the nearest one it can have, written back
-// so that every later read agrees, and reported once in one warning line.
+// A stored value that the game cannot have written is mended (mendKey);
 // `why` is a text, or makes one (only when the stored value is mended).
 template <class Why>
 std::int32_t mended(const IntKey& key, std::int32_t stored, std::int32_t fixed, const Why& why) {
@@ -57,9 +55,7 @@ std::int32_t mended(const IntKey& key, std::int32_t stored, std::int32_t fixed, 
   std::string because;
   if constexpr (std::is_invocable_v<const Why&>) because = why();
   else because = why;
-  Log::warning(fmt::format("settings: stored {} {} {}; using {}", key.name, stored, because, fixed));
-  writeKey(key, fixed);
-  return fixed;
+  return mendKey(key, stored, fixed, because);
 }
 }  // namespace
 
@@ -140,6 +136,16 @@ void CharacterData::onCreate() {
   // The analytics client takes its room now, at load, not in a frame of play.
   analytics();
   ReadLevels();
+  // The money too: a click in the first frame's input phase comes before any
+  // first-frame hook, and must not add to a total not yet read.
+  totalMoney = ReadTotalMoney();
+  // The offer is computed on the offline reward's first frame; until then a
+  // claim would pay nothing and use the panel up. The first frame gives the
+  // button back as the scene made it.
+  if (Button* claim = standbyBtn.get()) {
+    claimHeldUntilFirstFrame = claim->interactable;
+    claim->interactable = false;
+  }
 }
 
 void CharacterData::onFirstFrame() {
@@ -164,6 +170,10 @@ void CharacterData::onFirstFrame() {
 
   totalMoney = ReadTotalMoney();
   setText(totalMoneyText, std::to_string(totalMoney));
+  // Every first-frame hook of the scene runs in this phase, the offer's too,
+  // before the next input can reach the button.
+  if (claimHeldUntilFirstFrame) setInteractable(standbyBtn, true);
+  claimHeldUntilFirstFrame = false;
 
   FirstFlyDistance();
   FirstFlyHeight();
@@ -234,8 +244,11 @@ void CharacterData::StandbyReward() {
   Buy(all[2], kNone);
 }
 
+void CharacterData::TakeStoredMoney() { totalMoney = ReadTotalMoney(); }
+
 void CharacterData::Buy(Upgrade& u, int effect) {
   if (u.level >= kMaxLevel) return;
+  TakeStoredMoney();
   CountMoney(totalMoney, subtractMoney(0, u.money));
   totalMoney = subtractMoney(totalMoney, u.money);
   u.money = addMoney(u.money, kPriceStep);
@@ -278,6 +291,7 @@ void CharacterData::CountMoney(std::int32_t _TotalMoney, std::int32_t money) {
 
 void CharacterData::ResultMoney() {
   GALevelComplete();
+  TakeStoredMoney();
   CountMoney(totalMoney, resultMoney);
   totalMoney = addMoney(totalMoney, resultMoney);
   setText(totalMoneyText, std::to_string(totalMoney));
@@ -292,6 +306,7 @@ void CharacterData::ResultMoney() {
 
 void CharacterData::ClaimStandbyMoney() {
   const std::int32_t amount = standbyRewards ? standbyRewards->standbyRewardMoney : 0;
+  TakeStoredMoney();
   CountMoney(totalMoney, amount);
   totalMoney = addMoney(totalMoney, amount);
   setText(totalMoneyText, std::to_string(totalMoney));

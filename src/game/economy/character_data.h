@@ -122,8 +122,15 @@ class CharacterData final : public Component {
   void ReadLevels();
   void ReadUpgrade(Upgrade& u);
   static std::int32_t ReadTotalMoney();
+  // Every change of the money starts from the stored total, so that no
+  // change is made to a value the store does not hold.
+  void TakeStoredMoney();
   void Buy(Upgrade& u, int effect);
   void PulsePen();
+
+  // The claim button was interactable in the scene and is held back until
+  // the first frame (onCreate).
+  bool claimHeldUntilFirstFrame = false;
 };
 
 }  // namespace sf::game

@@ -36,6 +36,7 @@ void ProgressBar::fields(FieldVisitor& v) {
   field(v, "nowBGImg", nowBGImg);
   field(v, "backgroundImg", backgroundImg);
   field(v, "characterData", characterData);
+  field(v, "roadLevel", roadLevel);
 }
 
 void ProgressBar::methods(MethodVisitor& m) {
@@ -72,6 +73,7 @@ void ProgressBar::onDestroy() { killTweens(transform()); }
 void ProgressBar::ChangeSlider(std::int32_t nowLevel, std::int32_t levelLength) {
   if (nowLevel >= 1 && static_cast<std::size_t>(nowLevel) <= backgroundImg.size())
     nowBGImg = backgroundImg[static_cast<std::size_t>(nowLevel - 1)];
+  roadLevel = nowLevel;
   currentLevelLength = static_cast<float>(levelLength);
 }
 

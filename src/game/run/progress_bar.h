@@ -30,6 +30,9 @@ class ProgressBar final : public Component {
   std::string nowBGImg;
   std::vector<std::string> backgroundImg;
   Ref<CharacterData> characterData;
+  // The road level the bar now counts on (1 until the first ChangeSlider);
+  // it counts to `currentLevelLength`.
+  std::int32_t roadLevel = 1;
 
   void fields(FieldVisitor& v) override;
   void methods(MethodVisitor& m) override;

@@ -1,4 +1,5 @@
 #include "engine/core/scene.h"
+#include "game/screens/best_distance.h"
 #include "game/screens/register.h"
 #include "game/screens/result_panel.h"
 #include "game/screens/road_banner.h"
@@ -12,6 +13,7 @@ void registerScreensComponents() {
   ComponentTypes::add<ResultPanel>("ResultPanel");
   ComponentTypes::add<RoadBanner>("RoadBanner");
   ComponentTypes::add<UpgradePanel>("UpgradePanel");
+  ComponentTypes::add<BestDistance>("BestDistance");
 }
 
 }  // namespace sf::game

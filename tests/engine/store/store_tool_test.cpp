@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "engine/store/data_folder_lock.h"
 #include "engine/store/settings_store.h"
 #include "store_test_support.h"
 
@@ -144,7 +149,15 @@ TEST_F(StoreToolTest, WrongUsageIsOneLineAndExitCodeTwo) {
   EXPECT_FALSE(test::exists(path));
 }
 
-TEST_F(StoreToolTest, UnusableFileIsReportedAndMovedAside) {
+// The files in a folder, each with its size and contents.
+std::map<std::string, std::string> folderContents(const std::string& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& e : std::filesystem::directory_iterator(folder))
+    files[e.path().filename().string()] = test::readFile(e.path().string());
+  return files;
+}
+
+TEST_F(StoreToolTest, AReadReportsAnUnusableFileAndLeavesItWhereAnEditMovesItAside) {
   // A real store whose schema format number (header bytes 44..47) this SQLite
   // does not read.
   std::string unreadable;
@@ -160,24 +173,101 @@ TEST_F(StoreToolTest, UnusableFileIsReportedAndMovedAside) {
     unreadable.replace(44, 4, "\x05\x05\x05\x05");
   }
   for (const std::string& bytes : {std::string("definitely not a database"), unreadable}) {
+    for (const std::vector<std::string>& read :
+         {std::vector<std::string>{"list"}, std::vector<std::string>{"get", "TotalMoney"}}) {
+      SCOPED_TRACE(read[0] + " of " + bytes.substr(0, 6));
+      test::ScratchDir d;
+      const std::string p = d.file(kSettingsFileName);
+      test::writeFile(p, bytes);
+      std::ostringstream out, err;
+      EXPECT_EQ(runStoreTool(p, read, out, err), 1);
+      EXPECT_EQ(out.str(), "");
+      expectOneLine(err.str());
+      EXPECT_NE(err.str().find(p + " is unusable"), std::string::npos) << err.str();
+      EXPECT_EQ(folderContents(d.path().string()), (std::map<std::string, std::string>{{kSettingsFileName, bytes}}));
+    }
+    SCOPED_TRACE("set on " + bytes.substr(0, 6));
     test::ScratchDir d;
     const std::string p = d.file(kSettingsFileName);
     test::writeFile(p, bytes);
     std::ostringstream out, err;
-    EXPECT_EQ(runStoreTool(p, {"list"}, out, err), 0);
-    EXPECT_EQ(out.str(), "{}\n");
+    EXPECT_EQ(runStoreTool(p, {"set", "TotalMoney", "7"}, out, err), 0);
     expectOneLine(err.str());
     EXPECT_NE(err.str().find(p + ".corrupt-1"), std::string::npos) << err.str();
     EXPECT_EQ(test::readFile(p + ".corrupt-1"), bytes);
   }
 }
 
-TEST_F(StoreToolTest, StoreThatCannotBeOpenedIsAnError) {
+TEST_F(StoreToolTest, AReadChangesNothingInTheFolder) {
+  {
+    auto s = SettingsStore::open(path);
+    ASSERT_NE(s, nullptr);
+    s->setInt("TotalMoney", 990);
+    s->setString("TheLastRunTime", "3/3/2024 14:5:9");
+  }
+  const auto before = folderContents(dir.path().string());
+  ASSERT_EQ(before.size(), 1u) << "the store left more than its file";
+  const auto stamp = std::filesystem::last_write_time(path);
+  EXPECT_EQ(run({"list"}).out, "{\"TheLastRunTime\":\"3/3/2024 14:5:9\",\"TotalMoney\":990}\n");
+  EXPECT_EQ(run({"get", "TotalMoney"}).out, "990\n");
+  EXPECT_EQ(folderContents(dir.path().string()), before);
+  EXPECT_EQ(std::filesystem::last_write_time(path), stamp);
+}
+
+TEST_F(StoreToolTest, AReadOfAFolderWithNoStoreIsEmptyAndMakesNothing) {
+  const std::string missing = dir.file("new/folder");
   std::ostringstream out, err;
-  const int code = runStoreTool(dir.file("missing/folder/settings.db"), {"list"}, out, err);
-  EXPECT_EQ(code, 1);
-  EXPECT_EQ(out.str(), "");
-  expectOneLine(err.str());
+  EXPECT_EQ(runStoreTool(missing + "/" + kSettingsFileName, {"list"}, out, err), 0);
+  EXPECT_EQ(out.str(), "{}\n");
+  EXPECT_EQ(err.str(), "");
+  std::ostringstream out2, err2;
+  EXPECT_EQ(runStoreTool(missing + "/" + kSettingsFileName, {"get", "TotalMoney"}, out2, err2), 2);
+  EXPECT_FALSE(test::exists(dir.file("new")));
+}
+
+TEST_F(StoreToolTest, AnEditMakesTheDataFolderAsTheGameDoes) {
+  const std::string p = dir.file("new/folder/") + kSettingsFileName;
+  std::ostringstream out, err;
+  EXPECT_EQ(runStoreTool(p, {"set", "TotalMoney", "100000"}, out, err), 0) << err.str();
+  std::ostringstream listed, err2;
+  EXPECT_EQ(runStoreTool(p, {"list"}, listed, err2), 0);
+  EXPECT_EQ(listed.str(), "{\"TotalMoney\":100000}\n");
+}
+
+TEST_F(StoreToolTest, AnEditIsRefusedWhileTheFolderIsHeldAndAReadIsNot) {
+  ASSERT_EQ(run({"set", "TotalMoney", "5"}).code, 0);
+  std::string why;
+  auto game = DataFolderLock::take(dir.path().string(), "game", &why);
+  ASSERT_NE(game, nullptr) << why;
+  for (const std::vector<std::string>& edit :
+       {std::vector<std::string>{"set", "TotalMoney", "100000"}, std::vector<std::string>{"clear"}}) {
+    SCOPED_TRACE(edit[0]);
+    const ToolResult r = run(edit);
+    EXPECT_EQ(r.code, 1);
+    expectOneLine(r.err);
+    EXPECT_NE(r.err.find("the data folder " + dir.path().string() + " is in use by the game (process " +
+                         std::to_string(::getpid()) + ")"),
+              std::string::npos)
+        << r.err;
+  }
+  EXPECT_EQ(run({"get", "TotalMoney"}).out, "5\n");
+  game.reset();
+  EXPECT_EQ(run({"set", "TotalMoney", "6"}).code, 0);
+  EXPECT_EQ(run({"get", "TotalMoney"}).out, "6\n");
+}
+
+TEST_F(StoreToolTest, StoreThatCannotBeOpenedIsAnError) {
+  // The data folder's name is taken by a plain file.
+  test::writeFile(dir.file("plain"), "x");
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"list"}, std::vector<std::string>{"set", "TotalMoney", "1"}}) {
+    SCOPED_TRACE(args[0]);
+    std::ostringstream out, err;
+    const int code = runStoreTool(dir.file("plain/settings.db"), args, out, err);
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(out.str(), "");
+    expectOneLine(err.str());
+  }
 }
 
 }  // namespace

@@ -373,6 +373,38 @@ TEST_F(CharacterDataTest, LevelsAreKnownBeforeTheFirstFrame) {
   EXPECT_EQ(data().standbyRewardLevel, 7);
 }
 
+// A click in the first frame comes before every first-frame hook: by then the
+// money must be known, and the claim (whose offer is not computed yet) held.
+TEST_F(CharacterDataTest, MoneyIsKnownAndTheClaimHeldUntilTheFirstFrame) {
+  setStored("TotalMoney", 5000);
+  CharacterData::totalMoney = 0;
+  load(shopScene());
+  EXPECT_EQ(CharacterData::totalMoney, 5000);
+  EXPECT_FALSE(interactable("StandbyBtn"));
+  frames(1);
+  EXPECT_TRUE(interactable("StandbyBtn"));
+}
+
+// Each change of the money starts from the stored total, whatever the
+// process-wide total holds.
+TEST_F(CharacterDataTest, EveryChangeAddsToTheStoredTotal) {
+  struct Change {
+    const char* button;
+    std::int32_t stored;
+  };
+  for (const Change& c : {Change{"StandbyBtn", 966}, Change{"ResultBtn", 1080}}) {
+    SCOPED_TRACE(c.button);
+    setStored("TotalMoney", 90);
+    loadShop();
+    component<StandbyRewards>("StandbyPanel").standbyRewardMoney = 876;
+    data().resultMoney = 990;
+    CharacterData::totalMoney = 1000;  // not what the store holds
+    click(c.button);
+    EXPECT_EQ(CharacterData::totalMoney, c.stored);
+    EXPECT_EQ(store_->getInt("TotalMoney"), c.stored);
+  }
+}
+
 // Every reference left out of the scene: each step that needs one is skipped,
 // the money still moves and is stored.
 TEST_F(CharacterDataTest, MissingReferencesSkipTheirSteps) {

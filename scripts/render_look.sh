@@ -18,5 +18,5 @@ export SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-offscreen}" SDL_AUDIODRIVER="${SDL_AU
 "$exe" store --data-dir "$data" set ElasticForceLevel 30 >/dev/null
 sed "s#OUT/#$out/#" "$root/scripts/look_shots.txt" > "$script"
 "$exe" --headless --render --screen 540x960 --seed 2 --now "2024-03-03 14:05:09" --log none \
-  --data-dir "$data" --scene "$root/assets/scenes/main.json" --script "$script" --seconds 40
+  --data-dir "$data" --scene "$root/assets/scenes/main.json" --script "$script" --seconds 48
 ls "$out"/*.png

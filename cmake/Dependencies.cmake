@@ -46,6 +46,8 @@ if(SF_BUILD_TESTS)
     set(JAVA_HOME ${SF_TARGET_JAVA_HOME})
   endif()
   find_package(JNI COMPONENTS JVM)  # the bridge needs no AWT
+  # The loudness meter the sound tests read levels with (EBU R128).
+  pkg_check_modules(EBUR128 IMPORTED_TARGET libebur128)
 endif()
 if(SF_BUILD_BENCH)
   find_package(benchmark REQUIRED)

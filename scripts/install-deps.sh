@@ -17,7 +17,7 @@ packages=(
   clang clang-format-14 clang-tidy-14
   python3 python3-matplotlib librsvg2-bin dpkg-dev file
   lintian appstream
-  sox
+  sox ffmpeg libebur128-dev python3-numpy
 )
 # --window-tests: the X server and tools the real-window test drives.
 # --cross: the arm64 and armhf cross builds (cmake/toolchains/): Debian's cross
@@ -39,7 +39,7 @@ if ((cross)); then
       "libsdl2-dev:$a" "libsdl2-mixer-dev:$a" "libsdl2-ttf-dev:$a" "libharfbuzz-dev:$a"
       # SDL2_mixer's dependencies on arm64 need the JACK headers spelled out.
       "libjack-jackd2-dev:$a"
-      "libsqlite3-dev:$a" "libfmt-dev:$a" "libgtest-dev:$a" "libgmock-dev:$a"
+      "libsqlite3-dev:$a" "libfmt-dev:$a" "libgtest-dev:$a" "libgmock-dev:$a" "libebur128-dev:$a"
       "libegl-dev:$a" "libgl-dev:$a" "libgles-dev:$a" "libegl-mesa0:$a" "libgl1-mesa-dri:$a"
       "openjdk-17-jdk-headless:$a"
     )

@@ -25,6 +25,19 @@ force is low beside the forward speed, so that the hops have died out by the
 time the forward speed falls below 5 m/s and the run ends crisply; rebound
 pads throw the pair up again and can chain; low crates and cushions end a run
 that rolls into them. The cameras frame the pair (see the Cameras below).
+
+Contents, in order (each part under its banner):
+- helpers: objects, components, meshes, UI widgets as JSON;
+- tuning: the designer's values;
+- props, scenery: rebound pads, strike targets, crates, cushions; trees,
+  windmills, buoys, stars;
+- road segments: the road pieces, the sea, a 100 m segment with its triggers;
+- the pair: the figures, their animators, the player, the giant;
+- world: the materials and the world's objects;
+- UI: the shop's upgrade groups, the main canvas, the standby panel, the
+  systems and the character's fields;
+- templates: the effects and the road segments cloned in play;
+- build, main: the document, written to assets/scenes/main.json.
 """
 
 import json
@@ -760,6 +773,9 @@ def player():
             "spray": "@splash",
             "pen": "@pen",
         }, id="pc"),
+        # The run's sounds, after the controller: it hears each contact once the run has met it.
+        comp("RunSounds", {"meter": "@spin", "shop": "@shop", "coins": "@coinTweenPanel",
+                           "effects": "@runEffects", "wind": "@runWind"}),
     ], children=[
         # child 0 and its child 0 (the trail): switched on by the launch; the
         # speed lines once the launch is over. Both are streaks behind the pair,
@@ -1211,11 +1227,12 @@ def systems():
         obj("GameData", comps=[comp("CharacterData", character_data_fields(), id="shop")]),
         # Sound: the players before the manager, which sets their volumes.
         obj("BGMManager", id="bgmPlayer", comps=[
-            comp("AudioSource", {"clip": "music", "volume": 1.0, "loop": True, "playOnAwake": True}),
+            comp("AudioSource", {"clip": "music", "volume": 1.0, "loop": True, "playOnAwake": True,
+                                 "music": True}),
             comp("BGMManager", {"bgm_clip_list": ["music"]}, id="bgmManager")]),
         obj("SFXManager", id="sfxPlayer", comps=[
             comp("AudioSource", {"clip": "", "volume": 1.0, "loop": False, "playOnAwake": False}),
-            comp("SFXManager", {"clip_list": ["click", "coin", "impact", "whoosh"]}, id="sfxManager")]),
+            comp("SFXManager", {"clip_list": ["click", "coin", "bounce", "spring_release"]}, id="sfxManager")]),
         obj("AudioManager", comps=[comp("AudioManager", {"sfxManager": "@sfxManager", "bgmManager": "@bgmManager"})]),
         obj("VibratorManager", comps=[comp("VibratorManager")]),
         obj("GameManager", comps=[comp("GameManager")]),
@@ -1283,11 +1300,21 @@ def templates():
     ]
 
 
+def run_sound_sources():
+    # The sources of the run's sounds (RunSounds on the player): last in the
+    # scene, so that every object before them keeps its place.
+    return obj("RunSounds", comps=[
+        comp("AudioSource", {"clip": "", "volume": 1.0, "loop": False, "playOnAwake": False}, id="runEffects"),
+        comp("AudioSource", {"clip": "wind", "volume": 0.0, "loop": True, "playOnAwake": False}, id="runWind"),
+    ])
+
+
 def build():
     objs = systems()
     objs += world_objects()
     objs.append(main_canvas())
     objs.append(standby_panel())
+    objs.append(run_sound_sources())
     return {
         "name": "main",
         "settings": {"fixedStep": FIXED_STEP, "gravity": [0, -9.81, 0], "skybox": "@Sky1",

@@ -16,8 +16,8 @@
 #include "engine/core/engine.h"
 #include "engine/core/scene.h"
 #include "engine/core/ui.h"
-#include "engine/store/settings_store.h"
 #include "engine/physics/rigid_body.h"
+#include "game/common/settings_keys.h"
 #include "game/run/player_controller.h"
 #include "game/run/progress_bar.h"
 
@@ -25,17 +25,16 @@ namespace sf::cli {
 
 namespace {
 
-// The shop's three upgrades: button, price label and level key.
+// The shop's three upgrades: button, price label and the policy that buys it.
 struct Upgrade {
   const char* button;
   const char* priceLabel;
-  const char* levelKey;
   const char* policy;
 };
 constexpr Upgrade kUpgrades[] = {
-    {"SpringPenButton", "SpringPenMoneyText", "SpringPenLevel", "spring"},
-    {"ElasticForceButton", "ElasticForceMoneyText", "ElasticForceLevel", "elastic"},
-    {"StandbyRewardButton", "StandbyRewardMoneyText", "StandbyRewardLevel", "standby"},
+    {"SpringPenButton", "SpringPenMoneyText", "spring"},
+    {"ElasticForceButton", "ElasticForceMoneyText", "elastic"},
+    {"StandbyRewardButton", "StandbyRewardMoneyText", "standby"},
 };
 
 const char* const kGrades[] = {"Perfect", "Amazing", "Good", "Bad"};
@@ -262,16 +261,16 @@ AutoplayRun AutoplayBot::playRun(int number) {
   // The offline reward, when offered: claim it and wait for the panel to go.
   if (GameObject* panel = scene.find("StandbyPanel");
       panel && panel->localScale().x > 0.5f && clickable("ClaimButton")) {
-    std::int32_t before = store().getInt("TotalMoney", 0);
+    std::int32_t before = game::readKey(game::keys::TotalMoney);
     click("ClaimButton");
-    run.claimed = static_cast<std::int64_t>(store().getInt("TotalMoney", 0)) - before;
+    run.claimed = static_cast<std::int64_t>(game::readKey(game::keys::TotalMoney)) - before;
     waitFor(1.8);
   }
 
   buyUpgrades(run);
-  run.springPen = store().getInt("SpringPenLevel", 1);
-  run.elasticForce = store().getInt("ElasticForceLevel", 1);
-  run.standbyReward = store().getInt("StandbyRewardLevel", 1);
+  run.springPen = game::readKey(game::keys::SpringPenLevel);
+  run.elasticForce = game::readKey(game::keys::ElasticForceLevel);
+  run.standbyReward = game::readKey(game::keys::StandbyRewardLevel);
 
   click("UpgradeCloseButton");
   // Stop the meter at a random moment of its swing.
@@ -315,7 +314,7 @@ AutoplayRun AutoplayBot::playRun(int number) {
   double money = 0.0;
   if (leadingNumber(labelOf(scene, "ResultMoneyText"), money)) run.money = static_cast<std::int64_t>(money);
   click("CollectButton");
-  run.total = store().getInt("TotalMoney", 0);
+  run.total = game::readKey(game::keys::TotalMoney);
   run.ended = waitUntil([&] { return scene.loadCount() != load; }, 5.0);
   finishCycle();
   return run;

@@ -103,6 +103,12 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
   cli.add_option("--log", log, "Log lines on standard output: text or jsonl")
       ->check(CLI::IsMember({"text", "jsonl", "none"}));
   cli.add_option("--screen", screen, "Screen size WxH in pixels");
+  cli.add_option(
+      "--audio-out", o.audioOut,
+      "Write the session's sound mix to this WAV file (16-bit stereo, 44.1 kHz; headless: on the frame clock)");
+  cli.add_flag(
+      "--audio-stems", o.audioStems,
+      "With --headless --audio-out FILE: also FILE's music and effects apart (FILE.music.wav, FILE.effects.wav)");
   cli.add_option("--autoplay", o.autoplay, "Headless: play N whole runs with the auto-play bot")
       ->check(CLI::Range(0, 1000000));
   cli.add_option("--policy", o.policy, "Bot purchases: cheapest, spring, elastic, standby or none")
@@ -194,6 +200,10 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
   if (glOption->count() > 0 && o.headless && !o.render) return error("--gl goes with the window or --render");
   if (!o.script.empty() && !o.headless) return error("--script goes with --headless");
   if (o.autoplay > 0 && !o.headless) return error("--autoplay goes with --headless");
+  if (o.autoplay > 0 && !o.audioOut.empty())
+    return error("--audio-out goes with a window or a scripted run, not --autoplay");
+  if (o.audioStems && (o.audioOut.empty() || !o.headless))
+    return error("--audio-stems goes with --headless --audio-out FILE");
   if (o.autoplay > 0 && scriptOption->count() > 0)
     return error("--script does not go with --autoplay (the bot gives the input)");
   return line;

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <optional>
 
 #include <fmt/format.h>
@@ -13,6 +14,7 @@
 #include "app/recording.h"
 #include "app/session.h"
 #include "app/version.h"
+#include "engine/audio/recorder.h"
 #include "engine/base/input_file.h"
 #include "engine/base/one_line.h"
 #include "engine/core/ui.h"
@@ -125,6 +127,39 @@ int runHeadless(const Options& options, const std::vector<ScriptCommand>& script
 #else
     if (options.render) throw SessionError{1, "--render: this build has no front end"};
 #endif
+    // The mix rendered on the frame clock, with no sound device.
+    std::unique_ptr<SoftMixer> mixer;
+    std::unique_ptr<MixRecorder> recorder;
+    if (!options.audioOut.empty()) {
+      mixer = std::make_unique<SoftMixer>();
+      recorder = std::make_unique<MixRecorder>(*mixer);
+      std::string why;
+      if (!recorder->open(options.audioOut, options.audioStems, &why)) throw SessionError{1, "--audio-out: " + why};
+      mixer->preloadAll();
+      setAudioOutput(mixer.get());
+      startPlayingSources(e.scene(), *mixer);
+      e.addSystem(recorder.get());
+    }
+    // The mixer leaves the engine before it goes, whichever way the run ends.
+    struct Uninstall {
+      Engine& engine;
+      MixRecorder* recorder;
+      ~Uninstall() {
+        if (!recorder) return;
+        setAudioOutput(nullptr);
+        engine.removeSystem(recorder);
+      }
+    } uninstall{e, recorder.get()};
+    // Finishes the recording; a file that could not be written fails the run.
+    auto finish = [&](int code) {
+      if (!recorder) return code;
+      std::string why;
+      if (!recorder->close(&why)) {
+        std::fprintf(stderr, "springfling: --audio-out: %s\n", why.c_str());
+        return code != 0 ? code : 1;
+      }
+      return code;
+    };
     std::size_t next = 0;
     // Frame k ends at unscaled time k / fps; counting frames avoids drift.
     for (std::uint64_t k = 1;; ++k) {
@@ -137,12 +172,12 @@ int runHeadless(const Options& options, const std::vector<ScriptCommand>& script
         e.scene().flushDestroyed();
         const int saved = session.saveOrReport();
         const int recorded = session.finishRecording(false);
-        return saved != 0 ? saved : recorded;
+        return finish(saved != 0 ? saved : recorded);
       }
     }
     const int saved = session.quit();
     const int recorded = session.finishRecording(true);
-    return saved != 0 ? saved : recorded;
+    return finish(saved != 0 ? saved : recorded);
   } catch (const SessionError& err) {
     std::fprintf(stderr, "springfling: %s\n", err.message.c_str());
     return err.exitCode;

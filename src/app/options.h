@@ -30,6 +30,10 @@ struct Options {
   int screenWidth = 1080;
   int screenHeight = 1920;
   bool screenGiven = false;
+  // The session's mix as a 16-bit stereo WAV ("" = none); with audioStems
+  // also each bus's part beside it (headless only).
+  std::string audioOut;
+  bool audioStems = false;
   // The auto-play bot.
   int autoplay = 0;
   std::string policy = "cheapest";

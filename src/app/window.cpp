@@ -45,6 +45,7 @@ int runWindow(const Options& options, const std::vector<ScriptCommand>& script) 
     w.fullscreen = o.fullscreen;
     w.fontPath = bundledFontPath();
     w.iconPath = iconPath();
+    w.audioOut = o.audioOut;
     frontend::parseGlApi(o.gl, w.gl);
     // --seconds 0 in a window ends after the first frame rather than never.
     if (o.secondsGiven) w.seconds = std::max(o.seconds, 1e-6);

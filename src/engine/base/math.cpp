@@ -6,17 +6,19 @@ namespace sf {
 Quat Quat::axisAngle(const Vec3& axis, float degrees) {
   Vec3 n = axis.normalized();
   float h = degrees * kDeg2Rad * 0.5f;
-  float s = stable::sin(h);
-  return {n.x * s, n.y * s, n.z * s, stable::cos(h)};
+  float s = 0.0f, c = 1.0f;
+  stable::sincos(h, s, c);
+  return {n.x * s, n.y * s, n.z * s, c};
 }
 
 Quat Quat::fromEuler(const Vec3& d) {
   // q = qy * qx * qz: Z is applied first, then X, then Y. Written out so that a
   // rotation costs three sine/cosine pairs and no normalisation.
   const float hx = d.x * kDeg2Rad * 0.5f, hy = d.y * kDeg2Rad * 0.5f, hz = d.z * kDeg2Rad * 0.5f;
-  const float sx = stable::sin(hx), cx = stable::cos(hx);
-  const float sy = stable::sin(hy), cy = stable::cos(hy);
-  const float sz = stable::sin(hz), cz = stable::cos(hz);
+  float sx = 0.0f, cx = 1.0f, sy = 0.0f, cy = 1.0f, sz = 0.0f, cz = 1.0f;
+  stable::sincos(hx, sx, cx);
+  stable::sincos(hy, sy, cy);
+  stable::sincos(hz, sz, cz);
   const float ax = cy * sx, ay = cx * sy, az = -sy * sx, aw = cy * cx;  // qy * qx
   return {ax * cz + ay * sz, ay * cz - ax * sz, aw * sz + az * cz, aw * cz - az * sz};
 }
@@ -37,23 +39,6 @@ Vec3 Quat::euler() const {
     e.z = stable::atan2(2.0f * (q.x * q.y + q.w * q.z), 1.0f - 2.0f * (q.x * q.x + q.z * q.z)) * kRad2Deg;
   }
   return {wrap360(e.x), wrap360(e.y), wrap360(e.z)};
-}
-
-Quat Quat::operator*(const Quat& o) const {
-  return {w * o.x + x * o.w + y * o.z - z * o.y, w * o.y - x * o.z + y * o.w + z * o.x,
-          w * o.z + x * o.y - y * o.x + z * o.w, w * o.w - x * o.x - y * o.y - z * o.z};
-}
-
-Vec3 Quat::rotate(const Vec3& v) const {
-  Vec3 u{x, y, z};
-  Vec3 t = cross(u, v) * 2.0f;
-  return v + t * w + cross(u, t);
-}
-
-Quat Quat::normalized() const {
-  float l = std::sqrt(x * x + y * y + z * z + w * w);
-  if (l <= 0.0f) return {};
-  return {x / l, y / l, z / l, w / l};
 }
 
 float dot(const Quat& a, const Quat& b) { return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w; }

@@ -78,10 +78,24 @@ struct Quat {
   // Euler angles in degrees, each in [0, 360).
   Vec3 euler() const;
 
-  Quat operator*(const Quat& o) const;
-  Vec3 rotate(const Vec3& v) const;
+  // In the header: called for every pose of every frame. Floating-point
+  // contraction is off everywhere (SF_FLOAT_FLAGS), so inlined they round
+  // exactly as a call would.
+  Quat operator*(const Quat& o) const {
+    return {w * o.x + x * o.w + y * o.z - z * o.y, w * o.y - x * o.z + y * o.w + z * o.x,
+            w * o.z + x * o.y - y * o.x + z * o.w, w * o.w - x * o.x - y * o.y - z * o.z};
+  }
+  Vec3 rotate(const Vec3& v) const {
+    Vec3 u{x, y, z};
+    Vec3 t = cross(u, v) * 2.0f;
+    return v + t * w + cross(u, t);
+  }
   Quat conjugate() const { return {-x, -y, -z, w}; }
-  Quat normalized() const;
+  Quat normalized() const {
+    float l = std::sqrt(x * x + y * y + z * z + w * w);
+    if (l <= 0.0f) return {};
+    return {x / l, y / l, z / l, w / l};
+  }
 };
 
 float dot(const Quat& a, const Quat& b);

@@ -136,6 +136,34 @@ double cos(double x) {
   }
 }
 
+void sincos(double x, double& s, double& c) {
+  if (!std::isfinite(x)) {
+    s = c = x - x;
+    return;
+  }
+  const Reduced v = reduce(x);
+  const double sk = sinKernel(v.r), ck = cosKernel(v.r);
+  switch (v.quad) {
+    case 0:
+      s = sk;
+      c = ck;
+      break;
+    case 1:
+      s = ck;
+      c = -sk;
+      break;
+    case 2:
+      s = -sk;
+      c = -ck;
+      break;
+    default:
+      s = -ck;
+      c = sk;
+      break;
+  }
+  if (x == 0.0) s = x;  // keeps the sign of zero, as sin does
+}
+
 double tan(double x) {
   if (!std::isfinite(x)) return x - x;
   if (x == 0.0) return x;

@@ -23,6 +23,9 @@ namespace sf::stable {
 double sin(double x);
 double cos(double x);
 double tan(double x);
+// sin(x) and cos(x) at once, from one reduction of x: the same bits as the
+// two calls.
+void sincos(double x, double& s, double& c);
 double asin(double x);
 double acos(double x);
 double atan(double x);
@@ -34,6 +37,12 @@ double pow(double x, double y);
 
 inline float sin(float x) { return static_cast<float>(sin(static_cast<double>(x))); }
 inline float cos(float x) { return static_cast<float>(cos(static_cast<double>(x))); }
+inline void sincos(float x, float& s, float& c) {
+  double sd = 0.0, cd = 0.0;
+  sincos(static_cast<double>(x), sd, cd);
+  s = static_cast<float>(sd);
+  c = static_cast<float>(cd);
+}
 inline float tan(float x) { return static_cast<float>(tan(static_cast<double>(x))); }
 inline float asin(float x) { return static_cast<float>(asin(static_cast<double>(x))); }
 inline float acos(float x) { return static_cast<float>(acos(static_cast<double>(x))); }

@@ -9,7 +9,7 @@ class SilentOutput final : public AudioOutput {
  public:
   void play(AudioSource&) override {}
   void stop(AudioSource&) override {}
-  void playOneShot(AudioSource&, const std::string&, float) override {}
+  void playOneShot(AudioSource&, const std::string&, float, float) override {}
   void update(AudioSource&) override {}
   void forget(AudioSource&) override {}
 };
@@ -32,9 +32,9 @@ void AudioSource::stop() {
   audioOutput().stop(*this);
 }
 
-void AudioSource::playOneShot(const std::string& clipName, float volumeScale) {
+void AudioSource::playOneShot(const std::string& clipName, float volumeScale, float pitch) {
   ++oneShots_;
-  audioOutput().playOneShot(*this, clipName, volumeScale);
+  audioOutput().playOneShot(*this, clipName, volumeScale, pitch);
 }
 
 void AudioSource::setVolume(float v) {
@@ -51,6 +51,7 @@ void AudioSource::fields(FieldVisitor& v) {
   field(v, "volume", volume);
   field(v, "loop", loop);
   field(v, "playOnAwake", playOnAwake);
+  field(v, "music", music);
 }
 
 void AudioSource::dumpState(nlohmann::json& out) const {

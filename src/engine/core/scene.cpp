@@ -1,14 +1,31 @@
+// The scene and its parts: objects, components, component types, materials,
+// and the Scene that owns them all, runs their hooks and builds them - from a
+// file through its FileBuilder, again from the kept prototype at a reload,
+// and as copies (instantiate).
+//
+// Contents, in order:
+//   GameObject          hierarchy, transform and its kept world pose, components
+//   Component           enabling, timed calls and routines, watching the object
+//   ComponentTypes      the registry of types by name
+//   Material            named float and colour properties
+//   Scene               loading, reloading, lookups, destruction, the hooks
+//   copies and the prototype
+//                       field copies with references remapped, instantiate,
+//                       the file builder, the prototype and the build from it
+
 #include "engine/core/scene.h"
 
 #include <algorithm>
 #include <map>
+#include <memory>
+#include <unordered_map>
+#include <variant>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/base/assert.h"
 #include "engine/base/input_file.h"
 #include "engine/base/log.h"
-#include "engine/core/scene_loader.h"
 #include "engine/core/scheduler.h"
 
 namespace sf {
@@ -638,8 +655,8 @@ void Scene::loadText(const std::string& text, const std::string& origin) {
   noteStructureChange();
   clearScene(true);
   ++loadCount_;
-  SceneLoader loader(*this, origin);
-  loader.load(text);
+  FileBuilder build(*this);
+  readSceneFile(build, text, origin);
 }
 
 void Scene::reload() {
@@ -793,6 +810,321 @@ Material& Scene::cloneMaterial(const Material& m) {
   c.floats = m.floats;
   c.colors = m.colors;
   return c;
+}
+
+// ------------------------------------------------------ copies and the prototype
+
+namespace {
+
+// Collects pointers to a component's fields in order, so that a second
+// component of the same type can copy them one by one.
+using FieldPtr = std::variant<bool*, std::int32_t*, std::int64_t*, float*, std::string*, Vec2*, Vec3*, Color*, Curve*,
+                              std::vector<float>*, std::vector<std::string>*, std::vector<Vec3>*, ObjectId*, IdList*>;
+
+class FieldCollector final : public FieldVisitor {
+ public:
+  std::vector<FieldPtr> ptrs;
+  void visit(const char*, bool& v) override { ptrs.push_back(&v); }
+  void visit(const char*, std::int32_t& v) override { ptrs.push_back(&v); }
+  void visit(const char*, std::int64_t& v) override { ptrs.push_back(&v); }
+  void visit(const char*, float& v) override { ptrs.push_back(&v); }
+  void visit(const char*, std::string& v) override { ptrs.push_back(&v); }
+  void visit(const char*, Vec2& v) override { ptrs.push_back(&v); }
+  void visit(const char*, Vec3& v) override { ptrs.push_back(&v); }
+  void visit(const char*, Color& v) override { ptrs.push_back(&v); }
+  void visit(const char*, Curve& v) override { ptrs.push_back(&v); }
+  void visit(const char*, std::vector<float>& v) override { ptrs.push_back(&v); }
+  void visit(const char*, std::vector<std::string>& v) override { ptrs.push_back(&v); }
+  void visit(const char*, std::vector<Vec3>& v) override { ptrs.push_back(&v); }
+  void visit(const char*, RefField r) override { ptrs.push_back(r.id); }
+  void visit(const char*, RefListField r) override { ptrs.push_back(r.ids); }
+};
+
+// From an original's id to its copy's: filled while copying, sorted once
+// when first read (one flat list instead of a node per entry).
+struct IdMap {
+  // Emptied here; its room is the caller's.
+  explicit IdMap(std::vector<std::pair<std::uint64_t, ObjectId>>& list) : pairs(list) { pairs.clear(); }
+  std::vector<std::pair<std::uint64_t, ObjectId>>& pairs;
+  mutable bool sorted = true;
+  void reserve(std::size_t n) { pairs.reserve(n); }
+  void add(std::uint64_t key, ObjectId id) {
+    pairs.push_back({key, id});
+    sorted = false;
+  }
+};
+
+ObjectId remap(const IdMap& map, ObjectId id) {
+  if (!map.sorted) {
+    std::sort(map.pairs.begin(), map.pairs.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+    map.sorted = true;
+  }
+  const std::uint64_t key = id.key();
+  auto it = std::lower_bound(map.pairs.begin(), map.pairs.end(), key,
+                             [](const std::pair<std::uint64_t, ObjectId>& x, std::uint64_t k) { return x.first < k; });
+  return it == map.pairs.end() || it->first != key ? id : it->second;
+}
+
+void copyFields(Component& from, Component& to, const IdMap& map) {
+  // Kept between copies: a clone of many components collects into the same lists.
+  static FieldCollector src, dst;
+  src.ptrs.clear();
+  dst.ptrs.clear();
+  from.fields(src);
+  to.fields(dst);
+  for (std::size_t i = 0; i < src.ptrs.size() && i < dst.ptrs.size(); ++i) {
+    std::visit(
+        [&](auto* s) {
+          using P = decltype(s);
+          auto* d = std::get_if<P>(&dst.ptrs[i]);
+          if (!d) return;
+          if constexpr (std::is_same_v<P, ObjectId*>) {
+            **d = remap(map, *s);
+          } else if constexpr (std::is_same_v<P, IdList*>) {
+            (*d)->clear();
+            (*d)->reserve(s->size());
+            for (ObjectId id : *s) (*d)->push_back(remap(map, id));
+          } else {
+            **d = *s;
+          }
+        },
+        src.ptrs[i]);
+  }
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------ cloning
+
+template <class Map>
+void Scene::mirrorComponents(const GameObject& src, GameObject& dst, Map& map) {
+  for (auto& c : src.components_) {
+    std::unique_ptr<Component> n = ComponentTypes::create(c->typeName());
+    if (!n) continue;  // unregistered types are not copied
+    n->enabled_ = c->enabled_;
+    n->gameObject_ = &dst;
+    map.add(c->objectId().key(), n->objectId());
+    clone_.components.push_back({c.get(), n.get()});
+    dst.components_.push_back(std::move(n));
+  }
+}
+
+GameObject& Scene::instantiate(const GameObject& original, GameObject* parent) {
+  return instantiate(original, parent, original.position(), original.rotation());
+}
+
+GameObject& Scene::instantiate(const GameObject& original, GameObject* parent, Vec3 position, Quat rotation) {
+  // The clone's colliders and contacts take pool blocks at the next physics
+  // step, a frame that should take no memory: make room now.
+  reservePoolHeadroom();
+  ++instantiateCount_;
+  noteStructureChange();
+  // 1. Mirror the subtree's objects, not yet live.
+  CloneScratch& work = clone_;
+  IdMap map(work.ids);
+  work.objects.clear();
+  work.components.clear();
+  GameObject& root = cloneSubtree(original, nullptr);
+  for (auto& [src, dst] : work.objects) map.add(src->objectId().key(), dst->objectId());
+  // 2. Components, created by type, then their fields copied with the
+  // references into the subtree remapped.
+  auto& comps = work.components;
+  for (auto& [src, dst] : work.objects) mirrorComponents(*src, *dst, map);
+  for (auto& [s, d] : comps) copyFields(*s, *d, map);
+  // 3. Place it, make it live, run creation hooks.
+  for (auto& [src, dst] : work.objects) dst->template_ = false;
+  if (parent) {
+    root.parent_ = parent;
+    if (root.worldValid_) root.forgetWorld();
+    parent->children_.push_back(&root);
+  }
+  root.setPosition(position);
+  root.setRotation(rotation);
+  for (auto& [s, d] : comps) addLive(*d);
+  noteStructureChange();
+  // The creation hooks may clone in turn: the scratch lists are done with.
+  createHooksFor(root);
+  return root;
+}
+
+GameObject& Scene::cloneSubtree(const GameObject& src, GameObject* dstParent) {
+  objects_.push_back(std::make_unique<GameObject>(*this, src.name_));
+  GameObject& g = *objects_.back();
+  g.tag_ = src.tag_;
+  g.activeSelf_ = src.activeSelf_;
+  g.localPosition_ = src.localPosition_;
+  g.localRotation_ = src.localRotation_;
+  g.localScale_ = src.localScale_;
+  g.template_ = true;  // keeps hooks off until the copy is complete
+  if (dstParent) {
+    g.parent_ = dstParent;
+    dstParent->children_.push_back(&g);
+  }
+  clone_.objects.push_back({&src, &g});
+  for (GameObject* c : src.children_) cloneSubtree(*c, &g);
+  return g;
+}
+
+// ------------------------------------------------------------- file builder
+
+GameObject& Scene::FileBuilder::addObject(std::string name, GameObject* parent) {
+  GameObject& g = scene_.createObject(std::move(name), parent);
+  g.template_ = true;  // held back until finish()
+  return g;
+}
+
+void Scene::FileBuilder::setTag(GameObject& g, std::string tag) { g.tag_ = std::move(tag); }
+
+void Scene::FileBuilder::setActiveSelf(GameObject& g, bool active) { g.activeSelf_ = active; }
+
+void Scene::FileBuilder::setLocalPose(GameObject& g, Vec3 position, Quat rotation, Vec3 scale) {
+  g.localPosition_ = position;
+  g.localRotation_ = rotation;
+  g.localScale_ = scale;
+}
+
+void Scene::FileBuilder::setPersistent(GameObject& g, bool persistent) { g.persistent_ = persistent; }
+
+Component& Scene::FileBuilder::addComponent(GameObject& g, std::unique_ptr<Component> c, bool enabled) {
+  c->enabled_ = enabled;
+  c->gameObject_ = &g;
+  Component& ref = *c;
+  g.components_.push_back(std::move(c));
+  return ref;
+}
+
+bool Scene::FileBuilder::addId(const std::string& id, const Object& o) {
+  for (auto& [k, v] : scene_.ids_)
+    if (k == id && resolveObject(v)) return false;
+  scene_.ids_.push_back({id, o.objectId()});
+  return true;
+}
+
+void Scene::FileBuilder::finish(std::vector<GameObject*> roots) {
+  scene_.adoptPrototype(std::move(roots));
+  scene_.buildFromPrototype();
+}
+
+// ------------------------------------------------------------------ prototype
+
+void Scene::adoptPrototype(std::vector<GameObject*> roots) {
+  Prototype& p = prototype_;
+  p.roots = std::move(roots);
+  p.materials = std::move(materials_);
+  materials_.clear();
+  p.settings = settings_;
+  p.skybox = skybox_.rawId();
+  p.ids = ids_;
+  p.templateRefs.clear();
+  // Everything of the prototype, so that the templates' references into it
+  // can be found.
+  std::unordered_map<std::uint64_t, bool> mine;
+  for (auto& m : p.materials) mine[m->objectId().key()] = true;
+  p.objects = p.components = 0;
+  std::vector<const GameObject*> stack(p.roots.begin(), p.roots.end());
+  while (!stack.empty()) {
+    const GameObject* g = stack.back();
+    stack.pop_back();
+    mine[g->objectId().key()] = true;
+    ++p.objects;
+    for (auto& c : g->components_) {
+      mine[c->objectId().key()] = true;
+      ++p.components;
+    }
+    for (GameObject* c : g->children_) stack.push_back(c);
+  }
+  for (auto& o : objects_) {
+    if (!o->template_ || o->dead_ || mine.count(o->objectId().key())) continue;
+    for (auto& c : o->components_) {
+      FieldCollector refs;
+      c->fields(refs);
+      for (FieldPtr& f : refs.ptrs) {
+        if (auto** id = std::get_if<ObjectId*>(&f)) {
+          if (mine.count((*id)->key())) p.templateRefs.push_back({*id, **id});
+        } else if (auto** list = std::get_if<IdList*>(&f)) {
+          for (ObjectId& x : **list)
+            if (mine.count(x.key())) p.templateRefs.push_back({&x, x});
+        }
+      }
+    }
+  }
+  p.ready = true;
+}
+
+void Scene::buildFromPrototype() {
+  const Prototype& p = prototype_;
+  CloneScratch& work = clone_;
+  IdMap map(work.ids);
+  map.reserve(p.materials.size() + p.objects + p.components);
+  // 1. Materials and settings, fresh from the file's values.
+  for (const auto& m : p.materials) {
+    Material& c = createMaterial(m->name);
+    c.shader = m->shader;
+    c.color = m->color;
+    c.texture = m->texture;
+    c.floats = m->floats;
+    c.colors = m->colors;
+    map.add(m->objectId().key(), c.objectId());
+  }
+  settings_ = p.settings;
+  skybox_ = static_cast<Material*>(resolveObject(remap(map, p.skybox)));
+  // 2. The objects, roots in file order, each subtree depth first.
+  auto& pairs = work.objects;
+  pairs.clear();
+  pairs.reserve(p.objects);
+  auto& liveRoots = work.roots;
+  liveRoots.clear();
+  liveRoots.reserve(p.roots.size());
+  auto& stack = work.stack;
+  stack.clear();
+  stack.reserve(p.objects);
+  for (const GameObject* protoRoot : p.roots) {
+    stack.push_back({protoRoot, nullptr});
+    while (!stack.empty()) {
+      auto [src, dstParent] = stack.back();
+      stack.pop_back();
+      objects_.push_back(std::make_unique<GameObject>(*this, src->name_));
+      GameObject& g = *objects_.back();
+      g.tag_ = src->tag_;
+      g.activeSelf_ = src->activeSelf_;
+      g.persistent_ = src->persistent_;
+      g.localPosition_ = src->localPosition_;
+      g.localRotation_ = src->localRotation_;
+      g.localScale_ = src->localScale_;
+      g.template_ = true;  // no hooks until everything is wired
+      if (dstParent) {
+        g.parent_ = dstParent;
+        dstParent->children_.push_back(&g);
+      } else {
+        liveRoots.push_back(&g);
+      }
+      g.children_.reserve(src->children_.size());
+      map.add(src->objectId().key(), g.objectId());
+      pairs.push_back({src, &g});
+      for (auto it = src->children_.rbegin(); it != src->children_.rend(); ++it) stack.push_back({*it, &g});
+    }
+  }
+  // 3. Components by type, then their fields with references remapped.
+  auto& comps = work.components;
+  comps.clear();
+  comps.reserve(p.components);
+  for (auto& [src, dst] : pairs) {
+    dst->components_.reserve(src->components_.size());
+    mirrorComponents(*src, *dst, map);
+  }
+  for (auto& [s, d] : comps) copyFields(*s, *d, map);
+  // 4. Ids and the templates' references now name the live copies.
+  ids_.clear();
+  ids_.reserve(p.ids.size());
+  for (const auto& [name, id] : p.ids) ids_.push_back({name, remap(map, id)});
+  for (const auto& [field, target] : p.templateRefs) *field = remap(map, target);
+  // 5. Live: components registered in file order, then the creation hooks of
+  // every active root.
+  for (auto& [src, dst] : pairs) dst->template_ = false;
+  for (auto& [s, d] : comps) addLive(*d);
+  noteStructureChange();
+  for (GameObject* r : liveRoots)
+    if (r->activeSelf_) createHooksFor(*r);
 }
 
 }  // namespace sf

@@ -35,7 +35,6 @@ class Scene;
 class Component;
 
 class GameObject final : public Object {
-  friend class SceneLoader;
   friend class ComponentTypes;
   friend class Component;
 
@@ -255,7 +254,6 @@ class Component : public Object {
  private:
   friend class Scene;
   friend class GameObject;
-  friend class SceneLoader;
   friend class ComponentTypes;
   GameObject* gameObject_ = nullptr;
   const std::string* typeName_ = nullptr;
@@ -498,9 +496,39 @@ class Scene {
   // Called for every object or component just before it is deleted.
   std::function<void(Object&)> onObjectDeleted;
 
+  // What a scene file is read into (loadText makes one and hands it to
+  // readSceneFile): the file's objects, made held back from the live scene
+  // (as templates) with their state as the file gives it - no hooks, no
+  // notes of change, the rotation as given - their components and ids, the
+  // materials and settings; then finish() keeps them as the prototype and
+  // builds the live scene from it.
+  class FileBuilder {
+   public:
+    explicit FileBuilder(Scene& scene) : scene_(scene) {}
+    Scene& scene() const { return scene_; }
+    // An object held back from the live scene, last among `parent`'s
+    // children (nullptr: a root).
+    GameObject& addObject(std::string name, GameObject* parent);
+    void setTag(GameObject& object, std::string tag);
+    void setActiveSelf(GameObject& object, bool active);
+    // Local to the parent, as the file gives it.
+    void setLocalPose(GameObject& object, Vec3 position, Quat rotation, Vec3 scale);
+    void setPersistent(GameObject& object, bool persistent);
+    // Appends `component` to the object's components; it stays off the live
+    // lists until finish().
+    Component& addComponent(GameObject& object, std::unique_ptr<Component> component, bool enabled);
+    // Names `object` "@id"; false when a living object has the name already.
+    bool addId(const std::string& id, const Object& object);
+    // The objects of the file's "objects", in file order, become the
+    // prototype, and the live scene is built from it as every reload builds it.
+    void finish(std::vector<GameObject*> roots);
+
+   private:
+    Scene& scene_;
+  };
+
  private:
   friend class GameObject;
-  friend class SceneLoader;
   void registerComponent(Component& c);
   void destroyNow(GameObject& object);
   // keepFile: the loaded file's templates and prototype stay (a reload).
@@ -520,14 +548,19 @@ class Scene {
     std::size_t objects = 0, components = 0;
   };
   Prototype prototype_;
-  // Takes what the loader built as the prototype (scene_loader.cpp).
+  // Takes what the file builder built as the prototype.
   void adoptPrototype(std::vector<GameObject*> roots);
   // Makes the live scene from the prototype: materials, settings, objects
-  // with their fields, ids, then the creation hooks (scene_loader.cpp).
+  // with their fields, ids, then the creation hooks.
   void buildFromPrototype();
   // Mirrors src's subtree for instantiate(), depth first, not yet live; notes
   // each pair in clone_.objects.
   GameObject& cloneSubtree(const GameObject& src, GameObject* dstParent);
+  // Each component of `src` made anew by type on `dst` (unregistered types
+  // are left out), noted in `map` and in clone_.components for the copy of
+  // the fields.
+  template <class Map>
+  void mirrorComponents(const GameObject& src, GameObject& dst, Map& map);
   // The bookkeeping of a build or a clone, kept with its room between them:
   // the first build reserves for the whole prototype, so that a reload or a
   // clone (a subtree of it) takes no memory for it.
@@ -623,6 +656,11 @@ class Scene {
   mutable unsigned rememberNext_ = 0;
   GameObject* rememberedFind(std::string_view key, bool byTag) const;
 };
+
+// Reads a scene file's text into `build` and finishes it; throws
+// SceneError("FILE: /json/path: what") on a malformed file. The scene
+// loader's (scene_loader.cpp), which reads through the builder alone.
+void readSceneFile(Scene::FileBuilder& build, const std::string& text, const std::string& origin);
 
 template <class T>
 std::vector<T*> Scene::findComponents(bool includeInactive) const {

@@ -5,12 +5,9 @@
 #include <filesystem>
 #include <limits>
 #include <map>
-#include <unordered_map>
-#include <variant>
 
 #include <nlohmann/json.hpp>
 
-#include "engine/base/block_pool.h"
 #include "engine/base/one_line.h"
 #include "engine/core/ui.h"
 #include "engine/models/model.h"
@@ -374,82 +371,6 @@ class JsonFieldWriter final : public FieldVisitor {
   json& out_;
 };
 
-// Collects pointers to a component's fields in order, so that a second
-// component of the same type can copy them one by one.
-using FieldPtr = std::variant<bool*, std::int32_t*, std::int64_t*, float*, std::string*, Vec2*, Vec3*, Color*, Curve*,
-                              std::vector<float>*, std::vector<std::string>*, std::vector<Vec3>*, ObjectId*, IdList*>;
-
-class FieldCollector final : public FieldVisitor {
- public:
-  std::vector<FieldPtr> ptrs;
-  void visit(const char*, bool& v) override { ptrs.push_back(&v); }
-  void visit(const char*, std::int32_t& v) override { ptrs.push_back(&v); }
-  void visit(const char*, std::int64_t& v) override { ptrs.push_back(&v); }
-  void visit(const char*, float& v) override { ptrs.push_back(&v); }
-  void visit(const char*, std::string& v) override { ptrs.push_back(&v); }
-  void visit(const char*, Vec2& v) override { ptrs.push_back(&v); }
-  void visit(const char*, Vec3& v) override { ptrs.push_back(&v); }
-  void visit(const char*, Color& v) override { ptrs.push_back(&v); }
-  void visit(const char*, Curve& v) override { ptrs.push_back(&v); }
-  void visit(const char*, std::vector<float>& v) override { ptrs.push_back(&v); }
-  void visit(const char*, std::vector<std::string>& v) override { ptrs.push_back(&v); }
-  void visit(const char*, std::vector<Vec3>& v) override { ptrs.push_back(&v); }
-  void visit(const char*, RefField r) override { ptrs.push_back(r.id); }
-  void visit(const char*, RefListField r) override { ptrs.push_back(r.ids); }
-};
-
-// From an original's id to its copy's: filled while copying, sorted once
-// when first read (one flat list instead of a node per entry).
-struct IdMap {
-  // Emptied here; its room is the caller's.
-  explicit IdMap(std::vector<std::pair<std::uint64_t, ObjectId>>& list) : pairs(list) { pairs.clear(); }
-  std::vector<std::pair<std::uint64_t, ObjectId>>& pairs;
-  mutable bool sorted = true;
-  void reserve(std::size_t n) { pairs.reserve(n); }
-  void add(std::uint64_t key, ObjectId id) {
-    pairs.push_back({key, id});
-    sorted = false;
-  }
-};
-
-ObjectId remap(const IdMap& map, ObjectId id) {
-  if (!map.sorted) {
-    std::sort(map.pairs.begin(), map.pairs.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
-    map.sorted = true;
-  }
-  const std::uint64_t key = id.key();
-  auto it = std::lower_bound(map.pairs.begin(), map.pairs.end(), key,
-                             [](const std::pair<std::uint64_t, ObjectId>& x, std::uint64_t k) { return x.first < k; });
-  return it == map.pairs.end() || it->first != key ? id : it->second;
-}
-
-void copyFields(Component& from, Component& to, const IdMap& map) {
-  // Kept between copies: a clone of many components collects into the same lists.
-  static FieldCollector src, dst;
-  src.ptrs.clear();
-  dst.ptrs.clear();
-  from.fields(src);
-  to.fields(dst);
-  for (std::size_t i = 0; i < src.ptrs.size() && i < dst.ptrs.size(); ++i) {
-    std::visit(
-        [&](auto* s) {
-          using P = decltype(s);
-          auto* d = std::get_if<P>(&dst.ptrs[i]);
-          if (!d) return;
-          if constexpr (std::is_same_v<P, ObjectId*>) {
-            **d = remap(map, *s);
-          } else if constexpr (std::is_same_v<P, IdList*>) {
-            (*d)->clear();
-            (*d)->reserve(s->size());
-            for (ObjectId id : *s) (*d)->push_back(remap(map, id));
-          } else {
-            **d = *s;
-          }
-        },
-        src.ptrs[i]);
-  }
-}
-
 }  // namespace
 
 void writeFields(Component& c, json& out) {
@@ -458,89 +379,51 @@ void writeFields(Component& c, json& out) {
   c.fields(w);
 }
 
-// ------------------------------------------------------------------ cloning
-
-GameObject& Scene::instantiate(const GameObject& original, GameObject* parent) {
-  return instantiate(original, parent, original.position(), original.rotation());
-}
-
-GameObject& Scene::instantiate(const GameObject& original, GameObject* parent, Vec3 position, Quat rotation) {
-  // The clone's colliders and contacts take pool blocks at the next physics
-  // step, a frame that should take no memory: make room now.
-  reservePoolHeadroom();
-  ++instantiateCount_;
-  noteStructureChange();
-  // 1. Mirror the subtree's objects, not yet live.
-  CloneScratch& work = clone_;
-  IdMap map(work.ids);
-  work.objects.clear();
-  work.components.clear();
-  GameObject& root = cloneSubtree(original, nullptr);
-  for (auto& [src, dst] : work.objects) map.add(src->objectId().key(), dst->objectId());
-  // 2. Components, created by type, then their fields copied with the
-  // references into the subtree remapped.
-  auto& comps = work.components;
-  for (auto& [src, dst] : work.objects)
-    for (auto& c : src->components_) {
-      std::unique_ptr<Component> n = ComponentTypes::create(c->typeName());
-      if (!n) continue;  // unregistered types are not cloned
-      n->enabled_ = c->enabled_;
-      n->gameObject_ = dst;
-      map.add(c->objectId().key(), n->objectId());
-      comps.push_back({c.get(), n.get()});
-      dst->components_.push_back(std::move(n));
-    }
-  for (auto& [s, d] : comps) copyFields(*s, *d, map);
-  // 3. Place it, make it live, run creation hooks.
-  for (auto& [src, dst] : work.objects) dst->template_ = false;
-  if (parent) {
-    root.parent_ = parent;
-    if (root.worldValid_) root.forgetWorld();
-    parent->children_.push_back(&root);
-  }
-  root.setPosition(position);
-  root.setRotation(rotation);
-  for (auto& [s, d] : comps) addLive(*d);
-  noteStructureChange();
-  // The creation hooks may clone in turn: the scratch lists are done with.
-  createHooksFor(root);
-  return root;
-}
-
-GameObject& Scene::cloneSubtree(const GameObject& src, GameObject* dstParent) {
-  objects_.push_back(std::make_unique<GameObject>(*this, src.name_));
-  GameObject& g = *objects_.back();
-  g.tag_ = src.tag_;
-  g.activeSelf_ = src.activeSelf_;
-  g.localPosition_ = src.localPosition_;
-  g.localRotation_ = src.localRotation_;
-  g.localScale_ = src.localScale_;
-  g.template_ = true;  // keeps hooks off until the copy is complete
-  if (dstParent) {
-    g.parent_ = dstParent;
-    dstParent->children_.push_back(&g);
-  }
-  clone_.objects.push_back({&src, &g});
-  for (GameObject* c : src.children_) cloneSubtree(*c, &g);
-  return g;
-}
-
 // ------------------------------------------------------------------ loading
+
+namespace {
+
+// Reads one scene file into the scene's file builder: the objects and
+// templates as held-back copies, their components and ids, the materials and
+// settings; then the fields, once every object a reference may name exists.
+class SceneLoader {
+ public:
+  SceneLoader(Scene::FileBuilder& build, std::string origin)
+      : build_(build), scene_(build.scene()), origin_(std::move(origin)) {}
+  void load(const std::string& text);
+
+ private:
+  struct PendingComponent {
+    Component* component;
+    const nlohmann::json* fields;
+    std::string jsonPath;
+  };
+  void loadDocument(const std::string& text);
+  GameObject& buildObject(const nlohmann::json& j, GameObject* parent, const std::string& jsonPath);
+  void loadMaterials(const nlohmann::json& j);
+  void loadSettings(const nlohmann::json& j, const std::string& jsonPath);
+  [[noreturn]] void fail(const std::string& jsonPath, const std::string& what) const;
+  void addId(const std::string& id, Object& o, const std::string& jsonPath);
+
+  Scene::FileBuilder& build_;
+  Scene& scene_;
+  std::string origin_;
+  std::vector<PendingComponent> pending_;
+  std::string at_;  // the JSON path being read, for errors from below
+};
 
 void SceneLoader::fail(const std::string& jsonPath, const std::string& what) const {
   throw SceneError(origin_ + ": " + jsonPath + ": " + what);
 }
 
 void SceneLoader::addId(const std::string& id, Object& o, const std::string& jsonPath) {
-  for (auto& [k, v] : scene_.ids_)
-    if (k == id && resolveObject(v)) fail(jsonPath, "duplicate id \"" + id + "\"");
-  scene_.ids_.push_back({id, o.objectId()});
+  if (!build_.addId(id, o)) fail(jsonPath, "duplicate id \"" + id + "\"");
 }
 
 void SceneLoader::loadSettings(const json& j, const std::string& p) {
   at_ = p;
   if (!j.is_object()) fail(p, "expected an object");
-  SceneSettings& s = scene_.settings_;
+  SceneSettings& s = scene_.settings();
   for (auto it = j.begin(); it != j.end(); ++it) {
     const std::string& k = it.key();
     const json& v = *it;
@@ -580,7 +463,7 @@ void SceneLoader::loadSettings(const json& j, const std::string& p) {
       Object* o = resolveSceneReference(scene_, v.get<std::string>(), true);
       auto* m = dynamic_cast<Material*>(o);
       if (!m) fail(keyPath(p, k), "no material \"" + v.get<std::string>() + "\"");
-      scene_.skybox_ = m;
+      scene_.setSkybox(m);
     } else {
       fail(keyPath(p, k), "unknown setting");
     }
@@ -628,7 +511,7 @@ void SceneLoader::loadMaterials(const json& j) {
   }
 }
 
-GameObject& SceneLoader::buildObject(const json& j, GameObject* parent, const std::string& p, bool isTemplate) {
+GameObject& SceneLoader::buildObject(const json& j, GameObject* parent, const std::string& p) {
   at_ = p;
   if (!j.is_object()) fail(p, "expected an object");
   std::string name = "GameObject";
@@ -636,8 +519,7 @@ GameObject& SceneLoader::buildObject(const json& j, GameObject* parent, const st
     if (!it->is_string()) fail(p + "/name", "expected a text");
     name = it->get<std::string>();
   }
-  GameObject& g = scene_.createObject(name, parent);
-  g.template_ = isTemplate;
+  GameObject& g = build_.addObject(name, parent);
   auto vec3 = [&](const char* key, Vec3 fallback) {
     auto it = j.find(key);
     if (it == j.end()) return fallback;
@@ -655,23 +537,21 @@ GameObject& SceneLoader::buildObject(const json& j, GameObject* parent, const st
   }
   if (auto it = j.find("tag"); it != j.end()) {
     if (!it->is_string()) fail(p + "/tag", "expected a text");
-    g.tag_ = it->get<std::string>();
+    build_.setTag(g, it->get<std::string>());
   }
   if (auto it = j.find("active"); it != j.end()) {
     if (!it->is_boolean()) fail(p + "/active", "expected true or false");
-    g.activeSelf_ = it->get<bool>();
+    build_.setActiveSelf(g, it->get<bool>());
   }
   // Transforms in the file are local to the parent.
-  g.localPosition_ = vec3("position", {});
-  g.localRotation_ = Quat::fromEuler(vec3("euler", {}));
-  g.localScale_ = vec3("scale", {1, 1, 1});
+  build_.setLocalPose(g, vec3("position", {}), Quat::fromEuler(vec3("euler", {})), vec3("scale", {1, 1, 1}));
   if (auto it = j.find("id"); it != j.end()) {
     if (!it->is_string()) fail(p + "/id", "expected a text");
     addId(it->get<std::string>(), g, p + "/id");
   }
   if (auto it = j.find("persistent"); it != j.end()) {
     if (!it->is_boolean()) fail(p + "/persistent", "expected true or false");
-    if (it->get<bool>() && !parent) g.persistent_ = true;
+    if (it->get<bool>() && !parent) build_.setPersistent(g, true);
   }
   if (auto it = j.find("components"); it != j.end()) {
     if (!it->is_array()) fail(p + "/components", "expected an array");
@@ -687,13 +567,12 @@ GameObject& SceneLoader::buildObject(const json& j, GameObject* parent, const st
       for (auto k = c.begin(); k != c.end(); ++k)
         if (k.key() != "type" && k.key() != "id" && k.key() != "fields" && k.key() != "enabled")
           fail(keyPath(cp, k.key()), "unknown component key");
+      bool enabled = true;
       if (auto e = c.find("enabled"); e != c.end()) {
         if (!e->is_boolean()) fail(cp + "/enabled", "expected true or false");
-        comp->enabled_ = e->get<bool>();
+        enabled = e->get<bool>();
       }
-      comp->gameObject_ = &g;
-      Component* raw = comp.get();
-      g.components_.push_back(std::move(comp));
+      Component* raw = &build_.addComponent(g, std::move(comp), enabled);
       if (auto idIt = c.find("id"); idIt != c.end()) {
         if (!idIt->is_string()) fail(cp + "/id", "expected a text");
         addId(idIt->get<std::string>(), *raw, cp + "/id");
@@ -703,8 +582,7 @@ GameObject& SceneLoader::buildObject(const json& j, GameObject* parent, const st
   }
   if (auto it = j.find("children"); it != j.end()) {
     if (!it->is_array()) fail(p + "/children", "expected an array");
-    for (std::size_t i = 0; i < it->size(); ++i)
-      buildObject((*it)[i], &g, p + "/children/" + std::to_string(i), isTemplate);
+    for (std::size_t i = 0; i < it->size(); ++i) buildObject((*it)[i], &g, p + "/children/" + std::to_string(i));
   }
   return g;
 }
@@ -749,14 +627,14 @@ void SceneLoader::loadDocument(const std::string& text) {
     const json& t = doc["templates"];
     if (!t.is_array()) fail("/templates", "expected an array");
     for (std::size_t i = 0; i < t.size(); ++i)
-      buildObject(t[i], nullptr, "/templates/" + std::to_string(i), true).persistent_ = false;
+      build_.setPersistent(buildObject(t[i], nullptr, "/templates/" + std::to_string(i)), false);
   }
   if (doc.contains("objects")) {
     const json& o = doc["objects"];
     if (!o.is_array()) fail("/objects", "expected an array");
     // Hold creation hooks until everything is wired.
     for (std::size_t i = 0; i < o.size(); ++i) {
-      GameObject& g = buildObject(o[i], nullptr, "/objects/" + std::to_string(i), true);
+      GameObject& g = buildObject(o[i], nullptr, "/objects/" + std::to_string(i));
       roots.push_back(&g);
     }
   }
@@ -780,138 +658,13 @@ void SceneLoader::loadDocument(const std::string& text) {
   // What was built stays as the prototype; the live scene is a copy of it,
   // made as every reload makes it.
   at_.clear();
-  scene_.adoptPrototype(std::move(roots));
-  scene_.buildFromPrototype();
+  build_.finish(std::move(roots));
 }
 
-// ------------------------------------------------------------------ prototype
+}  // namespace
 
-void Scene::adoptPrototype(std::vector<GameObject*> roots) {
-  Prototype& p = prototype_;
-  p.roots = std::move(roots);
-  p.materials = std::move(materials_);
-  materials_.clear();
-  p.settings = settings_;
-  p.skybox = skybox_.rawId();
-  p.ids = ids_;
-  p.templateRefs.clear();
-  // Everything of the prototype, so that the templates' references into it
-  // can be found.
-  std::unordered_map<std::uint64_t, bool> mine;
-  for (auto& m : p.materials) mine[m->objectId().key()] = true;
-  p.objects = p.components = 0;
-  std::vector<const GameObject*> stack(p.roots.begin(), p.roots.end());
-  while (!stack.empty()) {
-    const GameObject* g = stack.back();
-    stack.pop_back();
-    mine[g->objectId().key()] = true;
-    ++p.objects;
-    for (auto& c : g->components_) {
-      mine[c->objectId().key()] = true;
-      ++p.components;
-    }
-    for (GameObject* c : g->children_) stack.push_back(c);
-  }
-  for (auto& o : objects_) {
-    if (!o->template_ || o->dead_ || mine.count(o->objectId().key())) continue;
-    for (auto& c : o->components_) {
-      FieldCollector refs;
-      c->fields(refs);
-      for (FieldPtr& f : refs.ptrs) {
-        if (auto** id = std::get_if<ObjectId*>(&f)) {
-          if (mine.count((*id)->key())) p.templateRefs.push_back({*id, **id});
-        } else if (auto** list = std::get_if<IdList*>(&f)) {
-          for (ObjectId& x : **list)
-            if (mine.count(x.key())) p.templateRefs.push_back({&x, x});
-        }
-      }
-    }
-  }
-  p.ready = true;
-}
-
-void Scene::buildFromPrototype() {
-  const Prototype& p = prototype_;
-  CloneScratch& work = clone_;
-  IdMap map(work.ids);
-  map.reserve(p.materials.size() + p.objects + p.components);
-  // 1. Materials and settings, fresh from the file's values.
-  for (const auto& m : p.materials) {
-    Material& c = createMaterial(m->name);
-    c.shader = m->shader;
-    c.color = m->color;
-    c.texture = m->texture;
-    c.floats = m->floats;
-    c.colors = m->colors;
-    map.add(m->objectId().key(), c.objectId());
-  }
-  settings_ = p.settings;
-  skybox_ = static_cast<Material*>(resolveObject(remap(map, p.skybox)));
-  // 2. The objects, roots in file order, each subtree depth first.
-  auto& pairs = work.objects;
-  pairs.clear();
-  pairs.reserve(p.objects);
-  auto& liveRoots = work.roots;
-  liveRoots.clear();
-  liveRoots.reserve(p.roots.size());
-  auto& stack = work.stack;
-  stack.clear();
-  stack.reserve(p.objects);
-  for (const GameObject* protoRoot : p.roots) {
-    stack.push_back({protoRoot, nullptr});
-    while (!stack.empty()) {
-      auto [src, dstParent] = stack.back();
-      stack.pop_back();
-      objects_.push_back(std::make_unique<GameObject>(*this, src->name_));
-      GameObject& g = *objects_.back();
-      g.tag_ = src->tag_;
-      g.activeSelf_ = src->activeSelf_;
-      g.persistent_ = src->persistent_;
-      g.localPosition_ = src->localPosition_;
-      g.localRotation_ = src->localRotation_;
-      g.localScale_ = src->localScale_;
-      g.template_ = true;  // no hooks until everything is wired
-      if (dstParent) {
-        g.parent_ = dstParent;
-        dstParent->children_.push_back(&g);
-      } else {
-        liveRoots.push_back(&g);
-      }
-      g.children_.reserve(src->children_.size());
-      map.add(src->objectId().key(), g.objectId());
-      pairs.push_back({src, &g});
-      for (auto it = src->children_.rbegin(); it != src->children_.rend(); ++it) stack.push_back({*it, &g});
-    }
-  }
-  // 3. Components by type, then their fields with references remapped.
-  auto& comps = work.components;
-  comps.clear();
-  comps.reserve(p.components);
-  for (auto& [src, dst] : pairs) {
-    dst->components_.reserve(src->components_.size());
-    for (auto& c : src->components_) {
-      std::unique_ptr<Component> n = ComponentTypes::create(c->typeName());
-      if (!n) continue;
-      n->enabled_ = c->enabled_;
-      n->gameObject_ = dst;
-      map.add(c->objectId().key(), n->objectId());
-      comps.push_back({c.get(), n.get()});
-      dst->components_.push_back(std::move(n));
-    }
-  }
-  for (auto& [s, d] : comps) copyFields(*s, *d, map);
-  // 4. Ids and the templates' references now name the live copies.
-  ids_.clear();
-  ids_.reserve(p.ids.size());
-  for (const auto& [name, id] : p.ids) ids_.push_back({name, remap(map, id)});
-  for (const auto& [field, target] : p.templateRefs) *field = remap(map, target);
-  // 5. Live: components registered in file order, then the creation hooks of
-  // every active root.
-  for (auto& [src, dst] : pairs) dst->template_ = false;
-  for (auto& [s, d] : comps) addLive(*d);
-  noteStructureChange();
-  for (GameObject* r : liveRoots)
-    if (r->activeSelf_) createHooksFor(*r);
+void readSceneFile(Scene::FileBuilder& build, const std::string& text, const std::string& origin) {
+  SceneLoader(build, origin).load(text);
 }
 
 }  // namespace sf

@@ -1,40 +1,16 @@
 #pragma once
-// Builds a scene from its JSON description (docs/scene-format.md).
+// The scene file's JSON (docs/scene-format.md): references by id or path,
+// and a component's fields read from and written to JSON. The loader itself
+// (scene_loader.cpp) reads a file into a Scene::FileBuilder (scene.h).
 
 #include <string>
-#include <vector>
+#include <string_view>
 
 #include <nlohmann/json_fwd.hpp>
 
 #include "engine/core/scene.h"
 
 namespace sf {
-
-class SceneLoader {
- public:
-  SceneLoader(Scene& scene, std::string origin) : scene_(scene), origin_(std::move(origin)) {}
-  void load(const std::string& text);
-
- private:
-  struct PendingComponent {
-    Component* component;
-    const nlohmann::json* fields;
-    std::string jsonPath;
-  };
-  void loadDocument(const std::string& text);
-  GameObject& buildObject(const nlohmann::json& j, GameObject* parent, const std::string& jsonPath, bool isTemplate);
-  void loadMaterials(const nlohmann::json& j);
-  void loadSettings(const nlohmann::json& j, const std::string& jsonPath);
-  [[noreturn]] void fail(const std::string& jsonPath, const std::string& what) const;
-  void addId(const std::string& id, Object& o, const std::string& jsonPath);
-
-  Scene& scene_;
-  std::string origin_;
-  std::vector<PendingComponent> pending_;
-  std::vector<GameObject*> templateRoots_;
-  std::string at_;  // the JSON path being read, for errors from below
-  friend class JsonFieldReader;
-};
 
 // Resolves a reference text of a scene file: "@id" or "Root/Child" path.
 // Paths reach templates only when asked (the loader does; clicks do not).

@@ -126,34 +126,65 @@ bool Frontend::init(const WindowOptions& options, Engine& engine, std::string* e
   updateSize();
   engine.addSystem(renderer_.get());
   engine.setScreenCapture(renderer_.get());
+  std::string audioError;
   if (options.audio) {
     mixer_ = std::make_unique<MixerOutput>();
-    std::string audioError;
     if (mixer_->open(&audioError)) {
       setAudioOutput(mixer_.get());
       // Sources already playing (the music started at load) start sounding.
-      for (AudioSource* s : engine.scene().findComponents<AudioSource>(false))
-        if (s->isPlaying()) mixer_->play(*s);
+      startPlayingSources(engine.scene(), *mixer_);
     } else {
       std::fprintf(stderr, "springfling: %s; playing without sound\n", audioError.c_str());
       mixer_.reset();
     }
   }
+  if (!options.audioOut.empty()) {
+    bool recording = false;
+    if (mixer_) {
+      recording = mixer_->record(options.audioOut, &audioError);
+    } else {
+      fileMixer_ = std::make_unique<SoftMixer>();
+      recorder_ = std::make_unique<MixRecorder>(*fileMixer_);
+      recording = recorder_->open(options.audioOut, false, &audioError);
+      if (recording) {
+        setAudioOutput(fileMixer_.get());
+        startPlayingSources(engine.scene(), *fileMixer_);
+        engine.addSystem(recorder_.get());
+      }
+    }
+    if (!recording) {
+      if (error) *error = "--audio-out: " + audioError;
+      shutdown();
+      return false;
+    }
+  }
   return true;
 }
 
-void Frontend::shutdown() {
-  if (!engine_) return;
+bool Frontend::shutdown(std::string* error) {
+  if (!engine_) return true;
+  bool ok = true;
+  std::string why;
   if (mixer_) {
     setAudioOutput(nullptr);
+    ok = mixer_->stopRecording(&why);
     mixer_->close();
     mixer_.reset();
   }
+  if (recorder_) {
+    setAudioOutput(nullptr);
+    engine_->removeSystem(recorder_.get());
+    ok = recorder_->close(&why) && ok;
+    recorder_.reset();
+    fileMixer_.reset();
+  }
+  if (!ok && error) *error = "--audio-out: " + why;
   if (engine_->screenCapture() == renderer_.get()) engine_->setScreenCapture(nullptr);
   engine_->removeSystem(renderer_.get());
   closeWindow(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_AUDIO);
   engine_ = nullptr;
   paused_ = focused_ = away_ = false;
+  return ok;
 }
 
 void Frontend::closeWindow(std::uint32_t subsystems) {
@@ -397,6 +428,10 @@ int runWindow(const WindowOptions& options, Engine& engine) {
       last = steadySeconds();
       pacer.restart();
     }
+  }
+  if (!fe.shutdown(&error)) {
+    std::fprintf(stderr, "springfling: %s\n", error.c_str());
+    return 1;
   }
   return 0;
 }

@@ -27,6 +27,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/audio/recorder.h"
 #include "engine/core/engine.h"
 #include "engine/core/object.h"
 
@@ -54,6 +55,10 @@ struct WindowOptions {
   // the headless driver; set before SDL starts video.
   bool offscreen = false;
   bool audio = true;  // open the sound device (SDL_AUDIODRIVER=dummy works headless)
+  // Records the session's mix into this WAV file (16-bit stereo): what the
+  // device plays, or, when no device opens, the mix rendered on the frame
+  // clock. "" = none.
+  std::string audioOut;
   bool vsync = true;  // window mode: frames on the display's refresh (else a limiter at its rate)
   GlApi gl = GlApi::Core33;
   std::string title = "springfling";
@@ -74,7 +79,9 @@ class Frontend {
   // Opens the window and GL context (options.gl). False with a one-line
   // reason (no display, no GL); nothing is installed then.
   bool init(const WindowOptions& options, Engine& engine, std::string* error);
-  void shutdown();
+  // Ends everything init() installed; false with a one-line reason when the
+  // recording of the mix could not be written.
+  bool shutdown(std::string* error = nullptr);
   bool initialised() const { return engine_ != nullptr; }
 
   // Handles the window's events: pointer, keys, resizes, focus, background,
@@ -131,6 +138,9 @@ class Frontend {
   void* context_ = nullptr;
   std::unique_ptr<Renderer> renderer_;
   std::unique_ptr<MixerOutput> mixer_;
+  // With audioOut and no device: the mix rendered on the frame clock.
+  std::unique_ptr<SoftMixer> fileMixer_;
+  std::unique_ptr<MixRecorder> recorder_;
   int pixelWidth_ = 0, pixelHeight_ = 0;
   int windowWidth_ = 0, windowHeight_ = 0;
   bool gles_ = false;

@@ -1,6 +1,7 @@
 #include "engine/frontend/mixer_output.h"
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 #include <string>
 
@@ -8,142 +9,132 @@
 #include <SDL2/SDL_mixer.h>
 
 #include "engine/base/input_file.h"
-#include "engine/base/log.h"
-#include "engine/core/content.h"
 
 namespace sf::frontend {
 
 namespace {
-constexpr int kChannels = 32;
+
+// SDL_mixer reads the clip (file or made bytes) into the device's format,
+// 16-bit stereo at the mix's rate; the mixer keeps it as mono floats.
+bool loadWithMixer(const SoundClipRegistry::Entry& e, PcmClip& out, std::string* error) {
+  SoundBytes bytes;
+  const std::string what = e.make ? e.name : contentPath(e.file);
+  if (e.make) {
+    bytes = e.make();
+  } else {
+    // Read like every file the game is given: a regular file under the cap.
+    std::optional<std::string> file = readInputFile(what, error);
+    if (!file) return false;
+    bytes.assign(file->begin(), file->end());
+  }
+  SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+  // The stream is closed here: the mixer does not close it on every failure.
+  Mix_Chunk* c = rw ? Mix_LoadWAV_RW(rw, 0) : nullptr;
+  if (rw) SDL_RWclose(rw);
+  if (!c) {
+    if (error) *error = what + ": " + Mix_GetError();
+    return false;
+  }
+  const std::size_t frames = c->alen / 4;
+  out.rate = SoftMixer::kRate;
+  out.samples.resize(frames);
+  for (std::size_t i = 0; i < frames; ++i) {
+    std::int16_t lr[2];
+    std::memcpy(lr, c->abuf + 4 * i, 4);
+    out.samples[i] = (static_cast<float>(lr[0]) + static_cast<float>(lr[1])) * (0.5f / 32768.0f);
+  }
+  Mix_FreeChunk(c);
+  return true;
 }
 
+}  // namespace
+
+MixerOutput::MixerOutput() { mixer_.setDecoder(loadWithMixer); }
 MixerOutput::~MixerOutput() { close(); }
 
 bool MixerOutput::open(std::string* error) {
   if (open_) return true;
-  if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+  // No format changes allowed: SDL converts to what the hardware takes, and
+  // the hook always gets 16-bit stereo at the mix's rate.
+  if (Mix_OpenAudioDevice(SoftMixer::kRate, AUDIO_S16SYS, 2, 1024, nullptr, 0) != 0) {
     if (error) *error = std::string("audio: cannot open the device: ") + Mix_GetError();
     return false;
   }
-  Mix_AllocateChannels(kChannels);
-  voices_.assign(kChannels, Voice{});
+  mixer_.preloadAll();
+  Mix_HookMusic(&MixerOutput::feed, this);
   open_ = true;
   return true;
 }
 
 void MixerOutput::close() {
   if (!open_) return;
-  Mix_HaltChannel(-1);
-  for (auto& [name, c] : chunks_) Mix_FreeChunk(c);
-  chunks_.clear();
+  Mix_HookMusic(nullptr, nullptr);
   Mix_CloseAudio();
   open_ = false;
+  stopRecording(nullptr);
+}
+
+void MixerOutput::feed(void* self, std::uint8_t* stream, int bytes) {
+  auto* m = static_cast<MixerOutput*>(self);
+  const std::lock_guard<std::mutex> hold(m->lock_);
+  const auto frames = static_cast<std::size_t>(std::max(0, bytes) / 4);
+  auto* out = reinterpret_cast<std::int16_t*>(stream);  // NOLINT: the device's buffer is 16-bit stereo
+  if (m->paused_) {
+    std::memset(stream, 0, frames * 4);
+    return;
+  }
+  m->mixer_.render(out, frames);
+  if (m->recording_.isOpen()) m->recording_.write(out, frames);
 }
 
 void MixerOutput::setPaused(bool paused) {
-  if (open_) SDL_PauseAudio(paused ? 1 : 0);
+  const std::lock_guard<std::mutex> hold(lock_);
+  paused_ = paused;
 }
 
-Mix_Chunk* MixerOutput::chunk(const std::string& clip, bool looping) {
-  const SoundClipRegistry::Entry* e = soundClips().resolve(clip, looping);
-  if (!e) return nullptr;
-  auto it = chunks_.find(e->name);
-  if (it != chunks_.end()) return it->second;
-  SoundBytes bytes;
-  SDL_RWops* rw = nullptr;
-  if (e->make) {
-    bytes = e->make();
-    rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-  } else {
-    // Read like every file the game is given: a regular file under the cap.
-    std::string why;
-    std::optional<std::string> file = readInputFile(contentPath(e->file), &why);
-    if (!file) {
-      Log::warning("Sound: cannot load the clip \"" + e->name + "\": " + why);
-      chunks_[e->name] = nullptr;
-      return nullptr;
-    }
-    bytes.assign(file->begin(), file->end());
-    rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-  }
-  // The stream is closed here: the mixer does not close it on every failure.
-  Mix_Chunk* c = rw ? Mix_LoadWAV_RW(rw, 0) : nullptr;
-  if (rw) SDL_RWclose(rw);
-  // A clip that does not load is said once and remembered as silence.
-  if (!c) Log::warning("Sound: cannot load the clip \"" + e->name + "\": " + Mix_GetError());
-  chunks_[e->name] = c;
-  return c;
+bool MixerOutput::record(const std::string& path, std::string* error) {
+  const std::lock_guard<std::mutex> hold(lock_);
+  return recording_.open(path, SoftMixer::kRate, error);
 }
 
-void MixerOutput::setChannelVolume(int channel, const Voice& v, float sourceVolume) {
-  float vol = std::clamp(sourceVolume * v.scale, 0.0f, 1.0f);
-  Mix_Volume(channel, static_cast<int>(vol * MIX_MAX_VOLUME + 0.5f));
+bool MixerOutput::stopRecording(std::string* error) {
+  const std::lock_guard<std::mutex> hold(lock_);
+  return recording_.close(error);
 }
 
-void MixerOutput::reapFinished() {
-  for (int ch = 0; ch < kChannels; ++ch)
-    if (voices_[static_cast<std::size_t>(ch)].source && !Mix_Playing(ch)) voices_[static_cast<std::size_t>(ch)] = {};
-}
-
+// A clip is decoded before the lock is taken: SDL_mixer takes the device's
+// lock while it loads, and the device holds it while it asks for samples.
 void MixerOutput::play(AudioSource& source) {
-  if (!open_) return;
-  stop(source);
-  Mix_Chunk* c = chunk(source.clip, source.loop);
-  if (!c) return;
-  reapFinished();
-  int ch = Mix_PlayChannel(-1, c, source.loop ? -1 : 0);
-  if (ch < 0 || ch >= kChannels) return;
-  Voice v{&source, 1.0f, true};
-  voices_[static_cast<std::size_t>(ch)] = v;
-  setChannelVolume(ch, v, source.volume);
+  mixer_.prepare(source.clip, source.loop);
+  const std::lock_guard<std::mutex> hold(lock_);
+  mixer_.play(source);
 }
-
 void MixerOutput::stop(AudioSource& source) {
-  if (!open_) return;
-  for (int ch = 0; ch < kChannels; ++ch) {
-    Voice& v = voices_[static_cast<std::size_t>(ch)];
-    if (v.source == &source && v.main) {
-      Mix_HaltChannel(ch);
-      v = {};
-    }
-  }
+  const std::lock_guard<std::mutex> hold(lock_);
+  mixer_.stop(source);
 }
-
-void MixerOutput::playOneShot(AudioSource& source, const std::string& clip, float volumeScale) {
-  if (!open_) return;
-  Mix_Chunk* c = chunk(clip, false);
-  if (!c) return;
-  reapFinished();
-  int ch = Mix_PlayChannel(-1, c, 0);
-  if (ch < 0 || ch >= kChannels) return;
-  Voice v{&source, volumeScale, false};
-  voices_[static_cast<std::size_t>(ch)] = v;
-  setChannelVolume(ch, v, source.volume);
+void MixerOutput::playOneShot(AudioSource& source, const std::string& clip, float volumeScale, float pitch) {
+  mixer_.prepare(clip, false);
+  const std::lock_guard<std::mutex> hold(lock_);
+  mixer_.playOneShot(source, clip, volumeScale, pitch);
 }
-
 void MixerOutput::update(AudioSource& source) {
-  if (!open_) return;
-  for (int ch = 0; ch < kChannels; ++ch) {
-    Voice& v = voices_[static_cast<std::size_t>(ch)];
-    if (v.source != &source) continue;
-    setChannelVolume(ch, v, source.volume);
-  }
+  const std::lock_guard<std::mutex> hold(lock_);
+  mixer_.update(source);
 }
-
 void MixerOutput::forget(AudioSource& source) {
-  if (!open_) return;
-  for (int ch = 0; ch < kChannels; ++ch) {
-    Voice& v = voices_[static_cast<std::size_t>(ch)];
-    if (v.source == &source) {
-      Mix_HaltChannel(ch);
-      v = {};
-    }
-  }
+  const std::lock_guard<std::mutex> hold(lock_);
+  mixer_.forget(source);
 }
 
 int MixerOutput::playingChannels() const {
-  if (!open_) return 0;
-  return Mix_Playing(-1);
+  const std::lock_guard<std::mutex> hold(lock_);
+  return mixer_.voicesSounding();
+}
+
+void MixerOutput::renderForTest(std::int16_t* out, std::size_t frames) {
+  const std::lock_guard<std::mutex> hold(lock_);
+  mixer_.render(out, frames);
 }
 
 }  // namespace sf::frontend

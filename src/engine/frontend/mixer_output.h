@@ -1,61 +1,62 @@
 #pragma once
-// Sound through SDL2_mixer. Each playing AudioSource gets a channel of its
-// own for its clip (looping when the source loops); one-shots take any free
-// channel and play over each other. A source's volume applies to its clip and
-// to its one-shots still sounding, so muting a source silences them at once.
-// Clips are the registered ones (soundClips(), engine/core/content.h), made
-// or read the first time they play; an unknown clip name plays the registry's
-// fallback for a looping or a one-shot source, so a scene with a misspelt clip
-// still makes a sound.
+// Sound on the device: SDL_mixer opens it (44.1 kHz, 16-bit stereo, SDL
+// converting for the hardware) and loads the clips, and the game's own mixer
+// (engine/audio/mixer.h) makes every sample, fed to SDL_mixer as its music
+// hook. What the device plays can be recorded into a WAV file as it plays.
+//
+// The device's thread asks for samples while the game's thread starts and
+// stops sounds: each side holds the lock while it touches the mixer.
 
-#include <map>
-#include <memory>
+#include <cstdint>
+#include <mutex>
 #include <string>
-#include <vector>
 
+#include "engine/audio/mixer.h"
+#include "engine/audio/wav.h"
 #include "engine/core/audio.h"
-
-struct Mix_Chunk;
 
 namespace sf::frontend {
 
 class MixerOutput final : public AudioOutput {
  public:
-  MixerOutput() = default;
+  MixerOutput();
   ~MixerOutput() override;
   MixerOutput(const MixerOutput&) = delete;
   MixerOutput& operator=(const MixerOutput&) = delete;
 
-  // Opens the audio device (SDL's audio subsystem must be initialised).
-  // False with a one-line reason; the game then stays silent.
+  // Opens the audio device (SDL's audio subsystem must be initialised) and
+  // decodes every registered clip. False with a one-line reason; the game
+  // then stays silent.
   bool open(std::string* error);
   void close();
   bool isOpen() const { return open_; }
   // Holds all sound while the window is away, and lets it go on after.
   void setPaused(bool paused);
+  // Writes what the device plays from now on into `path` (16-bit stereo
+  // WAV), until stopRecording() or close().
+  bool record(const std::string& path, std::string* error);
+  bool stopRecording(std::string* error);
 
   void play(AudioSource& source) override;
   void stop(AudioSource& source) override;
-  void playOneShot(AudioSource& source, const std::string& clip, float volumeScale) override;
+  void playOneShot(AudioSource& source, const std::string& clip, float volumeScale, float pitch) override;
   void update(AudioSource& source) override;
   void forget(AudioSource& source) override;
 
-  // Channels now sounding (for tests).
+  // Voices now sounding (for tests).
   int playingChannels() const;
+  // Mixes `frames` frames as the device would, on the calling thread (for
+  // tests: the dummy driver's pace is not the test's).
+  void renderForTest(std::int16_t* out, std::size_t frames);
 
  private:
-  struct Voice {
-    const AudioSource* source = nullptr;
-    float scale = 1;
-    bool main = false;  // the source's own clip (not a one-shot)
-  };
-  Mix_Chunk* chunk(const std::string& clip, bool looping);
-  void setChannelVolume(int channel, const Voice& v, float sourceVolume);
-  void reapFinished();
+  static void feed(void* self, std::uint8_t* stream, int bytes);
 
   bool open_ = false;
-  std::map<std::string, Mix_Chunk*> chunks_;
-  std::vector<Voice> voices_;  // by channel
+  bool paused_ = false;
+  mutable std::mutex lock_;
+  SoftMixer mixer_;
+  WavWriter recording_;
 };
 
 }  // namespace sf::frontend

@@ -24,6 +24,10 @@ class SoundManagerBase : public Component {
     // reload), so the copy removes itself and the players never pile up.
     if (T* first = instance_.get();
         first && first != this && first->gameObject().isPersistent() && !first->destroyRequested()) {
+      // Its source may have started on creation (the music plays on awake):
+      // it stops before a sample is heard, so a reload never plays the
+      // music twice, nor at all while the sound is off.
+      if (AudioSource* s = gameObject().template getComponent<AudioSource>()) s->stop();
       gameObject().scene().destroy(gameObject());
       return;
     }

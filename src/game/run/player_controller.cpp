@@ -13,7 +13,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/input.h"
 #include "engine/core/transform_tweens.h"
-#include "engine/store/settings_store.h"
+#include "game/common/settings_keys.h"
 #include "game/economy/character_data.h"
 #include "game/feedback/haptic_types.h"
 #include "game/feedback/vibrator_manager.h"
@@ -561,7 +561,8 @@ void PlayerController::OnRoadTrigger(GameObject* prop) {
   Log::info("生成新路面");
   roadNow = prop;
   if (isFirestFlying) {
-    const std::int32_t level = store().getInt("ElasticForceLevel", 0);
+    const CharacterData* data = characterData.get();
+    const std::int32_t level = data ? data->elasticForceLevel : readKey(keys::ElasticForceLevelOnRoad);
     if (level >= 23 && level <= 72)
       if (GameObject* set = runwayAsset.get())
         if (GameObject* sets = set->parent())

@@ -19,6 +19,7 @@
 #include "game/economy/register.h"
 #include "game/effects/register.h"
 #include "game/feedback/register.h"
+#include "game/juice/register.h"
 #include "game/offline/register.h"
 #include "game/run/register.h"
 #include "game/scenery/register.h"
@@ -50,6 +51,7 @@ void registerAllComponents() {
   registerFeedbackComponents();
   registerSceneryComponents();
   registerDevtoolsComponents();
+  registerJuiceComponents();
 }
 
 void registerGameContent() {

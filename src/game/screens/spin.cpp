@@ -4,7 +4,7 @@
 #include "engine/base/log.h"
 #include "engine/core/engine.h"
 #include "engine/core/transform_tweens.h"
-#include "engine/store/settings_store.h"
+#include "game/common/settings_keys.h"
 #include "game/economy/character_data.h"
 #include "game/run/player_controller.h"
 #include "game/run/progress_bar.h"
@@ -96,7 +96,7 @@ void Spin::Press() {
   Jump();
   CharacterData* data = characterData.get();
   if (data) data->GALevelStart();
-  const std::int32_t level = store().getInt("SpringPenLevel", 1);
+  const std::int32_t level = data ? data->springPenLevel : readKey(keys::SpringPenLevel);
 
   auto inside = [value](float lo, float hi) { return lo < value && value < hi; };
   auto zoomLabel = [this](std::size_t index) {

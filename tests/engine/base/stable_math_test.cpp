@@ -219,5 +219,27 @@ TEST(StableMath, FloatResultsHaveTheSameBitsOnEveryCpu) {
   EXPECT_EQ(hash, 3510746477995556545ull);
 }
 
+// sincos is sin and cos from one reduction: the same bits as the two calls,
+// across the quadrants, at the multiples of pi/2, for signed zeros, huge
+// arguments and the special values.
+TEST(StableMath, SincosHasTheBitsOfSinAndCos) {
+  std::vector<double> xs = {0.0, -0.0, kInf, -kInf, kNaN, 1e-300, -1e-300, 1.6e6, -1.6e6, 3e9, 1e300};
+  for (int k = -8; k <= 8; ++k)
+    for (double d : {-1e-12, 0.0, 1e-12}) xs.push_back(k * kPi / 2 + d);
+  for (int i = 0; i < 4000; ++i) xs.push_back((i - 2000) * 0.0173);
+  auto same = [](double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); };
+  for (double x : xs) {
+    double s = 2.0, c = 2.0;
+    sincos(x, s, c);
+    EXPECT_TRUE(same(s, sin(x)) || (std::isnan(s) && std::isnan(sin(x)))) << "sin " << x;
+    EXPECT_TRUE(same(c, cos(x)) || (std::isnan(c) && std::isnan(cos(x)))) << "cos " << x;
+    const auto xf = static_cast<float>(x);
+    float sf = 2.0f, cf = 2.0f;
+    sincos(xf, sf, cf);
+    EXPECT_TRUE(std::bit_cast<std::uint32_t>(sf) == std::bit_cast<std::uint32_t>(sin(xf)) || std::isnan(sf)) << xf;
+    EXPECT_TRUE(std::bit_cast<std::uint32_t>(cf) == std::bit_cast<std::uint32_t>(cos(xf)) || std::isnan(cf)) << xf;
+  }
+}
+
 }  // namespace
 }  // namespace sf::stable

@@ -62,12 +62,13 @@ class MixerOutputTest : public ::testing::Test {
     soundClips().setFallbacks("", "");
   }
   AudioSource& source(const char* name) { return *engine_->scene().find(name)->getComponent<AudioSource>(); }
-  // Volumes of the channels now sounding, in channel order.
-  std::vector<int> volumes() {
-    std::vector<int> v;
-    for (int ch = 0; ch < Mix_AllocateChannels(-1); ++ch)
-      if (Mix_Playing(ch)) v.push_back(Mix_Volume(ch, -1));
-    return v;
+  // The loudest sample of the next `frames` frames the device would play.
+  int loudest(std::size_t frames) {
+    std::vector<std::int16_t> pcm(2 * frames);
+    mixer_.renderForTest(pcm.data(), frames);
+    int peak = 0;
+    for (std::int16_t v : pcm) peak = std::max(peak, std::abs(static_cast<int>(v)));
+    return peak;
   }
 
   MixerOutput mixer_;
@@ -80,22 +81,28 @@ TEST_F(MixerOutputTest, MusicPlaysOnCreationAndOneShotsOverlap) {
   source("Sfx").playOneShot("ping");
   source("Sfx").playOneShot("ping");
   EXPECT_EQ(mixer_.playingChannels(), 3);
-  // Playing the music again restarts it on one channel, not two.
+  // Playing the music again restarts it on one voice, not two (the old one
+  // glides out in a few milliseconds).
   source("Music").play();
+  loudest(441);
   EXPECT_EQ(mixer_.playingChannels(), 3);
 }
 
 TEST_F(MixerOutputTest, VolumeFollowsTheSourceIncludingSoundingOneShots) {
+  source("Music").stop();
+  loudest(4410);  // the music's stop glides out
   source("Sfx").playOneShot("swish", 0.5f);
-  EXPECT_EQ(volumes(), (std::vector<int>{MIX_MAX_VOLUME, MIX_MAX_VOLUME / 2}));
+  const int half = loudest(2205);
+  EXPECT_GT(half, 4000);
   source("Sfx").setVolume(0);
-  source("Music").setVolume(0.25f);
-  EXPECT_EQ(volumes(), (std::vector<int>{MIX_MAX_VOLUME / 4, 0}));
+  loudest(441);  // the glide to silence
+  EXPECT_EQ(loudest(2205), 0) << "a muted source's one-shot still sounding is silent";
 }
 
 TEST_F(MixerOutputTest, StoppedOrDestroyedSourcesFallSilent) {
   source("Sfx").playOneShot("swish");
   source("Music").stop();
+  loudest(441);
   EXPECT_EQ(mixer_.playingChannels(), 1);
   engine_->scene().destroy(*engine_->scene().find("Sfx"));
   engine_->runFrame(1.0f / 60.0f);

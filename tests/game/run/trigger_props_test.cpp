@@ -321,19 +321,28 @@ TEST_F(TriggerPropsTest, RoadTriggerLaysTheNextSegmentAndDropsTheOldest) {
   EXPECT_LT(angleGap(laid->eulerAngles().y, 10.0f), 1e-3f);
 }
 
+// The level is the one CharacterData holds (1 to 50); a controller without
+// one reads the stored key, where an absent key counts as level 0.
 TEST_F(TriggerPropsTest, ElasticForceLevelPicksTheLevelTwoSetDuringTheLaunchFlight) {
   struct Case {
+    bool fromData;  // CharacterData holds the level; else only the store does
     bool hasKey;
     std::int32_t level;
     bool launchFlight;
     const char* set;
   };
-  for (Case c : {Case{true, 22, true, "level1"}, Case{true, 23, true, "level2"}, Case{true, 50, true, "level2"},
-                 Case{true, 72, true, "level2"}, Case{true, 73, true, "level1"}, Case{false, 0, true, "level1"},
-                 Case{true, 50, false, "level1"}}) {
-    SCOPED_TRACE(c.level);
+  CharacterData* data = pc().characterData.get();
+  ASSERT_NE(data, nullptr);
+  for (Case c : {Case{true, false, 22, true, "level1"}, Case{true, false, 23, true, "level2"},
+                 Case{true, false, 50, true, "level2"}, Case{true, false, 50, false, "level1"},
+                 Case{false, true, 22, true, "level1"}, Case{false, true, 23, true, "level2"},
+                 Case{false, true, 72, true, "level2"}, Case{false, true, 73, true, "level1"},
+                 Case{false, false, 0, true, "level1"}}) {
+    SCOPED_TRACE(testing::Message() << (c.fromData ? "data " : "store ") << c.level);
     store_->deleteAll();
     if (c.hasKey) store_->setInt("ElasticForceLevel", c.level);
+    data->elasticForceLevel = c.fromData ? c.level : 1;
+    pc().characterData = c.fromData ? data : nullptr;
     pc().runwayAsset = byId("level1");
     pc().isFirestFlying = c.launchFlight;
     pc().onTrigger(*byId("runwayParent")->child(0)->findChild("Trigger")->getComponent<BoxCollider>());
@@ -341,7 +350,8 @@ TEST_F(TriggerPropsTest, ElasticForceLevelPicksTheLevelTwoSetDuringTheLaunchFlig
     frames(1);
   }
   // Repeated triggers in the launch flight keep the same level-2 set.
-  store_->setInt("ElasticForceLevel", 50);
+  pc().characterData = data;
+  data->elasticForceLevel = 50;
   pc().isFirestFlying = true;
   for (int i = 0; i < 2; ++i) {
     pc().onTrigger(*byId("runwayParent")->child(0)->findChild("Trigger")->getComponent<BoxCollider>());

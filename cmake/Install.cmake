@@ -1,4 +1,6 @@
-# What `cmake --install` and `cpack -G DEB` put under the prefix:
+# What `cmake --install` and `cpack -G DEB` put under the prefix (install
+# component "data", the package springfling-data: share/springfling/; the
+# component "game", the package springfling: the rest):
 #   bin/springfling                          (games/springfling in the .deb)
 #   share/springfling/assets/...             the scenes and pictures
 #   share/springfling/content/ui/*.png       the interface's icons, made by the build (cmake/UiPictures.cmake)
@@ -57,7 +59,8 @@ foreach(px IN LISTS SF_ICON_SIZES)
     COMMENT "Rendering the icon at ${px}x${px}"
     VERBATIM)
   list(APPEND sf_share_files ${dir}/springfling.png)
-  install(FILES ${dir}/springfling.png DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${px}x${px}/apps)
+  install(FILES ${dir}/springfling.png DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${px}x${px}/apps
+    COMPONENT game)
 endforeach()
 
 # The manual page, from cmake/packaging/springfling.6 with the version filled
@@ -121,41 +124,56 @@ if(EXISTS /usr/share/doc/fonts-wqy-microhei/copyright AND SF_FONT_FILE)
 endif()
 file(WRITE ${SF_COPYRIGHT} "${sf_copyright}")
 
-install(TARGETS springfling RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(DIRECTORY ${PROJECT_SOURCE_DIR}/assets/ DESTINATION ${CMAKE_INSTALL_DATADIR}/springfling/assets)
+install(TARGETS springfling RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT game)
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/assets/ DESTINATION ${CMAKE_INSTALL_DATADIR}/springfling/assets COMPONENT data)
 if(SF_FONT_FILE)
-  install(FILES ${SF_FONT_FILE} DESTINATION ${CMAKE_INSTALL_DATADIR}/springfling/fonts)
+  install(FILES ${SF_FONT_FILE} DESTINATION ${CMAKE_INSTALL_DATADIR}/springfling/fonts COMPONENT data)
 endif()
-install(FILES ${PROJECT_SOURCE_DIR}/cmake/packaging/springfling.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES ${SF_METAINFO} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
-install(FILES ${SF_ICON_SVG} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
-install(FILES ${SF_MAN_PAGE}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
-install(FILES ${SF_COPYRIGHT} ${SF_CHANGELOG}.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/cmake/packaging/springfling.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications
+  COMPONENT game)
+install(FILES ${SF_METAINFO} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo COMPONENT game)
+install(FILES ${SF_ICON_SVG} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps COMPONENT game)
+install(FILES ${SF_MAN_PAGE}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6 COMPONENT game)
+install(FILES ${SF_COPYRIGHT} ${SF_CHANGELOG}.gz DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT game)
 
-# The Debian package: `cpack -G DEB` in a release build. Debian keeps games in
-# /usr/games: cmake/packaging/deb_layout.cmake moves the program there in the
-# package's tree and strips the compiler's notes off it, as Debian's own
-# packages are stripped.
+# The Debian packages: `cpack -G DEB` in a release build makes two, as Debian
+# splits a game: springfling (the program, its desktop and AppStream entries,
+# icons and manual page; built for this CPU) and springfling-data (the scenes,
+# pictures and the font under share/springfling, the same on every CPU), which
+# the first depends on at its own version. Debian keeps games in /usr/games:
+# cmake/packaging/deb_layout.cmake moves the program there in the package's
+# tree, strips the compiler's notes off it as Debian's own packages are
+# stripped, and gives springfling-data its copyright and changelog.
 set(CPACK_PACKAGE_NAME springfling)
 set(CPACK_PACKAGE_VENDOR "${SF_DEVELOPER_NAME}")
 set(CPACK_PACKAGE_CONTACT "${SF_MAINTAINER}")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "one-finger 3D fling game")
-set(CPACK_PACKAGE_DESCRIPTION "A giant with a spring-loaded pen flings a rag-doll pair along the road; every
-metre they fly pays coins, and coins buy a higher launch, a longer launch and
-better earnings while you are away.")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_ALL game data)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_GAME_PACKAGE_NAME springfling)
+set(CPACK_DEBIAN_DATA_PACKAGE_NAME springfling-data)
+set(CPACK_DEBIAN_DATA_PACKAGE_ARCHITECTURE all)
+# Each package's description, its first line the synopsis (so no
+# CPACK_PACKAGE_DESCRIPTION_SUMMARY, which CPack would put before both).
+set(CPACK_DEBIAN_GAME_DESCRIPTION "one-finger 3D fling game
+A giant with a spring-loaded pen flings a rag-doll pair along the road; every
+metre they fly pays coins, and coins buy a higher launch, a longer launch and
+better earnings while you are away.")
+set(CPACK_DEBIAN_DATA_DESCRIPTION "data of the one-finger 3D fling game springfling
+The scenes, models, pictures and the bundled CJK font (WenQuanYi Micro Hei)
+of springfling, which the game's package depends on.")
 set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/packaging/deb_layout.cmake)
 set(CPACK_SF_STRIP ${CMAKE_STRIP})
 set(CPACK_SF_SOURCE_DIR ${PROJECT_SOURCE_DIR})
 # SDL opens OpenGL (and, for --headless --render, EGL) at run time, so
 # dpkg-shlibdeps cannot see them: the window needs libGL with a driver
-# (libgl1 brings Mesa's), offscreen drawing EGL. The font is bundled.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libgl1")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libegl1")
+# (libgl1 brings Mesa's), offscreen drawing EGL.
+set(CPACK_DEBIAN_GAME_PACKAGE_DEPENDS "springfling-data (= ${PROJECT_VERSION}), libgl1")
+set(CPACK_DEBIAN_GAME_PACKAGE_RECOMMENDS "libegl1")
 include(CPack)

@@ -95,6 +95,7 @@ function(sf_test name dir)
   if(NOT srcs)
     return()
   endif()
+  sf_test_links(${dir} ${T_DEPS})
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE ${T_DEPS} GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
@@ -106,6 +107,18 @@ function(sf_test name dir)
     set(filter TEST_FILTER "${T_FILTER}")
   endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 ${filter} PROPERTIES TIMEOUT ${SF_TEST_TIMEOUT} ${T_PROPERTIES})
+endfunction()
+
+# sf_test_links(DIR LIBRARY ...) tells the layer check what the test program
+# of tests/DIR links: its files may include those libraries' headers and the
+# ones below them (sf_test calls it; a test program made otherwise calls it
+# itself).
+function(sf_test_links dir)
+  cmake_path(SET full NORMALIZE "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/")
+  file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR}/tests ${full})
+  string(REGEX REPLACE "/$" "" rel "${rel}")
+  set_property(GLOBAL APPEND PROPERTY SF_TEST_DIRS ${rel})
+  set_property(GLOBAL PROPERTY SF_TEST_LINKS_${rel} ${ARGN})
 endfunction()
 
 # sf_gles3_tests(NAME FILTER [TIMEOUT s]) registers the tests of executable
@@ -139,14 +152,37 @@ function(sf_module_closure name out)
   set(${out} ${seen} PARENT_SCOPE)
 endfunction()
 
-# sf_layer_check() adds the test `layer_includes`: every quoted include of
-# "engine/..." or "game/..." in a module's folder must name a header of the
-# module itself or of a module below it in the DEPS graph. So the engine never
-# includes the game, and no game folder includes a higher one. Call it after
-# the last sf_module.
+# sf_layer_check() adds the test `layer_includes` (cmake/CheckLayers.cmake):
+# every quoted include in a module's folder, resolved as the compiler finds
+# it (relative ones included), must name a file of the module itself or of a
+# module below it in the DEPS graph; a test's, a file of what its test program
+# links. So the engine never includes the game, no game folder includes a
+# higher one, and no test reaches above what it tests. Call it after the last
+# sf_module and sf_test.
 function(sf_layer_check)
   get_property(modules GLOBAL PROPERTY SF_MODULES)
   set(text "")
+  # The tests: per folder, the modules its program links and those below;
+  # a program that links a library which is no module (the executable's)
+  # may include anything.
+  get_property(test_dirs GLOBAL PROPERTY SF_TEST_DIRS)
+  foreach(dir IN LISTS test_dirs)
+    get_property(links GLOBAL PROPERTY SF_TEST_LINKS_${dir})
+    set(allowed "")
+    foreach(l IN LISTS links)
+      if(l IN_LIST modules)
+        sf_module_closure(${l} below)
+        list(APPEND allowed ${l} ${below})
+      elseif(l MATCHES "^sf_")
+        set(allowed "*")
+        break()
+      endif()
+    endforeach()
+    list(REMOVE_DUPLICATES allowed)
+    string(MAKE_C_IDENTIFIER "${dir}" key)
+    string(APPEND text "set(SF_TEST_ALLOWED_${key} \"${allowed}\")\n")
+  endforeach()
+  string(APPEND text "set(SF_TEST_DIRS \"${test_dirs}\")\n")
   foreach(m IN LISTS modules)
     get_property(dir GLOBAL PROPERTY SF_MODULE_DIR_${m})
     get_property(exclude GLOBAL PROPERTY SF_MODULE_EXCLUDE_${m})
@@ -158,6 +194,6 @@ function(sf_layer_check)
   string(APPEND text "set(SF_MODULES \"${modules}\")\n")
   file(WRITE ${PROJECT_BINARY_DIR}/layers.cmake "${text}")
   add_test(NAME layer_includes COMMAND ${CMAKE_COMMAND}
-    -DLAYERS=${PROJECT_BINARY_DIR}/layers.cmake -DSRC=${PROJECT_SOURCE_DIR}/src
+    -DLAYERS=${PROJECT_BINARY_DIR}/layers.cmake -DROOT=${PROJECT_SOURCE_DIR}
     -P ${PROJECT_SOURCE_DIR}/cmake/CheckLayers.cmake)
 endfunction()

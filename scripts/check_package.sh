@@ -9,8 +9,8 @@
 #  2. the installed tree: every file the install puts there, the AppStream
 #     entry through `appstreamcli validate --no-net`;
 #  3. the first command of the README's Debian package block (cpack), then
-#     lintian on the .deb (`--display-info --pedantic`): any error or warning
-#     fails; the package's own program, unpacked, plays a headless run.
+#     lintian on the two .debs (`--display-info --pedantic`): any error or
+#     warning fails; the packages' own program, unpacked, plays a headless run.
 # Prints lintian's and appstreamcli's whole output.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -77,19 +77,24 @@ appstreamcli validate --no-net "$prefix/share/metainfo/org.example.springfling.m
 deb_line=$(grep -m1 -E '^cd build/release && cpack -G DEB' "$clone/README.md" || true)
 [[ -n "$deb_line" ]] || fail "README.md: no line \"cd build/release && cpack -G DEB\""
 run_line "${deb_line%%#*}"
-deb=$(ls "$clone"/build/release/springfling_*.deb)
-dpkg-deb --field "$deb" Package Version Section Maintainer Depends Recommends
+debs=("$clone"/build/release/springfling_*.deb "$clone"/build/release/springfling-data_*.deb)
+for deb in "${debs[@]}"; do
+  [[ -s "$deb" ]] || fail "cpack made no $(basename "$deb")"
+  dpkg-deb --field "$deb" Package Version Architecture Section Maintainer Depends Recommends
+  echo
+done
 echo "== lintian --display-info --pedantic"
-lintian_out=$(lintian --display-info --pedantic "$deb" 2>&1 | grep -v "^running with root privileges" || true)
+lintian_out=$(lintian --display-info --pedantic "${debs[@]}" 2>&1 | grep -v "^running with root privileges" || true)
 [[ -n "$lintian_out" ]] && echo "$lintian_out"
 if grep -q "^[EW]: " <<<"$lintian_out"; then
-  fail "lintian reports errors or warnings on $(basename "$deb")"
+  fail "lintian reports errors or warnings on the packages"
 fi
 echo "lintian: no error, no warning"
 
+# Both packages unpacked into one tree, as installing them would lay them out.
 unpacked=$scratch/deb
-dpkg-deb -x "$deb" "$unpacked"
+for deb in "${debs[@]}"; do dpkg-deb -x "$deb" "$unpacked"; done
 [[ -x "$unpacked/usr/games/springfling" ]] || fail "the package has no usr/games/springfling"
 (cd "$scratch" && "$unpacked/usr/games/springfling" --headless --autoplay 1 --data-dir "$scratch/deb-data" --log none) |
   grep -q "1 played, 1 ended" || fail "the packaged game does not play a run"
-echo "package: $(basename "$deb") checked"
+echo "packages: $(basename -a "${debs[@]}" | tr '\n' ' ')checked"

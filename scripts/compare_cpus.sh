@@ -2,8 +2,10 @@
 # Plays the same runs on two builds of the game and compares their output byte
 # for byte: the host's build (x86-64) and a cross build run under qemu-user.
 # Same scene, script, seed and --now: a scripted run with dumps on the test
-# scene, the scripted flight with dumps, and a batch of auto-play runs of the
-# shipped scene with the bot's report. The cross presets register it as the
+# scene, the scripted flight with dumps, a batch of auto-play runs of the
+# shipped scene with the bot's report, and the replay of a window session
+# recorded on x86-64 (tests/app/data/window_flight.sfrec, made by
+# scripts/record_window_session.sh). The stores at the end are compared too. The cross presets register it as the
 # ctest test CrossCpu.ReplaysMatchTheHost.
 #
 #   compare_cpus.sh HOST_EXE EMULATOR TARGET_EXE
@@ -31,6 +33,7 @@ cases=(
   "driver|--headless --scene $data/driver_scene.json --script $data/driver_script.txt --log jsonl --now '$now' --seed 7"
   "flight|--headless --scene $scenes/flight.json --script $scenes/flight.script --log jsonl --seed 3 --now '$now' --seconds 21"
   "autoplay|--headless --autoplay $runs --policy cheapest --seed 9 --fps 30 --now '$now' --scene $root/assets/scenes/main.json --log jsonl --report @DIR@/runs.csv"
+  "window|--replay $data/window_flight.sfrec --scene $scenes/flight.json --log jsonl"
 )
 
 # first_difference FILE_A FILE_B: the first differing line of both, numbered.
@@ -55,15 +58,16 @@ for c in "${cases[@]}"; do
     mkdir -p "$dir/data"
     run_args=${args//@DIR@/$dir}
     if [[ $side == host ]]; then
-      cmd="'$host' $run_args"
+      exe="'$host'"
     else
-      cmd="$emulator '$target' $run_args"
+      exe="$emulator '$target'"
     fi
-    if ! eval "$cmd --data-dir '$dir/data'" >"$dir/out.jsonl" 2>"$dir/err.txt"; then
+    if ! eval "$exe $run_args --data-dir '$dir/data'" >"$dir/out.jsonl" 2>"$dir/err.txt"; then
       echo "$name: the $side build failed:" >&2
       cat "$dir/err.txt" >&2
       exit 1
     fi
+    eval "$exe store --data-dir '$dir/data' list" >"$dir/store.json"
   done
   if [[ $name == autoplay ]]; then
     played=$(($(wc -l <"$scratch/$name-host/runs.csv") - 1))
@@ -72,7 +76,7 @@ for c in "${cases[@]}"; do
       failed=1
     fi
   fi
-  for file in out.jsonl runs.csv; do
+  for file in out.jsonl runs.csv store.json; do
     a="$scratch/$name-host/$file" b="$scratch/$name-target/$file"
     [[ -e "$a" || -e "$b" ]] || continue
     if cmp -s "$a" "$b"; then

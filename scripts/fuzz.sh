@@ -2,7 +2,7 @@
 # A fuzzing campaign: every fuzz target (or those named) at once, each on one
 # core at low priority, for SECONDS, from its seed corpus in tests/fuzz/corpus.
 #
-#   scripts/fuzz.sh 600                     # ten minutes, all five targets
+#   scripts/fuzz.sh 600                     # ten minutes, every target
 #   scripts/fuzz.sh 3600 fuzz_scene         # an hour of scene files
 #
 # Builds the fuzz preset first. A crash does not end a target's run: the
@@ -17,7 +17,7 @@ seconds=${1:?usage: scripts/fuzz.sh SECONDS [TARGET...]}
 shift
 targets=("$@")
 if ((${#targets[@]} == 0)); then
-  targets=(fuzz_scene fuzz_script fuzz_timestamp fuzz_flags fuzz_store)
+  targets=(fuzz_scene fuzz_script fuzz_timestamp fuzz_flags fuzz_store fuzz_recording fuzz_model fuzz_picture)
 fi
 
 cmake --preset fuzz >/dev/null

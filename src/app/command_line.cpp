@@ -8,6 +8,7 @@
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
 
+#include "app/recorder.h"
 #include "app/resources.h"
 #include "app/version.h"
 #include "engine/base/one_line.h"
@@ -92,6 +93,9 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
   CLI::Option* scriptOption = cli.add_option("--script", o.script, "Timed input for the headless driver");
   CLI::Option* recordOption =
       cli.add_option("--record", o.record, "Record the session (window, script or bot) into this file");
+  CLI::Option* videoOption = cli.add_option(
+      "--video", o.video,
+      "With --replay --render: write its pictures, 30 a second, as DIR/frame-NNNNNN.png (scripts/replay_video.sh)");
   CLI::Option* replayOption = cli.add_option(
       "--replay", o.replay, "Play a recording back headless (--render draws it), from an empty data folder");
   cli.add_option("--fps", o.fps, "Frames per second of game time")->check(CLI::Range(1, 1000));
@@ -137,15 +141,19 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
   }
 
   if (version) {
+    // Where a player finds what to attach to a report.
+    const std::string data = !dataDir.empty() ? dataDir : defaultDataDir();
     line.action = CommandLine::Action::Help;
-    line.text = std::string("springfling ") + kVersion + "\n";
+    line.text =
+        std::string("springfling ") + kVersion + "\n" + "recent window sessions (attach the newest to a report): " +
+        (data.empty() ? std::string("none kept: no data folder (HOME is not set)") : keptSessionsDir(data)) + "\n";
     return line;
   }
   // An empty name would mean the default (the default save, the main scene,
   // no script) without a word.
   if ((dataDirOption->count() > 0 && dataDir.empty()) || (storeDataDirOption->count() > 0 && storeDataDir.empty()))
     return error("--data-dir: expected a folder, not an empty name");
-  for (const CLI::Option* file : {sceneOption, scriptOption, reportOption, recordOption, replayOption})
+  for (const CLI::Option* file : {sceneOption, scriptOption, reportOption, recordOption, replayOption, videoOption})
     if (file->count() > 0 && file->as<std::string>().empty())
       return error(file->get_name() + ": expected a file, not an empty name");
   std::string folder = storeDataDirOption->count() > 0 ? storeDataDir : dataDir;
@@ -196,6 +204,7 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
     if (!o.record.empty() && o.record == o.replay) return error("--record and --replay name the same file");
     o.headless = true;
   }
+  if (!o.video.empty() && (o.replay.empty() || !o.render)) return error("--video goes with --replay and --render");
   if (o.render && !o.headless) return error("--render goes with --headless or --replay");
   if (glOption->count() > 0 && o.headless && !o.render) return error("--gl goes with the window or --render");
   if (!o.script.empty() && !o.headless) return error("--script goes with --headless");

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -193,6 +194,9 @@ class Replayer {
  public:
   Replayer(Session& session, const Recording& r, std::string file) : s_(session), r_(r), file_(std::move(file)) {}
 
+  // Called after every frame.
+  std::function<void()> afterFrame;
+
   // Every frame with its inputs, then the inputs after the last frame.
   void play() {
     for (const RecordedFrame& f : r_.frames) {
@@ -211,6 +215,7 @@ class Replayer {
             break;
         }
         std::fflush(stdout);
+        if (afterFrame) afterFrame();
       }
     }
     for (std::uint32_t i = 0; i < r_.trailingCount; ++i) apply(r_.events[r_.trailingEvent + i]);
@@ -370,7 +375,29 @@ int runReplay(const Options& options) {
 #else
     if (o.render) throw SessionError{1, "--render: this build has no front end"};
 #endif
-    Replayer(session, r, file).play();
+    Replayer replayer(session, r, file);
+    // The pictures of a video: the frame drawn last at every 30th of a
+    // second of play.
+    std::uint64_t pictures = 0;
+    bool pictureFailed = false;
+    if (!o.video.empty()) {
+      std::error_code ec;
+      std::filesystem::create_directories(o.video, ec);
+      if (ec) throw SessionError{1, "--video: cannot make " + o.video + ": " + ec.message()};
+      replayer.afterFrame = [&] {
+        while (!pictureFailed && static_cast<double>(pictures) / 30.0 <= e.time().unscaledTime) {
+          ++pictures;
+          std::string path = fmt::format("{}/frame-{:06}.png", o.video, pictures), error;
+          ScreenCapture* cap = e.screenCapture();
+          if (!cap || !cap->capture(path, &error)) {
+            std::fprintf(stderr, "springfling: --video: %s\n", error.empty() ? "no picture" : error.c_str());
+            pictureFailed = true;
+          }
+        }
+      };
+    }
+    replayer.play();
+    if (pictureFailed) return 1;
     int saved = 0;
     if (r.end && r.end->quitHooks) {
       saved = session.quit();

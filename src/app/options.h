@@ -43,6 +43,8 @@ struct Options {
   // --record FILE: the session's recording; --replay FILE: play one back.
   std::string record;
   std::string replay;
+  // --video DIR: with --replay --render, the replay's pictures, 30 a second.
+  std::string video;
 };
 
 // $XDG_DATA_HOME/springfling, else $HOME/.local/share/springfling; each only

@@ -56,6 +56,12 @@ void SessionRecorder::start(const RecordingHeader& header) {
   engine_.setRecorder(this);
 }
 
+bool SessionRecorder::written(const std::string& path) const {
+  for (const File& f : files_)
+    if (f.path == path && f.failed) return false;
+  return true;
+}
+
 void SessionRecorder::writeAll(std::string_view bytes) {
   for (File& f : files_) {
     if (f.failed || f.fd < 0) continue;
@@ -88,9 +94,10 @@ void SessionRecorder::closeFiles() {
 }
 
 void SessionRecorder::writeRun() {
-  if (run_ == 0) return;
-  encoder_.fixedFrames(run_);
+  if (run_ > 0) encoder_.fixedFrames(run_);
+  if (micros_ > 0) encoder_.frameMicros(pendingMicros_.data(), micros_);
   run_ = 0;
+  micros_ = 0;
 }
 
 void SessionRecorder::record(RecordedEvent& e) {
@@ -123,9 +130,14 @@ void SessionRecorder::frameStarting(double seconds, bool endsAt) {
   ++frames_;
   ++framesInBlock_;
   // The fixed rate's next frame, computed as the driver computes it.
+  const std::int64_t us = endsAt ? -1 : wholeMicros(seconds);
   if (endsAt && seconds == static_cast<double>(fixedFrames_ + 1) / static_cast<double>(fps_)) {
+    if (micros_ > 0) writeRun();
     ++fixedFrames_;
     ++run_;
+  } else if (us >= 0) {
+    if (run_ > 0 || micros_ == pendingMicros_.size()) writeRun();
+    pendingMicros_[micros_++] = static_cast<std::uint32_t>(us);
   } else {
     writeRun();
     if (endsAt) encoder_.frameEndsAt(seconds);

@@ -9,6 +9,7 @@
 // A steady frame costs no allocation: the records go into a block whose room
 // is reserved, and a run of frames with no input is one record.
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -56,6 +57,8 @@ class SessionRecorder final : public InputRecorder {
   const LogDigest& logDigest() const { return log_; }
   // True while every file took every block written so far.
   bool allWritten() const { return failures_ == 0; }
+  // The same for the file at `path`.
+  bool written(const std::string& path) const;
 
   // InputRecorder
   void frameStarting(double seconds, bool endsAt) override;
@@ -92,6 +95,9 @@ class SessionRecorder final : public InputRecorder {
   std::uint64_t frames_ = 0;
   std::uint64_t fixedFrames_ = 0;  // frames of the fixed rate so far: the next ends at (n + 1) / fps
   std::uint32_t run_ = 0;          // fixed frames not yet written, none with input
+  // Frames of whole microseconds not yet written, none with input.
+  std::array<std::uint32_t, 256> pendingMicros_{};
+  std::size_t micros_ = 0;
   std::uint64_t framesInBlock_ = 0;
   int screenWidth_ = 0, screenHeight_ = 0;
   int failures_ = 0;

@@ -19,7 +19,7 @@ constexpr unsigned char kEndBlock = 'E';
 // Record tags in a frames block. An event's tag is kEventTag + its kind,
 // with kInFrame set when it came in the frame's input phase.
 constexpr unsigned char kFixedTag = 0x01;
-constexpr unsigned char kLengthMicrosTag = 0x02;
+constexpr unsigned char kMicrosRunTag = 0x02;
 constexpr unsigned char kLengthTag = 0x03;
 constexpr unsigned char kEndsAtTag = 0x04;
 constexpr unsigned char kEventTag = 0x10;
@@ -305,7 +305,8 @@ bool readFrames(Cursor& c, Recording& r, std::string& why) {
   };
   // Events read since the last frame: those before the next frame.
   std::uint32_t pendingFirst = static_cast<std::uint32_t>(r.events.size());
-  bool frameOpen = false;  // the last frame may still take its input phase's events
+  bool frameOpen = false;       // the last frame may still take its input phase's events
+  std::int64_t lastMicros = 0;  // the micros runs count from the block's start
   while (!c.done()) {
     unsigned tag = 0;
     c.byte(tag);
@@ -326,11 +327,32 @@ bool readFrames(Cursor& c, Recording& r, std::string& why) {
     if (tag == kFixedTag) {
       f.kind = RecordedFrame::Kind::Fixed;
       if (!c.varint32(f.count, kMaxRun) || f.count == 0) return bad("a run of frames out of range");
-    } else if (tag == kLengthMicrosTag) {
-      std::uint64_t us = 0;
-      if (!c.varint(us) || static_cast<double>(us) > kMaxFrameSeconds * 1e6) return bad("a frame length out of range");
-      f.kind = RecordedFrame::Kind::Length;
-      f.seconds = static_cast<double>(us) / 1e6;
+    } else if (tag == kMicrosRunTag) {
+      // One record per frame of the run, each a Length frame.
+      std::uint32_t n = 0;
+      if (!c.varint32(n, kMaxRun) || n == 0) return bad("a run of frames out of range");
+      for (std::uint32_t i = 0; i < n; ++i) {
+        std::int64_t delta = 0;
+        if (!c.signedVarint(delta) || delta < -static_cast<std::int64_t>(kMaxFrameSeconds * 1e6) ||
+            delta > static_cast<std::int64_t>(kMaxFrameSeconds * 1e6))
+          return bad("a frame length out of range");
+        lastMicros += delta;
+        if (lastMicros < 0 || static_cast<double>(lastMicros) > kMaxFrameSeconds * 1e6)
+          return bad("a frame length out of range");
+        RecordedFrame g;
+        g.kind = RecordedFrame::Kind::Length;
+        g.seconds = static_cast<double>(lastMicros) / 1e6;
+        g.firstEvent = pendingFirst;
+        g.eventCount = i == 0 ? static_cast<std::uint32_t>(r.events.size()) - pendingFirst : 0;
+        r.framesTotal += 1;
+        r.secondsTotal += g.seconds;
+        if (r.secondsTotal > kMaxSessionSeconds) return bad("more play than a session holds");
+        r.frames.push_back(g);
+        if (i == 0) pendingFirst = static_cast<std::uint32_t>(r.events.size());
+      }
+      // Inputs of the input phase that follow belong to the run's last frame.
+      frameOpen = true;
+      continue;
     } else if (tag == kLengthTag || tag == kEndsAtTag) {
       f.kind = tag == kLengthTag ? RecordedFrame::Kind::Length : RecordedFrame::Kind::EndsAt;
       if (!c.real(f.seconds) || f.seconds < 0.0) return bad("a frame length out of range");
@@ -452,16 +474,29 @@ void RecordingEncoder::fixedFrames(std::uint32_t count) {
   }
 }
 
-void RecordingEncoder::frameLength(double seconds) {
-  // A window's frames are whole microseconds: three bytes instead of eight.
+std::int64_t wholeMicros(double seconds) {
   const double us = std::round(seconds * 1e6);
-  if (seconds >= 0.0 && us <= kMaxFrameSeconds * 1e6 && us / 1e6 == seconds) {
-    putByte(payload_, kLengthMicrosTag);
-    putVarint(payload_, static_cast<std::uint64_t>(us));
-  } else {
-    putByte(payload_, kLengthTag);
-    putDouble(payload_, seconds);
+  if (!(seconds >= 0.0) || us > kMaxFrameSeconds * 1e6 || us / 1e6 != seconds) return -1;
+  return static_cast<std::int64_t>(us);
+}
+
+void RecordingEncoder::frameMicros(const std::uint32_t* micros, std::size_t count) {
+  while (count > 0) {
+    const std::size_t n = std::min<std::size_t>(count, kMaxRun);
+    putByte(payload_, kMicrosRunTag);
+    putVarint(payload_, n);
+    for (std::size_t i = 0; i < n; ++i) {
+      putSigned(payload_, static_cast<std::int64_t>(micros[i]) - lastMicros_);
+      lastMicros_ = micros[i];
+    }
+    micros += n;
+    count -= n;
   }
+}
+
+void RecordingEncoder::frameLength(double seconds) {
+  putByte(payload_, kLengthTag);
+  putDouble(payload_, seconds);
 }
 
 void RecordingEncoder::frameEndsAt(double seconds) {
@@ -523,6 +558,7 @@ std::string_view RecordingEncoder::takeBlock() {
   if (payload_.empty()) return {};
   closeBlock(block_, kFramesBlock, payload_.data(), payload_.size());
   payload_.clear();
+  lastMicros_ = 0;
   return block_;
 }
 

@@ -25,6 +25,8 @@ namespace sf::cli {
 inline constexpr unsigned kRecordingFormat = 1;
 // The file's first bytes.
 inline constexpr std::string_view kRecordingMagic = "SFREC";
+// A frame's length in whole microseconds, or -1 when it is none.
+std::int64_t wholeMicros(double seconds);
 // The most objects on a click's path.
 inline constexpr std::size_t kRecordingMaxDepth = 256;
 // The largest recording read (about 50 hours of play).
@@ -158,6 +160,10 @@ class RecordingEncoder {
   std::string start(const RecordingHeader& header);
 
   void fixedFrames(std::uint32_t count);
+  // Frames of whole microseconds (a window's), each kept as the change from
+  // the one before: a byte or two a frame.
+  void frameMicros(const std::uint32_t* micros, std::size_t count);
+  // Any other length.
   void frameLength(double seconds);
   void frameEndsAt(double seconds);
   void event(const RecordedEvent& event);
@@ -173,6 +179,7 @@ class RecordingEncoder {
  private:
   std::vector<unsigned char> payload_;
   std::string block_;
+  std::int64_t lastMicros_ = 0;  // the last frameMicros length in this block
 };
 
 }  // namespace sf::cli

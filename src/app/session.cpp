@@ -153,7 +153,8 @@ void Session::frameEndingAt(double seconds) {
 }
 
 int Session::finishRecording(bool quitHooks) {
-  if (recorder_->finish(quitHooks, *store_) || options_.record.empty()) return 0;
+  recorder_->finish(quitHooks, *store_);
+  if (options_.record.empty() || recorder_->written(options_.record)) return 0;
   std::fprintf(stderr, "springfling: --record: %s was not written whole\n", options_.record.c_str());
   return 1;
 }

@@ -75,7 +75,8 @@ TEST(Install, TheInstalledGameRunsFromAnyFolderOnItsOwnFiles) {
   const std::string inElsewhere = "cd '" + elsewhere.str() + "' && ";
   Result version = shell(inElsewhere + exe + " --version");
   EXPECT_EQ(version.exitCode, 0);
-  EXPECT_THAT(version.out, ::testing::MatchesRegex("springfling [0-9]+\\.[0-9]+\\.[0-9]+\n"));
+  EXPECT_THAT(version.out, ::testing::MatchesRegex("springfling [0-9]+\\.[0-9]+\\.[0-9]+\nrecent window sessions "
+                                                   "\\(attach the newest to a report\\): .*/springfling/sessions\n"));
   Result played = shell(inElsewhere + exe + " --headless --autoplay 1 --data-dir data --log none");
   EXPECT_EQ(played.exitCode, 0) << played.out;
   EXPECT_THAT(played.out, HasSubstr("runs       1 played, 1 ended"));

@@ -13,6 +13,7 @@
 
 #include <fmt/format.h>
 
+#include "app/recorder.h"
 #include "app/recording.h"
 #include "run_exe.h"
 
@@ -222,6 +223,39 @@ TEST(Replay, ARecordingCutShortReplaysToItsLastWholeBlockAndSaysWhere) {
   EXPECT_EQ(session.out.substr(0, r.out.size()), r.out);
 }
 
+TEST(Replay, AReplayThatGoesAnotherWayThanTheSessionSaysSo) {
+  // The recording's end keeps the digests of the log and the store: here
+  // they are made wrong, as a replay that diverged would find them.
+  const std::string bytes = driverRecording();
+  sf::cli::RecordingRead read = sf::cli::readRecording(bytes);
+  ASSERT_TRUE(read.recording && read.recording->end);
+  sf::cli::RecordingEncoder enc;
+  const std::size_t endSize = enc.finish(*read.recording->end).size();
+  sf::cli::RecordingEnd other = *read.recording->end;
+  other.logDigest ^= 1;
+  other.storeDigest ^= 1;
+  TempDir scratch;
+  const std::string file = scratch.str() + "/r.sfrec";
+  writeFile(file, bytes.substr(0, bytes.size() - endSize) + enc.finish(other));
+  Result r = run("--replay '" + file + "' --scene " + kDriverScene);
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err, "springfling: " + file + ": the replay went another way than the session: another log (" +
+                       std::to_string(other.logLines) + " lines, the session's " + std::to_string(other.logLines) +
+                       "), another store at the end\n");
+}
+
+TEST(Replay, ARecordingThatCannotBeWrittenFailsTheSession) {
+  const std::string args = "--headless --seconds 2 --scene " + kDriverScene + " --log none";
+  TempDir scratch;
+  Result full = run(args + " --data-dir '" + scratch.str() + "/a' --record /dev/full");
+  EXPECT_EQ(full.exitCode, 1);
+  EXPECT_THAT(full.err, HasSubstr("springfling: the recording /dev/full could not be written ("));
+  EXPECT_THAT(full.err, HasSubstr("springfling: --record: /dev/full was not written whole"));
+  Result nowhere = run(args + " --data-dir '" + scratch.str() + "/b' --record '" + scratch.str() + "/no/such/r.sfrec'");
+  EXPECT_EQ(nowhere.exitCode, 2);
+  EXPECT_THAT(nowhere.err, HasSubstr("springfling: --record: cannot write " + scratch.str() + "/no/such/r.sfrec: "));
+}
+
 TEST(Replay, NeverOverwritesAStoreInTheDataFolderGiven) {
   TempDir scratch;
   const std::string file = scratch.str() + "/r.sfrec";
@@ -233,6 +267,105 @@ TEST(Replay, NeverOverwritesAStoreInTheDataFolderGiven) {
   EXPECT_EQ(r.exitCode, 2);
   EXPECT_THAT(r.err, HasSubstr("holds a settings store: a replay starts from an empty one"));
   EXPECT_EQ(run("store --data-dir '" + data + "' get TotalMoney").out, "777\n");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(KeptSessions, TheOldestGoFirstToKeepFiveAtMost) {
+  TempDir data;
+  const std::string dir = sf::cli::keptSessionsDir(data.str());
+  std::filesystem::create_directories(dir);
+  const std::vector<std::string> old = {"window-2026-12-01-100000.sfrec", "window-2026-12-02-100000.sfrec",
+                                        "window-2026-12-03-100000.sfrec", "window-2026-12-04-100000.sfrec",
+                                        "window-2026-12-05-100000.sfrec", "window-2026-12-06-100000.sfrec"};
+  for (const std::string& name : old) writeFile(dir + "/" + name, "x");
+  writeFile(dir + "/notes.txt", "not a session: kept");
+  std::string why;
+  const std::string next = sf::cli::newKeptSession(data.str(), sf::DateTime::fromFields(2027, 1, 3, 9, 5, 7), &why);
+  EXPECT_EQ(next, dir + "/window-2027-01-03-090507.sfrec") << why;
+  std::vector<std::string> left;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) left.push_back(e.path().filename().string());
+  std::sort(left.begin(), left.end());
+  // Four old ones and the new one make five.
+  EXPECT_EQ(left, (std::vector<std::string>{"notes.txt", old[2], old[3], old[4], old[5]}));
+}
+
+TEST(KeptSessions, TheOldestGoWhileTheyAddUpToMoreThanTheirRoom) {
+  TempDir data;
+  const std::string dir = sf::cli::keptSessionsDir(data.str());
+  std::filesystem::create_directories(dir);
+  const std::string big(sf::cli::kKeptSessionsBytes / 2 + 1, 'x');
+  writeFile(dir + "/window-2026-12-01-100000.sfrec", big);
+  writeFile(dir + "/window-2026-12-02-100000.sfrec", big);
+  writeFile(dir + "/window-2026-12-03-100000.sfrec", "small");
+  std::string why;
+  EXPECT_FALSE(sf::cli::newKeptSession(data.str(), sf::DateTime::fromFields(2027, 1, 3, 9, 5, 7), &why).empty());
+  EXPECT_FALSE(std::filesystem::exists(dir + "/window-2026-12-01-100000.sfrec"));
+  EXPECT_TRUE(std::filesystem::exists(dir + "/window-2026-12-02-100000.sfrec"));
+  EXPECT_TRUE(std::filesystem::exists(dir + "/window-2026-12-03-100000.sfrec"));
+}
+
+TEST(Replay, ASessionKilledAtAnyMomentReplaysToWhereItsRecordingStops) {
+  // The bot plays on and is killed: the recording ends with its last whole block.
+  TempDir scratch;
+  const std::string file = scratch.str() + "/killed.sfrec", out = scratch.str() + "/out.jsonl";
+  const std::string cmd =
+      kExeCommand + " --headless --autoplay 50 --seed 4 --now '" + kNow + "' --scene " + std::string(SF_SOURCE_DIR) +
+      "/assets/scenes/main.json --data-dir '" + scratch.str() + "/d' --record '" + file +
+      "' >/dev/null 2>&1 & pid=$!; "
+      // Killed once a few blocks are on the disk (a slow emulator takes a while to start).
+      "for i in $(seq 600); do [ $(stat -c %s '" +
+      file + "' 2>/dev/null || echo 0) -gt 400 ] && break; sleep 0.05; done; kill -9 $pid; wait $pid";
+  ASSERT_NE(std::system(cmd.c_str()), -1);
+  sf::cli::RecordingRead read = sf::cli::readRecording(readFile(file));
+  ASSERT_TRUE(read.recording) << read.error;
+  ASSERT_FALSE(read.recording->end);
+  Result r = run("--replay '" + file + "' --scene " + std::string(SF_SOURCE_DIR) + "/assets/scenes/main.json");
+  EXPECT_EQ(r.exitCode, 3) << r.err;
+  EXPECT_THAT(r.err, HasSubstr(": the recording stops short after frame " +
+                               std::to_string(read.recording->framesTotal) + " ("));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Replay, TheKeptWindowRecordingReplaysAsRecorded) {
+  // A window session of the flight scene recorded on x86-64, which the
+  // cross-CPU comparison replays on every CPU.
+  Result r = run("--replay " + kData + "/window_flight.sfrec --scene " + std::string(SF_SOURCE_DIR) +
+                 "/tests/game/run/scenes/flight.json --log jsonl");
+  EXPECT_EQ(r.exitCode, 0) << r.err
+                           << "\nAfter a change of the flight scene or of the simulation made on purpose, record it "
+                              "again: scripts/record_window_session.sh";
+  // The window's mouse launched the pair.
+  EXPECT_THAT(r.out, HasSubstr("初始Y轴飞行速度："));
+}
+
+TEST(Replay, RenderedItDrawsThirtyPicturesASecondThatMakeAVideo) {
+  TempDir scratch;
+  const std::string file = scratch.str() + "/r.sfrec", pictures = scratch.str() + "/pictures";
+  ASSERT_EQ(run("--headless --screen 90x160 --seconds 1 --scene " + kDriverScene + " --now '" + kNow +
+                "' --data-dir '" + scratch.str() + "/d' --record '" + file + "'")
+                .exitCode,
+            0);
+  LeakCheckOff leaks;
+  Result r = run("--replay '" + file + "' --scene " + kDriverScene + " --render --video '" + pictures + "'");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  // One at 0 s and one every 30th of a second up to the end.
+  int count = 0;
+  for (const auto& e : std::filesystem::directory_iterator(pictures)) count += e.path().extension() == ".png";
+  EXPECT_EQ(count, 31);
+  EXPECT_EQ(readFile(pictures + "/frame-000001.png").substr(1, 3), "PNG");
+  if (std::system("command -v ffmpeg >/dev/null 2>&1") != 0) GTEST_SKIP() << "ffmpeg is not installed";
+  if (!std::string(SF_EMULATOR).empty()) GTEST_SKIP() << "the video script runs the game without the emulator";
+  const std::string video = scratch.str() + "/replay.mp4";
+  const std::string script = "EXE='" + kExe + "' bash '" + std::string(SF_SOURCE_DIR) + "/scripts/replay_video.sh' '" +
+                             file + "' '" + video + "' --scene " + kDriverScene + " >/dev/null 2>&1";
+  ASSERT_EQ(std::system(script.c_str()), 0);
+  EXPECT_EQ(readFile(video).substr(4, 4), "ftyp");
 }
 
 }  // namespace

@@ -212,6 +212,66 @@ TEST(RunWindow, ClickAndPressThroughTheWindowSystemPlayTheLaunch) {
   }
 }
 
+// A window session played with the mouse and the keyboard, recorded, then
+// replayed headless: the same log and the same store, and the window kept
+// the same recording among its recent sessions.
+TEST(RunWindow, ARecordedWindowSessionReplaysHeadlessToTheSameLogAndStore) {
+  if (!installed("xvfb-run") || !installed("xdotool"))
+    GTEST_SKIP() << "xvfb-run or xdotool is not installed (scripts/install-deps.sh --window-tests)";
+  const std::string scene = sf::cli::defaultScenePath();
+  TempDir probeData;
+  auto probe = std::make_unique<sf::cli::Session>(sessionOptions(scene, probeData.str()));
+  for (int i = 0; i < 90; ++i) probe->frame();
+  auto close = buttonCentre(*probe, "UpgradeCloseButton");
+  ASSERT_TRUE(close) << "UpgradeCloseButton is not on the screen, or something covers it";
+  probe.reset();
+
+  TempDir scratch;
+  const std::string data = scratch.str() + "/data";
+  const std::string recording = scratch.str() + "/window.sfrec";
+  const std::string out = scratch.str() + "/out.jsonl";
+  const std::string err = scratch.str() + "/err.txt";
+  const std::string script = scratch.str() + "/play.sh";
+  {
+    std::ofstream s(script);
+    // The machine's clock (no --now): the recording keeps where it started.
+    startGame(s,
+              "--data-dir '" + data + "' --log jsonl --screen " + std::to_string(kWidth) + "x" +
+                  std::to_string(kHeight) + " --seconds 10 --record '" + recording + "'",
+              out, err);
+    s << "sleep 1.5\n"
+      << "xdotool mousemove --window \"$wid\" " << close->x << " " << close->y << " click 1\n"
+      << "sleep 1\n"
+      << "xdotool mousemove --window \"$wid\" " << kWidth / 2 << " " << kHeight * 2 / 5
+      << " mousedown 1 sleep 0.1 mouseup 1\n"
+      << "sleep 3\n"
+      << "xdotool mousemove --window \"$wid\" " << kWidth / 2 << " " << kHeight / 2 << " click 1\n"
+      << "wait $pid\n";
+  }
+  std::string cmd = xvfbRun(350, script);
+  int status = std::system(cmd.c_str());
+  ASSERT_TRUE(WIFEXITED(status)) << cmd;
+  ASSERT_EQ(WEXITSTATUS(status), 0) << readFile(err);
+  const std::string log = readFile(out);
+  // The mouse launched the pair.
+  ASSERT_THAT(log, ::testing::HasSubstr("初始Y轴飞行速度：")) << log;
+
+  const std::string replayData = scratch.str() + "/replay";
+  Result replay = run("--replay '" + recording + "' --log jsonl --data-dir '" + replayData + "'");
+  ASSERT_EQ(replay.exitCode, 0) << replay.err;
+  EXPECT_EQ(replay.out, log);
+  const std::string store = run("store --data-dir '" + data + "' list").out;
+  EXPECT_THAT(store, ::testing::HasSubstr("\"EndTime\""));
+  EXPECT_EQ(run("store --data-dir '" + replayData + "' list").out, store);
+
+  // The window kept the session: the same bytes, in DATA/sessions.
+  std::vector<std::filesystem::path> kept;
+  for (const auto& entry : std::filesystem::directory_iterator(data + "/sessions")) kept.push_back(entry.path());
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_THAT(kept[0].filename().string(), ::testing::MatchesRegex("window-[0-9-]+\\.sfrec"));
+  EXPECT_EQ(readFile(kept[0].string()), readFile(recording));
+}
+
 // Reads "KEY VALUE" lines.
 std::map<std::string, std::string> readReport(const std::string& path) {
   std::map<std::string, std::string> out;

@@ -1,9 +1,12 @@
 #include "engine/frontend/png.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <limits>
 #include <optional>
 
 #include "engine/base/input_file.h"
+#include "engine/base/one_line.h"
 
 #if defined(__GNUC__)
 #pragma GCC diagnostic push
@@ -51,7 +54,39 @@ bool readPng(const std::string& path, Picture& out, std::string* error) {
   return decodePng(*bytes, path, out, error);
 }
 
-bool decodePng(std::string_view bytes, const std::string& path, Picture& out, std::string* error) {
+namespace {
+
+// The file without its empty image-data chunks, or nullopt when a chunk says
+// it is longer than what is left of the file (or the file ends inside one). The decoder makes room for a
+// chunk by the length it claims before it reads it (a few bytes could ask
+// for gigabytes), and copies the first empty data chunk's no bytes into a
+// buffer it has not made yet (a null pointer given to memcpy); an empty
+// data chunk holds nothing. Everything else is kept as it is.
+std::optional<std::string> checkedChunks(std::string_view bytes) {
+  constexpr std::size_t kSignature = 8, kFrame = 12;  // length, type, CRC
+  std::string kept(bytes.substr(0, kSignature));
+  std::size_t at = kSignature;
+  while (at + kFrame <= bytes.size()) {
+    const auto byte = [&](std::size_t i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i])); };
+    const std::uint32_t length = byte(at) << 24 | byte(at + 1) << 16 | byte(at + 2) << 8 | byte(at + 3);
+    if (length > bytes.size() - at - kFrame) return std::nullopt;
+    if (!(length == 0 && bytes.substr(at + 4, 4) == "IDAT")) kept.append(bytes.substr(at, kFrame + length));
+    at += kFrame + length;
+  }
+  // A file that ends inside a chunk's frame is cut short as well.
+  if (at < bytes.size()) return std::nullopt;
+  return kept;
+}
+
+}  // namespace
+
+bool decodePng(std::string_view file, const std::string& path, Picture& out, std::string* error) {
+  const std::optional<std::string> checked = checkedChunks(file);
+  if (!checked) {
+    if (error) *error = "picture " + path + ": a chunk runs past the end of the file";
+    return false;
+  }
+  const std::string& bytes = *checked;
   int w = 0, h = 0, channels = 0;
   if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
     if (error) *error = "picture " + path + ": too large";
@@ -60,7 +95,9 @@ bool decodePng(std::string_view bytes, const std::string& path, Picture& out, st
   stbi_uc* data = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()), static_cast<int>(bytes.size()),
                                         &w, &h, &channels, 4);
   if (!data) {
-    if (error) *error = "picture " + path + ": " + (stbi_failure_reason() ? stbi_failure_reason() : "cannot read");
+    // The reason may quote bytes of the file (an unknown chunk's name).
+    if (error)
+      *error = "picture " + path + ": " + oneLineText(stbi_failure_reason() ? stbi_failure_reason() : "cannot read");
     return false;
   }
   out = Picture{};

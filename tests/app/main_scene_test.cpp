@@ -206,8 +206,10 @@ TEST_F(MainSceneRuns, ARunChangesTheRoadTwice) {
   std::vector<std::string> skies;
   std::vector<int> flags;
   bot.afterFrame = [&] {
-    if (const sf::Material* sky = scene.skybox(); sky && (skies.empty() || skies.back() != sky->name))
-      skies.push_back(sky->name);
+    if (const sf::Material* sky = scene.skybox()) {
+      const std::string name(sky->name.begin(), sky->name.end());
+      if (skies.empty() || skies.back() != name) skies.push_back(name);
+    }
     sf::GameObject* p = scene.findWithTag("Player");
     auto* pc = p ? p->getComponent<sf::game::PlayerController>() : nullptr;
     if (pc && (flags.empty() || flags.back() != int{pc->canChangeRoad})) flags.push_back(int{pc->canChangeRoad});

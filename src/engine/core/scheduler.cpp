@@ -11,6 +11,11 @@
 namespace sf {
 
 namespace {
+// Names beyond the table's room. Made with the program, not at a name's first
+// use: a static made in play registers its destruction then, and that can
+// take memory.
+std::vector<std::unique_ptr<std::string>> g_moreNames;
+
 // The one copy of a call or routine name. The game's names are few and
 // short: they go into a fixed table, so that even a name's first use takes no
 // memory; only names beyond its room are kept on the heap.
@@ -20,7 +25,7 @@ std::string_view intern(std::string_view name) {
   static std::size_t textUsed = 0;
   static std::string_view known[512];
   static std::size_t knownCount = 0;
-  static std::vector<std::unique_ptr<std::string>> more;
+  std::vector<std::unique_ptr<std::string>>& more = g_moreNames;
   for (std::size_t i = 0; i < knownCount; ++i)
     if (known[i] == name) return known[i];
   for (const auto& n : more)

@@ -97,15 +97,16 @@ TEST(OneGamePerSave, WhileAGamePlaysASecondGameAndAnEditAreRefusedAndAKilledGame
   EXPECT_EQ(runToEnd(scratch, {"store", "--data-dir", data.str(), "get", "TotalMoney"}).out, "100000\n");
 }
 
-// Two bots started at once on one folder, with other purchases: one plays,
-// the other is refused, and the store ends exactly as the one that played
+// Two bots started at once on one folder, with other purchases: one plays
+// (six runs, well past the half second the other waits for the lock), the
+// other is refused, and the store ends exactly as the one that played
 // leaves it when it plays alone (two at once would each write their own money
 // over the other's).
 TEST(OneGamePerSave, TwoBotsAtOnceLeaveTheStoreOfTheOneThatPlayed) {
   ScratchFolder scratch("sf-two-bots");
   auto bot = [&](const std::string& folder, const char* policy, const char* seed) {
     return std::vector<std::string>{
-        "--headless", "--autoplay",          "3",          "--policy", policy, "--seed", seed,
+        "--headless", "--autoplay",          "6",          "--policy", policy, "--seed", seed,
         "--now",      "2024-03-03 14:05:09", "--data-dir", folder};
   };
   auto list = [&](const std::string& folder) { return runToEnd(scratch, {"store", "--data-dir", folder, "list"}).out; };

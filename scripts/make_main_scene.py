@@ -603,6 +603,8 @@ def player():
         # The run's sounds, after the controller: it hears each contact once the run has met it.
         comp("RunSounds", {"meter": "@spin", "shop": "@shop", "coins": "@coinTweenPanel",
                            "effects": "@runEffects", "wind": "@runWind"}),
+        # The look of the hard moments: the camera's knock, dust, the trail, the squash.
+        comp("RunJuice", {"dust": "@landingDust", "trail": "@speedTrail"}),
     ], children=[
         # child 0 and its child 0 (the trail): switched on by the launch; the
         # speed lines once the launch is over. Both are streaks behind the pair,
@@ -1110,10 +1112,28 @@ def templates():
 def run_sound_sources():
     # The sources of the run's sounds (RunSounds on the player): last in the
     # scene, so that every object before them keeps its place.
-    return obj("RunSounds", comps=[
+    return [obj("RunSounds", comps=[
         comp("AudioSource", {"clip": "", "volume": 1.0, "loop": False, "playOnAwake": False}, id="runEffects"),
         comp("AudioSource", {"clip": "wind", "volume": 0.0, "loop": True, "playOnAwake": False}, id="runWind"),
-    ])
+    ])]
+
+
+def run_juice_effects():
+    # RunJuice's particles (on the player), last in the scene like the run's
+    # sound sources: dust thrown up at each landing (its burst set by the
+    # landing), and the trail left behind the pair while they are fast.
+    return [
+        obj("LandingDust", comps=[comp("ParticleSystem", {
+            "duration": 0.1, "loop": False, "playOnAwake": False, "rateOverTime": 0.0, "burstCount": 12,
+            "maxParticles": 80, "startLifetime": 0.9, "startSpeed": 3.0, "startSize": 0.9, "endSize": 1.8,
+            "startColor": hexcol("#D7CCC8")[:3] + [0.9], "endColor": hexcol("#EFEBE9")[:3] + [0.0],
+            "gravityModifier": 0.15, "spreadAngle": 80.0, "shapeRadius": 0.6, "seed": 7}, id="landingDust")]),
+        obj("SpeedTrail", comps=[comp("ParticleSystem", {
+            "duration": 1.0, "loop": True, "playOnAwake": False, "rateOverTime": 60.0, "burstCount": 0,
+            "maxParticles": 60, "startLifetime": 0.5, "startSpeed": 0.3, "startSize": 0.55, "endSize": 0.05,
+            "startColor": [1.0, 1.0, 1.0, 0.8], "endColor": hexcol("#B3E5FC")[:3] + [0.0],
+            "gravityModifier": 0.0, "spreadAngle": 180.0, "shapeRadius": 0.3, "seed": 11}, id="speedTrail")]),
+    ]
 
 
 def build():
@@ -1121,7 +1141,8 @@ def build():
     objs += world_objects()
     objs.append(main_canvas())
     objs.append(standby_panel())
-    objs.append(run_sound_sources())
+    objs += run_sound_sources()
+    objs += run_juice_effects()
     return {
         "name": "main",
         "settings": {"fixedStep": FIXED_STEP, "gravity": [0, -9.81, 0], "skybox": "@Sky1",

@@ -6,6 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/base/stable_math.h"
+
 namespace sf {
 
 // ------------------------------------------------------------- VirtualCamera
@@ -92,6 +94,49 @@ void VirtualCamera::updateShot(float aspect, float dt, bool fresh) {
   }
   shotPosition_ = pos;
   shotRotation_ = rot;
+}
+
+namespace {
+// The shake's decay (1/e after this long) and its two wobbles, a few
+// hertz apart so that the motion does not repeat in a line.
+constexpr float kShakeDecay = VirtualCamera::kShakeTime / 3.0f;
+constexpr float kShakeHzX = 13.0f;
+constexpr float kShakeHzY = 17.0f;
+}  // namespace
+
+void VirtualCamera::addImpulse(float metres) {
+  if (!(metres > 0.0f)) return;
+  const float a = std::min(metres, kMaxImpulse);
+  Impulse* slot = &impulses_[0];
+  for (Impulse& i : impulses_) {
+    const float now = i.amplitude * stable::exp(-i.age / kShakeDecay);
+    const float weakest = slot->amplitude * stable::exp(-slot->age / kShakeDecay);
+    if (i.amplitude == 0.0f || now < weakest) slot = &i;
+    if (i.amplitude == 0.0f) break;
+  }
+  *slot = {a, 0.0f};
+}
+
+void VirtualCamera::advanceShake(float dt) {
+  if (!(dt > 0.0f)) return;
+  for (Impulse& i : impulses_) {
+    if (i.amplitude == 0.0f) continue;
+    i.age += dt;
+    if (i.age >= kShakeTime) i = {};
+  }
+}
+
+Vec3 VirtualCamera::shakeOffset() const {
+  Vec3 out{};
+  for (const Impulse& i : impulses_) {
+    if (i.amplitude == 0.0f) continue;
+    // Starts from the shot (sine at 0) and fades to nothing by kShakeTime.
+    const float fade = 1.0f - i.age / kShakeTime;
+    const float a = i.amplitude * stable::exp(-i.age / kShakeDecay) * fade;
+    out.x += a * stable::sin(2.0f * kPi * kShakeHzX * i.age);
+    out.y += a * 0.7f * stable::sin(2.0f * kPi * kShakeHzY * i.age + 1.0f);
+  }
+  return out;
 }
 
 void VirtualCamera::fields(FieldVisitor& v) {
@@ -181,8 +226,11 @@ void CameraSystem::lateFrame() {
                      ? static_cast<float>(e.app().screenWidth) / static_cast<float>(e.app().screenHeight)
                      : 9.0f / 16.0f;
   cam->updateShot(aspect, e.time().deltaTime, fresh);
+  cam->advanceShake(e.time().deltaTime);
   GameObject& g = mainCam->gameObject();
-  g.setPosition(cam->shotPosition());
+  // The shake on top of the shot, in the shot's own axes.
+  const Vec3 shake = cam->shakeOffset();
+  g.setPosition(shake == Vec3{} ? cam->shotPosition() : cam->shotPosition() + cam->shotRotation().rotate(shake));
   g.setRotation(cam->shotRotation());
   mainCam->fieldOfView = cam->fieldOfView;
 }

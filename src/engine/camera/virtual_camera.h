@@ -4,6 +4,7 @@
 // after-update hooks, the camera system (camera_system.h) places the scene's
 // main camera from it.
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -64,6 +65,20 @@ class VirtualCamera final : public Component {
   Vec3 shotPosition() const { return shotPosition_; }
   Quat shotRotation() const { return shotRotation_; }
 
+  // A knock on the camera: it shakes about its shot by up to `metres`
+  // (clamped to kMaxImpulse), dying away over about kShakeTime seconds of
+  // game time. Knocks add up, at most kImpulses at once (a further one takes
+  // the weakest one's place). The shake moves only the main camera's
+  // picture: the shot and the framing figures stay as they are.
+  static constexpr int kImpulses = 4;
+  static constexpr float kMaxImpulse = 2.0f;
+  static constexpr float kShakeTime = 0.4f;
+  void addImpulse(float metres);
+  // Advances the shake by `dt` seconds (the camera system does, for the live camera).
+  void advanceShake(float dt);
+  // The shake now, in the camera's own axes (x right, y up), metres.
+  Vec3 shakeOffset() const;
+
   void fields(FieldVisitor& v) override;
   void dumpState(nlohmann::json& out) const override;
   void onCreate() override;
@@ -75,6 +90,11 @@ class VirtualCamera final : public Component {
   GroupBounds groupBounds_;         // their colliders, looked up once per scene change
   Vec3 shotPosition_{};
   Quat shotRotation_{};
+  struct Impulse {
+    float amplitude = 0.0f;  // metres at its start; 0 = none
+    float age = 0.0f;        // seconds
+  };
+  std::array<Impulse, kImpulses> impulses_{};
 };
 
 // The rotation that turns +Z to `forward` with +Y up as far as it can.

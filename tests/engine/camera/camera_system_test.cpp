@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -139,6 +141,36 @@ TEST(LookRotation, TurnsPlusZOntoTheDirection) {
       EXPECT_NEAR(q.rotate({1, 0, 0}).y, 0.0f, 1e-5f);  // no roll
     }
   }
+}
+
+// A knock shakes the main camera about the shot in the shot's own plane,
+// harder for a harder knock, and it dies away to the shot within
+// kShakeTime; the shot itself (the framing's figures) never moves.
+TEST_F(CameraSystemTest, AnImpulseShakesTheMainCameraAboutTheShotAndDiesAway) {
+  frame();
+  const Vec3 shot = vcam("Launch").shotPosition();
+  expectNear(obj("Main").position(), shot);
+  auto largestOffset = [&](float knock) {
+    vcam("Launch").addImpulse(knock);
+    float largest = 0.0f;
+    for (int f = 0; f < 30; ++f) {
+      frame();
+      expectNear(vcam("Launch").shotPosition(), shot);
+      const Vec3 d = obj("Main").position() - shot;
+      EXPECT_NEAR(d.z, 0.0f, 1e-4f) << "the shake leaves the view's axis alone";
+      largest = std::max(largest, d.length());
+    }
+    expectNear(obj("Main").position(), shot);  // 0.5 s later: still again
+    return largest;
+  };
+  const float soft = largestOffset(0.1f);
+  const float hard = largestOffset(0.6f);
+  EXPECT_GT(soft, 0.03f);
+  EXPECT_LE(soft, 0.1f * 1.3f);
+  EXPECT_NEAR(hard / soft, 6.0f, 0.01f) << "the shake scales with the knock";
+  // A knock beyond the cap is the cap; none, a negative or a NaN is nothing.
+  EXPECT_NEAR(largestOffset(50.0f), largestOffset(VirtualCamera::kMaxImpulse), 1e-5f);
+  for (float nothing : {0.0f, -1.0f, std::nanf("")}) EXPECT_EQ(largestOffset(nothing), 0.0f);
 }
 
 }  // namespace

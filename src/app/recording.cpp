@@ -26,15 +26,15 @@ constexpr unsigned char kEventTag = 0x10;
 constexpr unsigned char kInFrame = 0x80;
 
 // Bounds of what a reader takes; beyond them a recording is damaged.
-constexpr std::uint32_t kMaxRun = 1u << 20;              // fixed frames in one record
-constexpr std::uint64_t kMaxText = 64 * 1024;            // bytes of one text
-constexpr std::uint64_t kMaxKeys = 100000;               // keys of the store
-constexpr std::uint64_t kMaxNames = 1000;                // names of one dump
-constexpr std::uint64_t kMaxDepth = kRecordingMaxDepth;  // objects on a click's path
-constexpr std::uint32_t kMaxIndex = 1u << 24;            // a child's index on the path
-constexpr double kMaxFrameSeconds = 3600.0;              // one frame
-constexpr double kMaxSessionSeconds = 1.0e7;             // the whole session (--seconds' bound)
-constexpr std::uint64_t kMaxBlock = 16ull << 20;         // bytes of one block
+constexpr std::uint32_t kMaxRun = 1u << 20;                   // fixed frames in one record
+constexpr std::uint64_t kMaxText = std::uint64_t{64} * 1024;  // bytes of one text
+constexpr std::uint64_t kMaxKeys = 100000;                    // keys of the store
+constexpr std::uint64_t kMaxNames = 1000;                     // names of one dump
+constexpr std::uint64_t kMaxDepth = kRecordingMaxDepth;       // objects on a click's path
+constexpr std::uint32_t kMaxIndex = 1u << 24;                 // a child's index on the path
+constexpr double kMaxFrameSeconds = 3600.0;                   // one frame
+constexpr double kMaxSessionSeconds = 1.0e7;                  // the whole session (--seconds' bound)
+constexpr std::uint64_t kMaxBlock = 16ull << 20;              // bytes of one block
 
 constexpr std::array<std::uint32_t, 256> makeCrcTable() {
   std::array<std::uint32_t, 256> t{};

@@ -153,7 +153,7 @@ class LogDigest {
 // nothing while the block stays under the room reserved (kBlockRoom).
 class RecordingEncoder {
  public:
-  static constexpr std::size_t kBlockRoom = 64 * 1024;
+  static constexpr std::size_t kBlockRoom = std::size_t{64} * 1024;
   RecordingEncoder();
 
   // The magic and the header block.

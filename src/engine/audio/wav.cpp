@@ -21,6 +21,10 @@ void putU16(std::uint8_t* p, std::uint16_t v) {
   p[0] = static_cast<std::uint8_t>(v);
   p[1] = static_cast<std::uint8_t>(v >> 8);
 }
+// A chunk's four-letter tag, without its string's terminating zero.
+void putTag(std::uint8_t* p, const char (&tag)[5]) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(tag[i]);
+}
 
 bool fail(std::string* error, const char* why) {
   if (error) *error = why;
@@ -81,8 +85,9 @@ bool WavWriter::open(const std::string& path, int rate, std::string* error) {
     return false;
   }
   std::uint8_t h[kHeaderBytes] = {};
-  std::memcpy(h, "RIFF", 4);
-  std::memcpy(h + 8, "WAVEfmt ", 8);
+  putTag(h, "RIFF");
+  putTag(h + 8, "WAVE");
+  putTag(h + 12, "fmt ");
   putU32(h + 16, 16);
   putU16(h + 20, 1);
   putU16(h + 22, 2);
@@ -90,7 +95,7 @@ bool WavWriter::open(const std::string& path, int rate, std::string* error) {
   putU32(h + 28, static_cast<std::uint32_t>(rate) * 4u);
   putU16(h + 32, 4);
   putU16(h + 34, 16);
-  std::memcpy(h + 36, "data", 4);
+  putTag(h + 36, "data");
   if (std::fwrite(h, 1, kHeaderBytes, file_) != kHeaderBytes)
     error_ = "cannot write " + path + ": " + std::strerror(errno);
   return true;

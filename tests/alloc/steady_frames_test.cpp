@@ -1,11 +1,13 @@
-// The shipped main scene in the menu and in flight: once the scene has
-// settled, a frame allocates nothing (malloc, calloc, realloc and the aligned
-// forms are counted, whoever calls them). Frames that lay a road segment
-// (clone a template) may allocate; they are left out and counted apart. So
-// may the frames that load the scene again for the next run.
+// The shipped main scene in the menu, in flight and through whole runs: once
+// the scene has loaded, a frame allocates nothing (malloc, calloc, realloc
+// and the aligned forms are counted, whoever calls them), the frames that
+// clone a template (a road segment laid ahead, an effect) included. The
+// frames that load the scene again for the next run are left out and held
+// apart to less than one allocation per two objects.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -157,19 +159,24 @@ TEST(SteadyFrames, MainSceneReloadAllocatesLessThanOncePerObject) {
   }
 }
 
-// Watches the frames a session plays and notes each steady one (no load, no
-// template cloned) that allocated. Its own list has its room beforehand.
-// SF_ALLOC_SITES=N prints the N most frequent call stacks of the steady
-// frames' allocations (addresses; addr2line names them).
-class SteadyWatch final : public sf::cli::FrameObserver {
+// Watches the frames a session plays and notes each one that allocated,
+// leaving out the frames that load the scene (a reload builds the next run's
+// scene); frames that clone a template (a road segment laid ahead, an
+// effect, the launch figures, coins) are counted like any other. Its own
+// list has its room beforehand. SF_ALLOC_SITES=N prints the N most frequent
+// call stacks of the counted frames' allocations (addresses; addr2line names
+// them).
+class PlayWatch final : public sf::cli::FrameObserver {
  public:
-  explicit SteadyWatch(sf::Engine& e) : engine_(e) {
+  explicit PlayWatch(sf::Engine& e) : engine_(e) {
     allocating_.reserve(4096);
     if (const char* n = std::getenv("SF_ALLOC_SITES")) sites_ = std::atoi(n);
   }
-  ~SteadyWatch() override {
+  ~PlayWatch() override {
     if (sites_ > 0) sf::alloc::printRecordedStacks(sites_);
   }
+  PlayWatch(const PlayWatch&) = delete;
+  PlayWatch& operator=(const PlayWatch&) = delete;
 
   void frameStarting() override {
     if (sites_ > 0) sf::alloc::recordStacks(true);
@@ -179,13 +186,14 @@ class SteadyWatch final : public sf::cli::FrameObserver {
   }
   void frameEnded() override {
     const std::uint64_t made = sf::alloc::count() - allocs_;
-    const bool steadyFrame = engine_.scene().loadCount() == loads_ && engine_.scene().instantiateCount() == clones_;
+    const bool counted = engine_.scene().loadCount() == loads_;
     if (sites_ > 0) {
       sf::alloc::recordStacks(false);
-      sf::alloc::keepRecorded(steadyFrame);
+      sf::alloc::keepRecorded(counted);
     }
-    if (!steadyFrame) return;
-    ++steady;
+    if (!counted) return;
+    ++frames;
+    cloning += engine_.scene().instantiateCount() != clones_ ? 1 : 0;
     if (made && allocating_.size() < allocating_.capacity()) allocating_.push_back({engine_.time().frameCount, made});
   }
 
@@ -197,7 +205,8 @@ class SteadyWatch final : public sf::cli::FrameObserver {
   }
   bool clean() const { return allocating_.empty(); }
 
-  std::uint64_t steady = 0;
+  std::uint64_t frames = 0;   // counted: every frame but the loads
+  std::uint64_t cloning = 0;  // of them, those that cloned a template
 
  private:
   sf::Engine& engine_;
@@ -211,7 +220,7 @@ class SteadyWatch final : public sf::cli::FrameObserver {
 // flight with its bounces (a haptic and a log line each), road pads and
 // props, the rest or the death, the result panel, the payout with its
 // analytics line and coin count, and the reload. Every frame but those that
-// load the scene or lay a segment allocates nothing.
+// load the scene allocates nothing, those that lay a segment included.
 // The player comes back two hours after a first run (a new process, as far
 // as the game's process-wide state goes); settings the first run never wrote
 // get their first write in the counted frames, which start at the session's
@@ -245,7 +254,7 @@ TEST(SteadyFrames, BotRunsWithVibrationAllocateNothingBetweenLoads) {
     // From the session's first frame on: the first-frame hooks (the offline
     // reward's reckoning, the first save of the clock, the store's first
     // commit) and the scene's first physics step are counted too.
-    SteadyWatch watch(s.engine());
+    PlayWatch watch(s.engine());
     s.setFrameObserver(&watch);
     sf::cli::AutoplayBot bot(s, "cheapest", 2);
     int ended = 0, purchases = 0;
@@ -266,8 +275,45 @@ TEST(SteadyFrames, BotRunsWithVibrationAllocateNothingBetweenLoads) {
     EXPECT_GT(claimed, 0);
     EXPECT_GT(purchases, 0);
     EXPECT_GT(haptics, 6);
-    EXPECT_GT(watch.steady, 3000u);
-    EXPECT_TRUE(watch.clean()) << "steady frames that allocated:\n" << watch.report();
+    EXPECT_GT(watch.frames, 3000u);
+    EXPECT_GT(watch.cloning, 3u);
+    EXPECT_TRUE(watch.clean()) << "frames that allocated:\n" << watch.report();
+  }
+}
+
+// A whole batch of the bot's runs, as `--autoplay 50` plays it, from the
+// first run's upgrade panel to the last run's payout: bounces, breaks, rests
+// and deaths, road segments and effects cloned from their templates, the
+// road changes, the panels and the payouts all take what the loads made room
+// for. Only the frames that load the scene allocate.
+TEST(SteadyFrames, BotBatchAllocatesNothingBetweenLoads) {
+  if (!SF_SCENE_MEMORY_FROM_POOLS) GTEST_SKIP() << "the sanitizer build keeps scene objects on the heap";
+  const DataFolder dir("sf-bot-batch-");
+  sf::game::resetProcessStateForTests();
+  {
+    sf::cli::Session s(mainSceneOptions(dir.path));
+    sf::Scene& scene = s.engine().scene();
+    PlayWatch watch(s.engine());
+    s.setFrameObserver(&watch);
+    sf::cli::AutoplayBot bot(s, "cheapest", 1);
+    int ended = 0;
+    double farthest = 0.0;
+    constexpr int kRuns = 50;
+    for (int run = 1; run <= kRuns; ++run) {
+      const sf::cli::AutoplayRun r = bot.playRun(run);
+      ended += r.ended ? 1 : 0;
+      farthest = std::max(farthest, r.distance);
+    }
+    s.setFrameObserver(nullptr);
+
+    EXPECT_EQ(ended, kRuns);
+    // Each run reloads the scene, lays segments ahead and meets the road's
+    // change at 1000 m (its white-out and the new road's templates).
+    EXPECT_GE(scene.loadCount(), static_cast<std::uint64_t>(kRuns));
+    EXPECT_GT(farthest, 1000.0);
+    EXPECT_GT(watch.cloning, static_cast<std::uint64_t>(5 * kRuns));
+    EXPECT_GT(watch.frames, 50000u);
+    EXPECT_TRUE(watch.clean()) << "frames that allocated:\n" << watch.report();
   }
 }
 

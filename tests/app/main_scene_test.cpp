@@ -18,6 +18,7 @@
 
 #include "app/autoplay.h"
 #include "app/session.h"
+#include "engine/base/float_text.h"
 #include "engine/base/log.h"
 #include "engine/core/scene.h"
 #include "engine/core/ui.h"
@@ -25,6 +26,7 @@
 #include "game/feedback/sound_players.h"
 #include "game/economy/standby_rewards.h"
 #include "game/offline/standby_timer.h"
+#include "game/run/progress_bar.h"
 #include "game/screens/best_distance.h"
 #include "run_exe.h"
 
@@ -176,6 +178,17 @@ TEST_F(MainSceneRuns, EachRunPaysItsDistanceAndTheSceneDoesNotGrow) {
   // Each reload leaves the scene as the file builds it.
   EXPECT_EQ(scene.allObjects().size(), objects.front());
   EXPECT_EQ(objects[0], objects[1]);
+  // The scene after the last reload shows that best: its marker on the
+  // course, its tick on the bar, its text on the result panel.
+  auto found = scene.findComponents<sf::game::BestDistance>(true);
+  ASSERT_EQ(found.size(), 1u);
+  const sf::game::BestDistance& shown = *found.front();
+  EXPECT_EQ(shown.Best(), sf::game::BestDistance::TenthsOf(best));
+  EXPECT_TRUE(shown.progressBar && shown.tick && shown.tickImage && shown.roadText && shown.goalText &&
+              shown.resultPanel && shown.newBest);
+  ASSERT_TRUE(shown.marker && shown.bestText);
+  EXPECT_TRUE(shown.marker->activeSelf());
+  EXPECT_EQ(shown.bestText->text, "BEST " + sf::floatText(static_cast<float>(shown.Best()) / 10.0f) + "m");
 }
 
 TEST(AutoplayBot, ReportsEveryRunAndTheSameSeedPlaysTheSameRuns) {

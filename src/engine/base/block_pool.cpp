@@ -134,7 +134,10 @@ void reservePoolHeadroom(std::size_t halves) {
   for (int c = 0; c < kClasses; ++c) {
     const std::size_t spare = p.spare[c];
     const std::size_t used = p.made[c] - spare;
-    const std::size_t want = std::max(static_cast<std::size_t>(kRefill[c]), used * halves / 2);
+    std::size_t want = std::max(static_cast<std::size_t>(kRefill[c]), used * halves / 2);
+    // A load also keeps a first reservation's worth of every size spare:
+    // what the scene hardly uses until it plays (a particle burst's room).
+    if (halves > 2) want += static_cast<std::size_t>(kInitial[c]);
     if (spare < want) refill(c, static_cast<int>(want - spare));
   }
 }

@@ -22,7 +22,9 @@ void reservePoolBlocks();
 // anyway - after a load's first physics step, before a template is cloned -
 // so that what follows in the next frames (the clone's shapes and contacts
 // made at the next step, a burst of pairs) comes from blocks already made.
-// `halves` asks for that many halves of the use instead of one.
+// `halves` asks for that many halves of the use instead of one; more than
+// two (a scene's load) also keep a first reservation's worth of each size
+// spare beyond that.
 void reservePoolHeadroom(std::size_t halves = 1);
 
 // Blocks handed out and not returned, and the blocks made in all.

@@ -12,8 +12,10 @@
 namespace sf {
 
 namespace {
+// Block-pool room made at a load, in halves of what the loaded scene uses.
+constexpr std::size_t kLoadHeadroomHalves = 6;
 Engine* g_current = nullptr;
-}
+}  // namespace
 
 Engine* Engine::current() { return g_current; }
 
@@ -59,8 +61,10 @@ void Engine::loadScene(const std::string& path) {
   scene_.loadFile(path);
   // The scene's first physics step (bodies, shapes, resting contacts) comes
   // in a later frame than this load, and the room made after it for what
-  // follows is half of all then in use: so the blocks for both are made now.
-  reservePoolHeadroom(3);
+  // follows is half of all then in use; the runs then clone road segments
+  // and effects into the scene: so the blocks for all of them are made now.
+  reservePoolHeadroom(kLoadHeadroomHalves);
+  scene_.reserveGrowth(2);
   time_.fixedDeltaTime = scene_.settings().fixedStep;
   timing_.setStep(time_.fixedDeltaTime);
 }

@@ -24,6 +24,9 @@ class GameObject;
 // A list reference field's ids: it comes and goes with its component, so its
 // room comes from the pools (a clone's copy of the list takes no heap).
 using IdList = std::vector<ObjectId, PoolAllocator<ObjectId>>;
+// A text field copied with every clone (a mesh's name): its room comes from
+// the pools, where a std::string longer than its own few bytes takes heap.
+using PoolString = std::basic_string<char, std::char_traits<char>, PoolAllocator<char>>;
 
 // Picks the object a reference field points at from a scene object: the
 // object itself for Ref<GameObject>, else its first component of the type.
@@ -59,6 +62,7 @@ class FieldVisitor {
   virtual void visit(const char* name, std::int64_t& v) = 0;
   virtual void visit(const char* name, float& v) = 0;
   virtual void visit(const char* name, std::string& v) = 0;
+  virtual void visit(const char* name, PoolString& v) = 0;
   virtual void visit(const char* name, Vec2& v) = 0;
   virtual void visit(const char* name, Vec3& v) = 0;
   virtual void visit(const char* name, Color& v) = 0;

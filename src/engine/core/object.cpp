@@ -70,4 +70,10 @@ Object* resolveObject(ObjectId id) {
 
 std::size_t liveObjectCount() { return table().live; }
 
+void reserveObjects(std::size_t count) {
+  Table& t = table();
+  t.slots.reserve(count + 1);
+  t.free.reserve(count + 1);
+}
+
 }  // namespace sf

@@ -50,6 +50,9 @@ class Object {
 Object* resolveObject(ObjectId id);
 // How many objects exist in the process right now (for leak checks).
 std::size_t liveObjectCount();
+// Makes room in the id table for `count` objects alive at once, so that
+// making and destroying objects up to that many takes no memory.
+void reserveObjects(std::size_t count);
 
 // A weak handle. Reads as nullptr once the object is gone.
 template <class T>

@@ -659,6 +659,16 @@ void Scene::loadText(const std::string& text, const std::string& origin) {
   readSceneFile(build, text, origin);
 }
 
+void Scene::reserveGrowth(std::size_t factor) {
+  objects_.reserve(objects_.size() * factor);
+  live_.reserve(live_.size() * factor);
+  frameHooks_.reserve(live_.size() * factor);
+  afterUpdateHooks_.reserve(live_.size() * factor);
+  pendingStart_.reserve(live_.size() * factor);
+  materials_.reserve(materials_.size() * factor);
+  reserveObjects(liveObjectCount() * factor);
+}
+
 void Scene::reload() {
   if (!prototype_.ready) {
     std::string text = sourceText_;
@@ -796,14 +806,16 @@ Material* Scene::material(std::string_view name) const {
   return nullptr;
 }
 
-Material& Scene::createMaterial(std::string name) {
+Material& Scene::createMaterial(std::string_view name) {
   materials_.push_back(std::make_unique<Material>());
-  materials_.back()->name = std::move(name);
+  materials_.back()->name = name;
   return *materials_.back();
 }
 
 Material& Scene::cloneMaterial(const Material& m) {
-  Material& c = createMaterial(m.name + " (Instance)");
+  PoolString name = m.name;
+  name += " (Instance)";
+  Material& c = createMaterial(name);
   c.shader = m.shader;
   c.color = m.color;
   c.texture = m.texture;
@@ -818,8 +830,9 @@ namespace {
 
 // Collects pointers to a component's fields in order, so that a second
 // component of the same type can copy them one by one.
-using FieldPtr = std::variant<bool*, std::int32_t*, std::int64_t*, float*, std::string*, Vec2*, Vec3*, Color*, Curve*,
-                              std::vector<float>*, std::vector<std::string>*, std::vector<Vec3>*, ObjectId*, IdList*>;
+using FieldPtr =
+    std::variant<bool*, std::int32_t*, std::int64_t*, float*, std::string*, PoolString*, Vec2*, Vec3*, Color*, Curve*,
+                 std::vector<float>*, std::vector<std::string>*, std::vector<Vec3>*, ObjectId*, IdList*>;
 
 class FieldCollector final : public FieldVisitor {
  public:
@@ -829,6 +842,7 @@ class FieldCollector final : public FieldVisitor {
   void visit(const char*, std::int64_t& v) override { ptrs.push_back(&v); }
   void visit(const char*, float& v) override { ptrs.push_back(&v); }
   void visit(const char*, std::string& v) override { ptrs.push_back(&v); }
+  void visit(const char*, PoolString& v) override { ptrs.push_back(&v); }
   void visit(const char*, Vec2& v) override { ptrs.push_back(&v); }
   void visit(const char*, Vec3& v) override { ptrs.push_back(&v); }
   void visit(const char*, Color& v) override { ptrs.push_back(&v); }

@@ -356,14 +356,16 @@ class ComponentTypes {
 
 // A scene-wide named asset that components reference: the material of a
 // renderer or the sky. Materials are Objects so that references stay weak.
+// A material's texts and lists take their room from the pools: a renderer's
+// own copy is made in play (a fade of its colour).
 class Material final : public Object {
  public:
-  std::string name;
-  std::string shader = "lit";
+  PoolString name;
+  PoolString shader = "lit";
   Color color{1, 1, 1, 1};
-  std::string texture;
-  std::vector<std::pair<std::string, float>> floats;
-  std::vector<std::pair<std::string, Color>> colors;
+  PoolString texture;
+  std::vector<std::pair<PoolString, float>, PoolAllocator<std::pair<PoolString, float>>> floats;
+  std::vector<std::pair<PoolString, Color>, PoolAllocator<std::pair<PoolString, Color>>> colors;
 
   float getFloat(std::string_view property, float fallback = 0.0f) const;
   void setFloat(std::string_view property, float value);
@@ -440,6 +442,9 @@ class Scene {
   // placed under `parent` (nullptr: a root) at a world position and rotation.
   GameObject& instantiate(const GameObject& original, GameObject* parent, Vec3 position, Quat rotation);
   GameObject& instantiate(const GameObject& original, GameObject* parent = nullptr);
+  // Makes room for the scene to grow to `factor` times what it holds now
+  // (objects, live components, materials) without taking memory in play.
+  void reserveGrowth(std::size_t factor);
   // How many copies instantiate() has made so far.
   std::uint64_t instantiateCount() const { return instantiateCount_; }
   // Takes effect at the end of the frame; the subtree goes with it.
@@ -478,7 +483,7 @@ class Scene {
   Material* skybox() const { return skybox_.get(); }
   void setSkybox(Material* m) { skybox_ = m; }
   Material* material(std::string_view name) const;
-  Material& createMaterial(std::string name);
+  Material& createMaterial(std::string_view name);
   // A renderer's own copy of a shared material.
   Material& cloneMaterial(const Material& m);
   const std::vector<std::unique_ptr<Material>>& materials() const { return materials_; }

@@ -179,6 +179,12 @@ class JsonFieldReader final : public FieldVisitor {
       v = j.get<std::string>();
     });
   }
+  void visit(const char* name, PoolString& v) override {
+    get(name, [&](const json& j) {
+      if (!j.is_string()) bad(name, "expected a text");
+      v = j.get_ref<const std::string&>();
+    });
+  }
   void visit(const char* name, Vec2& v) override {
     get(name, [&](const json& j) {
       auto a = arr(j, name, 2);
@@ -327,7 +333,7 @@ std::string refText(ObjectId id) {
   if (!o) return {};
   if (auto* g = dynamic_cast<GameObject*>(o)) return g->path();
   if (auto* c = dynamic_cast<Component*>(o)) return c->gameObject().path() + "#" + c->typeName();
-  if (auto* m = dynamic_cast<Material*>(o)) return "material:" + m->name;
+  if (auto* m = dynamic_cast<Material*>(o)) return "material:" + std::string(m->name);
   return {};
 }
 
@@ -339,6 +345,7 @@ class JsonFieldWriter final : public FieldVisitor {
   void visit(const char* n, std::int64_t& v) override { out_[n] = v; }
   void visit(const char* n, float& v) override { out_[n] = v; }
   void visit(const char* n, std::string& v) override { out_[n] = v; }
+  void visit(const char* n, PoolString& v) override { out_[n] = std::string(v); }
   void visit(const char* n, Vec2& v) override { out_[n] = {v.x, v.y}; }
   void visit(const char* n, Vec3& v) override { out_[n] = {v.x, v.y, v.z}; }
   void visit(const char* n, Color& v) override { out_[n] = {v.r, v.g, v.b, v.a}; }
@@ -479,7 +486,7 @@ void SceneLoader::loadMaterials(const json& j) {
     if (!m.is_object()) fail(p, "expected an object");
     if (!m.contains("name") || !m["name"].is_string()) fail(p + "/name", "a material needs a name");
     Material& mat = scene_.createMaterial(m["name"].get<std::string>());
-    addId(mat.name, mat, p + "/name");
+    addId(std::string(mat.name), mat, p + "/name");
     for (auto it = m.begin(); it != m.end(); ++it) {
       const std::string& k = it.key();
       const json& v = *it;
@@ -652,7 +659,8 @@ void SceneLoader::loadDocument(const std::string& text) {
     }
     if (auto* r = dynamic_cast<MeshRenderer*>(pc.component); r && models::isModelName(r->mesh)) {
       std::string why;
-      if (!models::ModelLibrary::shared().load(r->mesh, modelFolder, &why)) fail(pc.jsonPath + "/mesh", why);
+      if (!models::ModelLibrary::shared().load(std::string(r->mesh), modelFolder, &why))
+        fail(pc.jsonPath + "/mesh", why);
     }
   }
   // What was built stays as the prototype; the live scene is a copy of it,

@@ -110,7 +110,7 @@ class Button final : public Component {
 // "plane", "quad", "cone". Size comes from the object's scale.
 class MeshRenderer final : public Component {
  public:
-  std::string mesh = "box";
+  PoolString mesh = "box";
   Ref<Material> sharedMaterial;
   Color color{1, 1, 1, 1};
   bool castShadow = true;

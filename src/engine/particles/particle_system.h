@@ -92,6 +92,7 @@ class ParticleSystem final : public Component {
 // Advances every active particle system once per frame.
 class ParticleSystemSystem final : public EngineSystem {
  public:
+  ParticleSystemSystem() { systems_.reserve(256); }
   static ParticleSystemSystem* current();
   void add(ParticleSystem& system);
   void lateFrame() override;

@@ -23,6 +23,9 @@ PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {
   impl_->newWorld();
   // Room for a busy step's contacts and events, so that steps allocate nothing.
   impl_->related.reserve(1024);
+  // The records of a scene and of what its runs clone (road segments, effects).
+  impl_->bodies.reserve(512);
+  impl_->colliders.reserve(4096);
   impl_->touching.reserve(512);
   impl_->touchingNext.reserve(512);
   impl_->seen.reserve(2048);

@@ -72,6 +72,12 @@ struct ColliderRec : RecordHead {
   // costs it nothing.
   std::uint8_t changed = 0;
   std::uint64_t seenVersion = 0;  // the object's world stamp when last looked at
+#if SF_SCENE_MEMORY_FROM_POOLS
+  // Made with its collider (a road segment laid ahead, a clone of an
+  // effect): from the blocks.
+  static void* operator new(std::size_t size) { return poolAllocate(size, alignof(ColliderRec)); }
+  static void operator delete(void* p) { poolRelease(p); }
+#endif
 };
 
 // A collider's object (or a parent) moved: its placement, scale and pose
@@ -86,7 +92,7 @@ struct BodyRec : RecordHead {
   std::uint64_t seq = 0;
   std::unique_ptr<btRigidBody> body;
   std::unique_ptr<btCompoundShape> compound;
-  std::vector<ColliderRec*> children;  // in creation order, as in the compound
+  std::vector<ColliderRec*, PoolAllocator<ColliderRec*>> children;  // in creation order, as in the compound
   bool inWorld = false;
   bool wanted = false;
   bool shapeDirty = true;
@@ -110,6 +116,11 @@ struct BodyRec : RecordHead {
   btTransform written;  // the pose last written to the object
   bool hasWritten = false;
   int depth = 0;
+#if SF_SCENE_MEMORY_FROM_POOLS
+  // Made with its rigid body, a clone's included: from the blocks.
+  static void* operator new(std::size_t size) { return poolAllocate(size, alignof(BodyRec)); }
+  static void operator delete(void* p) { poolRelease(p); }
+#endif
 };
 
 struct JointRec {

@@ -28,7 +28,9 @@ void CoinTweenPanel::fields(FieldVisitor& v) { field(v, "coinTemplate", coinTemp
 void CoinTweenPanel::onCreate() {
   burst_.reserve(kBurstCoins);
   coinTweens.clear();
-  for (CoinTween* c : gameObject().getComponentsInChildren<CoinTween>(true)) coinTweens.emplace_back(c);
+  gameObject().forEachComponentInChildren<CoinTween>([this](CoinTween* c) { coinTweens.emplace_back(c); }, true);
+  // Room for a burst's coins made from the template later, in play.
+  coinTweens.reserve(coinTweens.size() + kBurstCoins);
   tweenParentTrans = gameObject().findChild("Coins");
   midTrans = gameObject().findChild("Mid");
   if (Canvas* canvas = gameObject().getComponentInParent<Canvas>()) canvasRenderMode = renderModeOf(*canvas);

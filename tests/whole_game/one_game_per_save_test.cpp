@@ -87,6 +87,9 @@ TEST(OneGamePerSave, WhileAGamePlaysASecondGameAndAnEditAreRefusedAndAKilledGame
 
   const int status = first.killAfter(std::chrono::milliseconds(0));
   ASSERT_TRUE(WIFSIGNALED(status));
+  // What the killed game committed is there to read (its first start).
+  const Ended after = runToEnd(scratch, {"store", "--data-dir", data.str(), "get", "IsFirstTimeRun"});
+  EXPECT_EQ(after.out, "1\n") << after.err;
   const Ended edit = runToEnd(scratch, {"store", "--data-dir", data.str(), "set", "TotalMoney", "100000"});
   EXPECT_EQ(edit.exitCode, 0) << edit.err;
   const Ended next = runToEnd(scratch, with({"--seconds", "0.5"}));

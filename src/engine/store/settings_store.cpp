@@ -729,6 +729,10 @@ std::unique_ptr<SettingsStore> SettingsStore::open(const std::string& path, std:
 
 std::unique_ptr<SettingsStore> SettingsStore::openToRead(const std::string& path, bool unchanging, std::string* error) {
   if (!fileExists(path)) return inMemory();
+  // A write-ahead log left with frames in it (a game killed before it folded
+  // the log in) holds committed writes: the file alone is not the store then.
+  struct stat log {};
+  if (::stat((path + "-wal").c_str(), &log) == 0 && log.st_size > 0) unchanging = false;
   auto impl = std::make_unique<Impl>();
   std::string reason;
   const Verdict v = impl->openFile(path, reason, unchanging ? Impl::Mode::ReadUnchanging : Impl::Mode::Read);

@@ -32,8 +32,9 @@ class SettingsStore {
   // Opens the database at `path` to read it only: nothing is written, moved
   // or made, and a missing file reads as an empty store. `unchanging` when no
   // other process can write the file while it is read (the caller holds the
-  // data folder; docs/store.md): then not even the write-ahead log's index is
-  // made beside it. A file that open() would set aside is refused instead:
+  // data folder; docs/store.md): then, unless a write-ahead log with writes
+  // in it lies beside the file (a game killed before it folded the log in),
+  // not even the log's index is made beside it. A file that open() would set aside is refused instead:
   // nullptr, with `error` saying why in one line. Writes to the store are
   // kept in memory and never reach the file.
   static std::unique_ptr<SettingsStore> openToRead(const std::string& path, bool unchanging,

@@ -214,6 +214,23 @@ TEST_F(StoreToolTest, AReadChangesNothingInTheFolder) {
   EXPECT_EQ(std::filesystem::last_write_time(path), stamp);
 }
 
+// What a killed game leaves: commits in the write-ahead log, not yet folded
+// into the file. A read sees them.
+TEST_F(StoreToolTest, AReadSeesWhatAKilledGameLeftInItsLog) {
+  test::ScratchDir game;
+  auto s = SettingsStore::open(game.file(kSettingsFileName));
+  ASSERT_NE(s, nullptr);
+  s->setInt("TotalMoney", 990);
+  ASSERT_TRUE(s->commitFrame());
+  // The files as they lie at this moment, while the game holds them open.
+  for (const char* side : {"", "-wal", "-shm"})
+    if (test::exists(game.file(kSettingsFileName) + side))
+      test::writeFile(path + side, test::readFile(game.file(kSettingsFileName) + side));
+  ASSERT_GT(test::readFile(path + "-wal").size(), 0u);
+  EXPECT_EQ(run({"get", "TotalMoney"}).out, "990\n");
+  EXPECT_EQ(run({"list"}).out, "{\"TotalMoney\":990}\n");
+}
+
 TEST_F(StoreToolTest, AReadOfAFolderWithNoStoreIsEmptyAndMakesNothing) {
   const std::string missing = dir.file("new/folder");
   std::ostringstream out, err;

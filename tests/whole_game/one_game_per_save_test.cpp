@@ -97,5 +97,35 @@ TEST(OneGamePerSave, WhileAGamePlaysASecondGameAndAnEditAreRefusedAndAKilledGame
   EXPECT_EQ(runToEnd(scratch, {"store", "--data-dir", data.str(), "get", "TotalMoney"}).out, "100000\n");
 }
 
+// Two bots started at once on one folder, with other purchases: one plays,
+// the other is refused, and the store ends exactly as the one that played
+// leaves it when it plays alone (two at once would each write their own money
+// over the other's).
+TEST(OneGamePerSave, TwoBotsAtOnceLeaveTheStoreOfTheOneThatPlayed) {
+  ScratchFolder scratch("sf-two-bots");
+  auto bot = [&](const std::string& folder, const char* policy, const char* seed) {
+    return std::vector<std::string>{
+        "--headless", "--autoplay",          "3",          "--policy", policy, "--seed", seed,
+        "--now",      "2024-03-03 14:05:09", "--data-dir", folder};
+  };
+  auto list = [&](const std::string& folder) { return runToEnd(scratch, {"store", "--data-dir", folder, "list"}).out; };
+  const std::string aloneA = scratch.str() + "/alone-a", aloneB = scratch.str() + "/alone-b";
+  ASSERT_EQ(runToEnd(scratch, bot(aloneA, "spring", "3")).exitCode, 0);
+  ASSERT_EQ(runToEnd(scratch, bot(aloneB, "elastic", "4")).exitCode, 0);
+  const std::string storeA = list(aloneA), storeB = list(aloneB);
+  ASSERT_NE(storeA, storeB);
+
+  const std::string both = scratch.str() + "/both";
+  Game a(bot(both, "spring", "3"), "/dev/null", scratch.str() + "/a-err.txt");
+  Game b(bot(both, "elastic", "4"), "/dev/null", scratch.str() + "/b-err.txt");
+  const int statusA = a.wait(), statusB = b.wait();
+  ASSERT_TRUE(WIFEXITED(statusA) && WIFEXITED(statusB));
+  const int codeA = WEXITSTATUS(statusA), codeB = WEXITSTATUS(statusB);
+  ASSERT_EQ(codeA + codeB, 1) << "one must play (0) and one be refused (1): " << codeA << ", " << codeB;
+  EXPECT_NE(contents(scratch.str() + (codeA == 1 ? "/a-err.txt" : "/b-err.txt")).find("is in use by the game"),
+            std::string::npos);
+  EXPECT_EQ(list(both), codeA == 0 ? storeA : storeB);
+}
+
 }  // namespace
 }  // namespace sf::test

@@ -299,6 +299,7 @@ AutoplayRun AutoplayBot::playRun(int number) {
   if (!ended) {
     // Give up on this run: start the next one from a fresh scene.
     scene.requestReload();
+    session_.recorder().reloadRequested();
     waitUntil([&] { return scene.loadCount() != load; }, 5.0);
     finishCycle();
     return run;

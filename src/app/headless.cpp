@@ -281,6 +281,10 @@ class Replayer {
         e.app().screenWidth = ev.width;
         e.app().screenHeight = ev.height;
         break;
+      case K::Reload:
+        e.scene().requestReload();
+        s_.recorder().reloadRequested();
+        break;
       case K::Dump: {
         s_.recorder().dumped(ev.names);
         std::string line = dumpLine(e, ev.names);

@@ -243,6 +243,12 @@ void SessionRecorder::timeScaleSet(float scale) {
   record(e);
 }
 
+void SessionRecorder::reloadRequested() {
+  RecordedEvent e;
+  e.kind = RecordedEvent::Kind::Reload;
+  record(e);
+}
+
 void SessionRecorder::dumped(const std::vector<std::string>& names) {
   RecordedEvent e;
   e.kind = RecordedEvent::Kind::Dump;

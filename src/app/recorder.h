@@ -44,6 +44,7 @@ class SessionRecorder final : public InputRecorder {
   void clockMoved(double minutes);
   void clockSet(DateTime moment);
   void timeScaleSet(float scale);
+  void reloadRequested();
   // A dump line written in the input phase.
   void dumped(const std::vector<std::string>& names);
 

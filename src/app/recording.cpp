@@ -265,6 +265,7 @@ bool readEvent(Cursor& c, unsigned tag, RecordedEvent& e) {
       e.flag = b == 1;
       return true;
     case K::Quit:
+    case K::Reload:
       return true;
     case K::ClockMinutes:
       return c.real(e.minutes) && std::fabs(e.minutes) <= 1.0e10;
@@ -525,6 +526,7 @@ void RecordingEncoder::event(const RecordedEvent& e) {
       putByte(payload_, e.flag ? 1 : 0);
       break;
     case K::Quit:
+    case K::Reload:
     case K::Count:
       break;
     case K::ClockMinutes:

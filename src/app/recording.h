@@ -63,6 +63,7 @@ struct RecordedEvent {
     TimeScale,     // x
     Screen,        // width, height: the screen's new size
     Dump,          // names: a dump line written (docs/headless.md)
+    Reload,        // the driver asked for the scene to load again (the bot giving up on a run)
     Count
   };
   Kind kind = Kind::Quit;

@@ -40,17 +40,17 @@ void SessionClock::setNow(DateTime t) {
   offsetSeconds_ = 0;
 }
 
-Session::Session(const Options& options, SessionKind kind, const std::string& keptRecording)
+Session::Session(const Options& options, SessionKind kind, bool keep)
     : options_(options), clock_(options.now ? options.now : std::optional<DateTime>(SystemClock().now())), kind_(kind) {
-  open(keptRecording, nullptr);
+  open(keep, nullptr);
 }
 
 Session::Session(const Options& options, const RecordingHeader& replayOf)
     : options_(options), clock_(replayOf.start), kind_(replayOf.kind) {
-  open("", &replayOf);
+  open(false, &replayOf);
 }
 
-void Session::open(const std::string& keptRecording, const RecordingHeader* replayOf) {
+void Session::open(bool keep, const RecordingHeader* replayOf) {
   setClock(&clock_);
   random().reseed(options_.seed.value_or(1));
   if (options_.log != Options::LogFormat::None)
@@ -88,8 +88,12 @@ void Session::open(const std::string& keptRecording, const RecordingHeader* repl
   // The recording starts with what the scene's load finds.
   recorder_ = std::make_unique<SessionRecorder>(*engine_, options_.fps);
   if (!options_.record.empty() && !recorder_->addFile(options_.record, &why)) throw SessionError{2, "--record: " + why};
-  if (!keptRecording.empty() && !recorder_->addFile(keptRecording, &why))
-    std::fprintf(stderr, "springfling: this session is not kept: %s\n", why.c_str());
+  if (keep) {
+    // Among the folder's recent sessions, made room for now that the folder is ours.
+    const std::string kept = newKeptSession(options_.dataDir, SystemClock().now(), &why);
+    if (kept.empty() || !recorder_->addFile(kept, &why))
+      std::fprintf(stderr, "springfling: this session is not kept: %s\n", why.c_str());
+  }
   RecordingHeader header;
   header.version = kVersion;
   // The scene's own load reports a file it cannot read.

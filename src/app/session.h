@@ -53,10 +53,10 @@ class Session {
  public:
   // Opens the store and loads the scene. Throws SessionError with a one-line
   // message and the exit code to use. The session records itself (`kind` in
-  // the header) into options.record and `keptRecording` when given. Without
+  // the header) into options.record, and with `keep` among the data folder's
+  // recent sessions (newKeptSession, app/recorder.h). Without
   // --now its wall clock starts at the machine's and advances with game time.
-  explicit Session(const Options& options, SessionKind kind = SessionKind::Headless,
-                   const std::string& keptRecording = "");
+  explicit Session(const Options& options, SessionKind kind = SessionKind::Headless, bool keep = false);
   // A replay's session: the store starts with the recording's keys (the data
   // folder's own are cleared), the seed, clock, screen, frame rate and
   // developer mode are the recording's.
@@ -91,7 +91,7 @@ class Session {
   int finishRecording(bool quitHooks);
 
  private:
-  void open(const std::string& keptRecording, const RecordingHeader* replayOf);
+  void open(bool keep, const RecordingHeader* replayOf);
   void writeLog(LogKind kind, const std::string& message);
 
   Options options_;

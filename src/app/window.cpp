@@ -5,7 +5,6 @@
 #include <random>
 
 #include "app/headless.h"
-#include "app/recorder.h"
 #include "app/resources.h"
 #include "app/session.h"
 #if SF_HAVE_FRONTEND
@@ -31,10 +30,7 @@ int runWindow(const Options& options, const std::vector<ScriptCommand>& script) 
   }
   try {
     // The window keeps its recent sessions (DATA/sessions).
-    why.clear();
-    std::string kept = newKeptSession(o.dataDir, SystemClock().now(), &why);
-    if (kept.empty()) std::fprintf(stderr, "springfling: this session is not kept: %s\n", why.c_str());
-    Session session(o, SessionKind::Window, kept);
+    Session session(o, SessionKind::Window, true);
     // The game's clock goes with game time, and with the machine's where the
     // two part (the time away while minimised, long hitches): so a replay
     // reads the same clock. A clock set by --now goes with game time alone.

@@ -13,8 +13,10 @@
 
 #include <fmt/format.h>
 
+#include "app/autoplay.h"
 #include "app/recorder.h"
 #include "app/recording.h"
+#include "app/session.h"
 #include "run_exe.h"
 
 namespace {
@@ -366,6 +368,34 @@ TEST(Replay, RenderedItDrawsThirtyPicturesASecondThatMakeAVideo) {
                              file + "' '" + video + "' --scene " + kDriverScene + " >/dev/null 2>&1";
   ASSERT_EQ(std::system(script.c_str()), 0);
   EXPECT_EQ(readFile(video).substr(4, 4), "ftyp");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Replay, ABotThatGivesUpOnARunReplaysItsReload) {
+  // The bot gives up on a run that does not end in time and loads the scene
+  // again: the recording keeps that too.
+  TempDir scratch;
+  sf::cli::Options o;
+  o.headless = true;
+  o.scene = std::string(SF_SOURCE_DIR) + "/assets/scenes/main.json";
+  o.dataDir = scratch.str() + "/session";
+  o.now = sf::parseIso(kNow);
+  o.log = sf::cli::Options::LogFormat::None;
+  o.record = scratch.str() + "/bot.sfrec";
+  {
+    sf::cli::Session s(o, sf::cli::SessionKind::Autoplay);
+    sf::cli::AutoplayBot bot(s, "none", 1);
+    bot.capSeconds = 2.0;
+    EXPECT_FALSE(bot.playRun(1).ended);
+    EXPECT_TRUE(bot.playRun(2).number == 2);
+    ASSERT_EQ(s.quit(), 0);
+    ASSERT_EQ(s.finishRecording(true), 0);
+  }
+  Result r = run("--replay '" + o.record + "' --scene " + o.scene + " --log none");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
 }
 
 }  // namespace

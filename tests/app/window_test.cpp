@@ -366,6 +366,18 @@ TEST(RunWindow, MinimiseRestoreFullscreenAndEscBehaveAsOnADesktop) {
       stamped = lines[i].message.substr(std::string("程序结束时间为").size());
   ASSERT_FALSE(stamped.empty());
   EXPECT_EQ(run("store --data-dir '" + data + "' get EndTime").out, stamped + "\n");
+
+  // The session kept its recording: the time away is in it as a move of the
+  // clock, the fullscreen toggles as new screen sizes, so the replay logs
+  // the same and leaves the same store.
+  std::vector<std::filesystem::path> kept;
+  for (const auto& entry : std::filesystem::directory_iterator(data + "/sessions")) kept.push_back(entry.path());
+  ASSERT_EQ(kept.size(), 1u);
+  Result replay = run("--replay '" + kept[0].string() + "' --log jsonl --data-dir '" + scratch.str() + "/replay'");
+  EXPECT_EQ(replay.exitCode, 0) << replay.err;
+  EXPECT_EQ(replay.out, readFile(out));
+  EXPECT_EQ(run("store --data-dir '" + scratch.str() + "/replay' list").out,
+            run("store --data-dir '" + data + "' list").out);
 }
 
 }  // namespace

@@ -12,8 +12,6 @@
 namespace sf {
 
 namespace {
-// Block-pool room made at a load, in halves of what the loaded scene uses.
-constexpr std::size_t kLoadHeadroomHalves = 6;
 Engine* g_current = nullptr;
 }  // namespace
 
@@ -63,7 +61,7 @@ void Engine::loadScene(const std::string& path) {
   // in a later frame than this load, and the room made after it for what
   // follows is half of all then in use; the runs then clone road segments
   // and effects into the scene: so the blocks for all of them are made now.
-  reservePoolHeadroom(kLoadHeadroomHalves);
+  reservePoolHeadroom(3);
   scene_.reserveGrowth(2);
   time_.fixedDeltaTime = scene_.settings().fixedStep;
   timing_.setStep(time_.fixedDeltaTime);
@@ -200,17 +198,23 @@ AppInfo& app() {
   SF_ASSERT(g_current, "no Engine exists: the app settings are reached before one is made");
   return g_current->app();
 }
+// The stand-ins are made only where no engine exists (a test of a lone
+// part): making one registers its destruction, which can take memory in the
+// first frame of play.
 Time& time() {
+  if (g_current) return g_current->time();
   static Time fallback;
-  return g_current ? g_current->time() : fallback;
+  return fallback;
 }
 Input& input() {
+  if (g_current) return g_current->input();
   static Input fallback;
-  return g_current ? g_current->input() : fallback;
+  return fallback;
 }
 Scheduler& scheduler() {
+  if (g_current) return g_current->scheduler();
   static Scheduler fallback;
-  return g_current ? g_current->scheduler() : fallback;
+  return fallback;
 }
 
 }  // namespace sf

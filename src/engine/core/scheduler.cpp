@@ -11,33 +11,33 @@
 namespace sf {
 
 namespace {
+// Names beyond the table's room. Made with the program, not at a name's first
+// use: a static made in play registers its destruction then, and that can
+// take memory.
+std::vector<std::unique_ptr<std::string>> g_moreNames;
+
 // The one copy of a call or routine name. The game's names are few and
 // short: they go into a fixed table, so that even a name's first use takes no
-// memory; only names beyond its room are kept on the heap, in a list made at
-// the first such name and kept to the end. Nothing here has a destructor: a
-// function's static that has one registers it at the first call, which can
-// take memory in a frame of play.
+// memory; only names beyond its room are kept on the heap.
 std::string_view intern(std::string_view name) {
   if (name.empty()) return {};
   static char text[8192];
   static std::size_t textUsed = 0;
   static std::string_view known[512];
   static std::size_t knownCount = 0;
-  static std::vector<std::unique_ptr<std::string>>* more = nullptr;
+  std::vector<std::unique_ptr<std::string>>& more = g_moreNames;
   for (std::size_t i = 0; i < knownCount; ++i)
     if (known[i] == name) return known[i];
-  if (more)
-    for (const auto& n : *more)
-      if (*n == name) return *n;
+  for (const auto& n : more)
+    if (*n == name) return *n;
   if (knownCount < std::size(known) && name.size() <= sizeof(text) - textUsed) {
     std::copy(name.begin(), name.end(), text + textUsed);
     known[knownCount] = std::string_view(text + textUsed, name.size());
     textUsed += name.size();
     return known[knownCount++];
   }
-  if (!more) more = new std::vector<std::unique_ptr<std::string>>();
-  more->push_back(std::make_unique<std::string>(name));
-  return *more->back();
+  more.push_back(std::make_unique<std::string>(name));
+  return *more.back();
 }
 }  // namespace
 

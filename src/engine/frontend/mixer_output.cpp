@@ -78,13 +78,18 @@ void MixerOutput::feed(void* self, std::uint8_t* stream, int bytes) {
   auto* m = static_cast<MixerOutput*>(self);
   const std::lock_guard<std::mutex> hold(m->lock_);
   const auto frames = static_cast<std::size_t>(std::max(0, bytes) / 4);
-  auto* out = reinterpret_cast<std::int16_t*>(stream);  // NOLINT: the device's buffer is 16-bit stereo
   if (m->paused_) {
     std::memset(stream, 0, frames * 4);
     return;
   }
-  m->mixer_.render(out, frames);
-  if (m->recording_.isOpen()) m->recording_.write(out, frames);
+  const std::size_t perPiece = m->piece_.size() / 2;
+  for (std::size_t done = 0; done < frames;) {
+    const std::size_t n = std::min(perPiece, frames - done);
+    m->mixer_.render(m->piece_.data(), n);
+    if (m->recording_.isOpen()) m->recording_.write(m->piece_.data(), n);
+    std::memcpy(stream + done * 4, m->piece_.data(), n * 4);
+    done += n;
+  }
 }
 
 void MixerOutput::setPaused(bool paused) {

@@ -8,6 +8,7 @@
 // stops sounds: each side holds the lock while it touches the mixer.
 
 #include <cstdint>
+#include <array>
 #include <mutex>
 #include <string>
 
@@ -57,6 +58,9 @@ class MixerOutput final : public AudioOutput {
   mutable std::mutex lock_;
   SoftMixer mixer_;
   WavWriter recording_;
+  // The device's buffer is bytes with no promise of 16-bit alignment: the mix
+  // is made here a piece at a time and copied in.
+  std::array<std::int16_t, 2 * 512> piece_{};
 };
 
 }  // namespace sf::frontend

@@ -272,11 +272,13 @@ def plot_roads(batches, out):
     ax.set_xticks(list(xs), names)
     ax.set_xlabel("elastic force level band")
     ax.set_ylabel("% of runs")
-    ax.set_ylim(0, 100)
-    ax.legend(fontsize=8)
+    # Room above the bars for the legend.
+    ax.set_ylim(0, 135)
+    ax.set_yticks(range(0, 101, 20))
+    ax.legend(fontsize=7, ncol=3, loc="upper center")
     ax.grid(alpha=0.3, axis="y")
     for x, (_, v) in zip(xs, bands):
-        ax.text(x, 95, f"n={len(v)}", ha="center", fontsize=7)
+        ax.text(x, 103, f"n={len(v)}", ha="center", fontsize=7)
     return save(fig, out, "roads.png")
 
 

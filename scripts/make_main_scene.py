@@ -203,7 +203,7 @@ def button(calls, interactable=True, id=None):
 START_X = 7.9          # the distance bar counts from here
 ROAD_TOP = 0.3         # world Y of the road surface
 FIXED_STEP = 0.02
-RISE_TIME = 7.0        # firstRiseTime: the launch's vertical speed / 9.8
+RISE_TIME = 14.0       # firstRiseTime: the launch's vertical speed / 9.8
 # The pair's body. Its mass scales what every force does (force x 0.02 s /
 # mass): the forces below are given per kilogram and multiplied by it, while
 # the rebound pads' fixed 660 (and the 400 they leave for the next bounce)
@@ -218,14 +218,14 @@ PLAYER_FRICTION = 1.0
 # only a pair sliding on the road falls asleep.
 SLEEP_VELOCITY = 3.1
 SLEEP_TIME = 0.1
-# x flyRatio 10, one step of 0.02 s, per kilogram: (55, 68.6) m/s, a 7 s rise
-# that carries the pair about 770 m before its first landing: far enough that
-# most runs at the lowest elastic levels reach the road change at 1000 m, and
-# long enough (14 s in the air) that a run does not pay too fast for the shop's
-# prices. The counted launch distance grows over the rise; a slow rise beside
-# the forward speed lets the counted distance of the high levels pass the
-# 950-1050 m window slowly enough for a road end to fall in it.
-LAUNCH_PER_KG = [275.0, 343.0, 0.0]
+# x flyRatio 10, one step of 0.02 s, per kilogram: (55, 137.2) m/s, a 14 s
+# rise to about 960 m that carries the pair about 1,540 m before its first
+# landing: every run of the lowest elastic levels reaches the road change at
+# 1000 m, and the counted launch distance of the high levels brings the
+# change at 3000 m within reach. The forward speed is what it was with a 7 s
+# rise, so a run pays about as much a minute as before while it lasts longer:
+# the shop's prices still take hours to buy.
+LAUNCH_PER_KG = [275.0, 686.0, 0.0]
 LAUNCH_FORCE = [v * PLAYER_MASS for v in LAUNCH_PER_KG]
 FLY_RATIO = 10
 # First bounce: +16 m/s up, then 80 % of it at each bounce. Low beside the
@@ -245,7 +245,11 @@ FRAME_BOTTOM = 0.92
 FRAME_DAMPING = 0.6
 FOLLOW_OFFSET = [0, -1.5, -17.0]  # from the follow point at CAM_HEIGHT
 LAUNCH_TILT = 12.0  # degrees up
-TRIGGER_HEIGHT = 600.0
+# During the rise the launch camera draws back (its follow offset goes to
+# -55 m) to show the climb, but no further than keeps the pair this share
+# of the screen's width.
+RISE_FRAME_WIDTH = 0.11
+TRIGGER_HEIGHT = 1400.0  # road triggers and road ends reach above the top of the rise
 # Along each 100 m segment: the road trigger near its start (entering it lays
 # the segment ahead and removes the oldest), then a road end every 10 m.
 # During the rise at the high elastic levels the counted distance runs up to
@@ -259,8 +263,11 @@ START_TRIGGER_X = 25.0
 ROAD_END_XS = tuple(5.0 + 10.0 * i for i in range(10))
 # Rebound pads' trigger width along the road, by road level: the farther
 # roads are kinder to chains.
-PAD_SIZE = {1: (3.5, 4.5), 2: (10.0, 6.0), 3: (8.0, 5.0)}
-PAD_FLOOR = 1.4  # height of the pads' triggers above the road  # road triggers and road ends reach far above any flight
+PAD_SIZE = {1: (3.5, 4.5), 2: (10.0, 8.0), 3: (8.0, 5.0)}
+# Height of the pads' triggers above the road, by road level.
+# The desert road's pads start higher: a pair whose chain has broken hops too
+# low for them, so that a chain, once broken, stays broken.
+PAD_FLOOR = {1: 1.4, 2: 2.8, 3: 1.4}
 
 PALETTES = {
     1: {"road": "#5B6270", "verge": "#6CC24A", "stripe": "#F5F5F0", "tree": "#2E9E4F", "trunk": "#8B5A2B",
@@ -280,11 +287,11 @@ PALETTES = {
 # expects of each kind.
 
 
-def rebound_pad(x, pal, z=0.0, size=(3.5, 5.0), level=1):
+def rebound_pad(x, pal, z=0.0, size=(3.5, 5.0), level=1, floor=1.4):
     return obj("ReboundPad", pos=(x, ROAD_TOP, z), comps=[comp("Rebound", {"reboundForce": 660.0})], children=[
         # The trigger starts above a sliding pair: a pad acts on a pair in
         # the air, never on one creeping along the road to its stop.
-        box_trigger("ReboundTrigger", "Rebound", (0, PAD_FLOOR + size[1] / 2, 0), (size[0], size[1], 8)),
+        box_trigger("ReboundTrigger", "Rebound", (0, floor + size[1] / 2, 0), (size[0], size[1], 8)),
         # child 1: the spring, shown again 0.6 s after every hit
         obj("Spring", children=[
             part("Coil", f"pad.glb#Spring{level}", WHITE, (0, 0.35, 0), (1, 1, 1)),
@@ -368,11 +375,175 @@ def buoy(x, z, model="buoy.glb#Buoy"):
                ])
 
 
-def sky_star(x, y, z, color="#FFD740"):
-    return obj("SkyStar", pos=(x, y, z), comps=[comp("StarRotate", {"rotateSpeed": 2.0})], children=[
+def sky_star(x, y, z, color="#FFD740", scale=1.0):
+    return obj("SkyStar", pos=(x, y, z), scale=(scale, scale, scale) if scale != 1.0 else None, comps=[comp("StarRotate", {"rotateSpeed": 2.0})], children=[
         part("Point", "cone", color, (0, 0, 0), (1.2, 1.6, 0.3), euler=(0, 0, 0), shadow=False),
         part("PointDown", "cone", color, (0, -0.8, 0), (1.2, 1.6, 0.3), euler=(180, 0, 0), shadow=False),
     ])
+
+
+# ------------------------------------------------------------------ the climb
+# What the pair passes on its way up and down during the launch: the launch
+# is the same in every run (no dive is possible before the first bounce), so
+# the arc below is where the pair flies, and what stands near it is passed in
+# every run.
+
+
+def launch_point(t):
+    """Where the pair is t seconds after the launch (the force acts in one
+    step of FIXED_STEP; gravity 9.81)."""
+    vx = LAUNCH_PER_KG[0] * FLY_RATIO * FIXED_STEP
+    vy = LAUNCH_PER_KG[1] * FLY_RATIO * FIXED_STEP
+    return START_X + vx * t, 1.6 + vy * t - 4.905 * t * t
+
+
+def bird(name, pos, scale=1.0, color="#37474F"):
+    """A bird in flight: a body and two wings raised in a V."""
+    k = scale
+    return obj(name, pos=pos, scale=(k, k, k), children=[
+        part("Body", "capsule", color, (0, 0, 0), (0.35, 0.6, 0.35), euler=(0, 0, 90), shadow=False),
+        part("WingL", "box", color, (-0.55, 0.25, 0), (1.1, 0.08, 0.45), euler=(0, 0, 25), shadow=False),
+        part("WingR", "box", color, (0.55, 0.25, 0), (1.1, 0.08, 0.45), euler=(0, 0, -25), shadow=False),
+    ])
+
+
+def hot_air_balloon(name, pos, color, scale=1.0, stripe="#FFFFFF"):
+    k = scale
+    return obj(name, pos=pos, scale=(k, k, k), children=[
+        part("Envelope", "sphere", color, (0, 0, 0), (5, 6, 5)),
+        part("Band", "cylinder", stripe, (0, -0.4, 0), (5.05, 0.8, 5.05)),
+        part("Basket", "box", "#8D6E63", (0, -4.4, 0), (1.3, 1.0, 1.3)),
+    ])
+
+
+def cloud_bank(name, pos, width, color="#FFFFFF"):
+    """A flat bank of cloud, `width` metres along the run."""
+    puffs = []
+    n = max(3, int(width // 9))
+    for i in range(n):
+        f = i / (n - 1) - 0.5
+        s_ = 9 + 4 * ((i * 7) % 3)
+        puffs.append(part(f"Puff{i}", "sphere", color, (f * width, ((i * 5) % 3) * 1.2, ((i * 3) % 4) * 2.0),
+                          (s_ * 1.6, s_ * 0.55, s_), material="@Cloud", shadow=False))
+    return obj(name, pos=pos, children=puffs)
+
+
+def sky_prop(name, t, parts, dy=0.0, mass=0.5):
+    """A thing in the air on the launch's arc that the pair knocks away as it
+    passes: a strike prop (the trigger first, the body, then what pops)."""
+    x, y = launch_point(t)
+    return obj(name, pos=(x, y + dy, 0), comps=[
+        # Light and small: knocked away faster than the pair flies, it never
+        # comes back into the pair's way.
+        comp("RigidBody", {"mass": mass, "useGravity": False, "isKinematic": False, "drag": 0.4}),
+        comp("BoxCollider", {"size": [0.3, 0.3, 0.3], "isTrigger": False}, enabled=False),
+    ], children=[
+        box_trigger("StrikeTrigger", "Strike", (0, 0, 0), (6.0, 10.0, 8)),
+        obj("Body", children=parts),
+        obj("Pop", children=[part("Spark", "target.glb#Star", WHITE, (0, 2.5, 0), (1, 1, 1))]),
+    ])
+
+
+# Seconds after the launch at which the pair meets a prop in the air: a
+# kite and two balloons on the way up, a shooting star at the top, a balloon
+# and two flocks of birds on the way down.
+SKY_PROPS = [
+    ("Kite", 0.7, "#FFD54F"),
+    ("Balloon", 2.0, "#FF7043"),
+    ("Balloon", 4.0, "#AB47BC"),
+    ("ShootingStar", 13.0, "#FFF59D"),
+    ("Balloon", 24.0, "#26A69A"),
+    ("BirdFlock", 26.5, "#37474F"),
+    ("BirdFlock", 27.3, "#263238"),
+]
+
+
+def climb():
+    """The things passed on the way up and down, by height: birds low down,
+    hot-air balloons, then layers of cloud, then stars near the top; and the
+    props in the air that the pair knocks away."""
+    objs = []
+    rise = RISE_TIME
+    # Scenery beside the arc, behind the pair (the launch camera looks along
+    # +Z from in front of it), a little above or below the pair's height at
+    # that moment, so that each passes by within the picture.
+    for i in range(60):
+        t = 0.6 + i * (2 * rise - 1.5) / 59
+        x, y = launch_point(t)
+        side = 1 if i % 2 else -1
+        if y < 160:
+            for j in range(3):
+                objs.append(bird(f"Bird{i}_{j}", (x + 6 + 2.2 * j, y + side * (4 + j), 14 + 3 * j), 1.2))
+        elif y < 420:
+            colours = ["#EF5350", "#42A5F5", "#66BB6A", "#FFCA28"]
+            objs.append(hot_air_balloon(f"SkyBalloon{i}", (x + 10, y + side * 8, 30), colours[i % 4], 1.0))
+        elif y < 760:
+            objs.append(cloud_bank(f"CloudBank{i}", (x + 12, y + side * 10, 40), 60))
+        else:
+            for j in range(3):
+                objs.append(sky_star(x - 10 + 12 * j, y + side * (6 + 5 * ((i + j) % 3)), 30 + 4 * j, scale=3.0))
+    props = []
+    for kind, t, colour in SKY_PROPS:
+        if kind == "Balloon":
+            parts = [hot_air_balloon("Craft", (0, 0, 0), colour, 0.6)]
+        elif kind == "ShootingStar":
+            parts = [sky_star(0, 0, 0, colour), part("Tail", "box", colour, (-3.0, 0.4, 0), (5.0, 0.25, 0.25),
+                                                     material="@Glow", shadow=False)]
+        elif kind == "Kite":
+            parts = [part("Sail", "box", colour, (0, 0, 0), (3.2, 3.2, 0.1), euler=(0, 0, 45)),
+                     part("Tail", "box", "#E53935", (0, -3.2, 0), (0.15, 3.0, 0.15))]
+        else:
+            parts = [bird(f"Bird{j}", (1.6 * j - 1.6, (j % 2) * 1.0, 0), 1.3, colour) for j in range(3)]
+        props.append(sky_prop(kind, t, parts))
+    return [obj("Climb", children=objs), obj("SkyProps", children=props)]
+
+
+# ------------------------------------------------------------------ each road's country
+# What stands behind each road level, so that the three read as three places
+# at a glance: green hills behind the meadow road, dunes, red mesas and
+# cacti behind the desert road, white peaks, ice floes and snow behind the
+# glacier road.
+
+
+def cactus(x, z, h=1.0):
+    green = "#4E8F3A"
+    return obj("Cactus", pos=(x, ROAD_TOP, z), scale=(h, h, h), children=[
+        part("Stem", "capsule", green, (0, 1.6, 0), (0.7, 1.6, 0.7)),
+        part("ArmL", "capsule", green, (-0.65, 1.9, 0), (0.4, 0.7, 0.4), euler=(0, 0, 35)),
+        part("ArmR", "capsule", green, (0.6, 2.4, 0), (0.35, 0.6, 0.35), euler=(0, 0, -30)),
+    ])
+
+
+def country(level, seed):
+    """The far scenery of one 100 m segment of road `level`."""
+    k = seed
+    out = []
+    if level == 1:
+        for i, (x, z, w, h) in enumerate([(10, 70, 60, 14), (60, 85, 80, 20), (95, 65, 50, 11)]):
+            out.append(part(f"Hill{i}", "sphere", ["#7CB342", "#8BC34A", "#689F38"][(i + k) % 3],
+                            (x, ROAD_TOP - h * 0.35, z), (w, h, w * 0.5), shadow=False))
+    elif level == 2:
+        for i, (x, z, w, h) in enumerate([(15, 60, 70, 9), (70, 75, 90, 12)]):
+            out.append(part(f"Dune{i}", "sphere", ["#E6BE7E", "#D9A75F"][(i + k) % 2],
+                            (x, ROAD_TOP - h * 0.3, z), (w, h, w * 0.45), shadow=False))
+        for i, (x, z, w, h) in enumerate([(35 + 10 * (k % 3), 120, 26, 34), (85, 135, 18, 24)]):
+            out.append(part(f"Mesa{i}", "box", "#B5562E", (x, ROAD_TOP + h / 2, z), (w, h, 14), shadow=False))
+            out.append(part(f"MesaTop{i}", "box", "#C9703F", (x, ROAD_TOP + h + 0.5, z), (w + 2, 1.0, 15),
+                            shadow=False))
+        for i, x in enumerate((22, 57, 91)):
+            out.append(cactus(x + 3 * (k % 2), 13 + 2 * (i % 2), 1.0 + 0.2 * ((i + k) % 3)))
+    else:
+        for i, (x, z, w, h) in enumerate([(20, 130, 60, 70), (70, 150, 80, 95), (100, 120, 50, 55)]):
+            out.append(part(f"Peak{i}", "cone", "#ECEFF1", (x, ROAD_TOP + h / 2 - 4, z), (w, h, w * 0.6),
+                            shadow=False))
+            out.append(part(f"PeakRock{i}", "cone", "#90A4AE", (x + 3, ROAD_TOP + h * 0.3 - 4, z + 4),
+                            (w * 1.1, h * 0.6, w * 0.6), shadow=False))
+        for i, x in enumerate((30, 80)):
+            out.append(part(f"Snowbank{i}", "sphere", "#FAFAFA", (x, ROAD_TOP - 0.5, 14), (14, 3, 6), shadow=False))
+        for i, (x, z) in enumerate([(45, -30), (88, -45)]):
+            out.append(part(f"Floe{i}", "box", "#E1F5FE", (x, 0.2, z), (9, 0.8, 6), euler=(0, 20 * i + 10, 0),
+                            shadow=False))
+    return out
 
 
 # ------------------------------------------------------------------ road segments
@@ -423,7 +594,7 @@ def segment(name, level, gaps=(), props=(), scenery=(), trigger_x=ROAD_TRIGGER_X
         children.append(box_trigger("RoadEnd", "RoadEnd", (x, TRIGGER_HEIGHT / 2 - 20, 0), (1.0, TRIGGER_HEIGHT, 30)))
     for kind, *args in props:
         if kind == "pad":
-            children.append(rebound_pad(args[0], pal, size=PAD_SIZE[level], level=level))
+            children.append(rebound_pad(args[0], pal, size=PAD_SIZE[level], level=level, floor=PAD_FLOOR[level]))
         elif kind == "target":
             children.append(strike_target(args[0], args[1], pal, level=level))
         elif kind == "crate":
@@ -439,10 +610,13 @@ def segment(name, level, gaps=(), props=(), scenery=(), trigger_x=ROAD_TRIGGER_X
             children.append(buoy(args[0], args[1]))
         elif kind == "star":
             children.append(sky_star(args[0], args[1], args[2], pal["deco"]))
+    children += country(level, len(name))
     return obj(name, children=children)
 
 
 TREES = [("tree", 12, 9), ("tree", 33, 11, 1.3), ("tree", 58, 8.5, 0.9), ("tree", 81, 10.5, 1.2)]
+
+PAD_RUN = [("pad", x) for x in range(8, 95, 20)]
 
 LEVEL_SEGMENTS = {
     1: [
@@ -456,21 +630,20 @@ LEVEL_SEGMENTS = {
         ("Bridge", dict(gaps=[(72, 94)], props=[("soft", 34), ("target", 45, 13), ("pad", 58)],
                         scenery=[("tree", 10, 9, 1.1), ("tree", 50, 10), ("buoy", 80, 1), ("star", 85, 20, 14)])),
     ],
-    # The far roads: pads every 50 m on three of the five segments, wide and
-    # tall enough that a pair in full flight (about 20 m/s, where the pads
-    # stop speeding it up) chains them; the other two break a chain over the
-    # water, so that no chain outlasts the two minutes a run may take.
+    # The desert road: two of its three segments are pad runs, a pad every
+    # 20 m, wide and tall enough that a pair in full flight (the pads speed it
+    # up to about 20 m/s and keep it there) chains them, and catch a pair that
+    # dives between them; the third is open water that ends a chain. The
+    # high elastic levels fly over this road from the launch on: the chains
+    # carry them on to the change at 3000 m, and a chain lasts about 5 of
+    # these segments, so no run outlasts the two minutes it may take.
     2: [
-        ("Dunes", dict(props=[("pad", 25), ("target", 50, 9), ("pad", 75), ("target", 92, 5)],
+        ("Dunes", dict(props=PAD_RUN + [("target", 40, 12)],
                        scenery=[("tree", 10, 10, 0.8), ("tree", 60, 9, 0.7), ("star", 40, 26, 14)])),
-        ("Oasis", dict(gaps=[(12, 94)], props=[("target", 45, 12), ("soft", 97)],
-                       scenery=[("buoy", 35, 0), ("buoy", 55, -3), ("buoy", 78, 2), ("star", 60, 26, 14)])),
-        ("Canyon", dict(props=[("pad", 25), ("target", 40, 5), ("pad", 75), ("target", 60, 11)],
+        ("Canyon", dict(props=PAD_RUN + [("target", 60, 12)],
                         scenery=[("windmill", 55, 26), ("star", 75, 28, 14)])),
-        ("Mesa", dict(gaps=[(85, 97)], props=[("pad", 25), ("target", 33, 14), ("pad", 75)],
-                      scenery=[("tree", 45, 9), ("buoy", 91, -2), ("star", 50, 22, 14)])),
-        ("Lagoon", dict(gaps=[(8, 92)], props=[("target", 30, 8), ("target", 70, 13)],
-                        scenery=[("buoy", 25, 1), ("buoy", 50, -3), ("buoy", 74, 2), ("star", 40, 24, 14)])),
+        ("Oasis", dict(gaps=[(12, 94)], props=[("target", 45, 12)],
+                       scenery=[("buoy", 35, 0), ("buoy", 55, -3), ("buoy", 78, 2), ("star", 60, 26, 14)])),
     ],
     # Past 3000 m the road gets rough: half of the segments end a chain, with
     # crates and cushions where a chained hop comes down.
@@ -768,16 +941,26 @@ def world_objects():
         obj("Star", pos=(0, 9.8, 6.0), comps=[
             comp("SpriteRenderer", {"sprite": "star", "color": hexcol(UI["gold"]), "size": [1.6, 1.6]})]),
     ]))
-    # The stars faded in during the launch rise: a field of small stars high
-    # above the start, its lower edge above the eye height at the top of the
-    # rise so that they stand in the sky and never over the sea.
-    objs.append(obj("Stars", id="stars", pos=(60, 133, 120), comps=[
+    # The stars faded in during the launch rise: a field of small stars above
+    # the top of the rise, so that they stand in the sky and never over the sea.
+    objs += climb()
+    top_x, top_y = launch_point(RISE_TIME)
+    objs.append(obj("Stars", id="stars", pos=(top_x, top_y + 60, 160), comps=[
         comp("SpriteRenderer", {"sprite": "starfield", "color": [1, 1, 1, 0], "size": [260, 150]})]))
     # The backdrop that rides along during the launch rise.
     clouds = []
     for i, (cx, cy, s) in enumerate([(-18, 14, 9), (0, 7, 10), (16, 18, 8), (-6, 30, 10), (20, 9, 9)]):
         clouds.append(part(f"Cloud{i}", "sphere", "#FFFFFF", (cx, cy, 0), (s * 1.8, s, s * 0.6),
                            material="@Cloud", shadow=False))
+    # Layers of cloud up to the top of the rise. The backdrop climbs with the
+    # pair to the height of -firstFlyHeight (98 m at the top spring pen level,
+    # 240 m at the first): the higher the spring pen, the less it climbs and
+    # the more layers the pair leaves below it.
+    for k, ly in enumerate((90, 170, 260, 360, 470, 590, 720, 860)):
+        for j, cx in enumerate((-26, 2, 28)):
+            sz = 8 + (k + j) % 3 * 2
+            clouds.append(part(f"Layer{k}_{j}", "sphere", "#F5F9FF", (cx, ly + (j % 2) * 6, 0),
+                               (sz * 2.2, sz * 0.7, sz * 0.8), material="@Cloud", shadow=False))
     # The clouds stand well behind the road, so that after the rise they drift
     # small above the horizon and leave the far sea to the fog.
     objs.append(obj("FakeBackground", id="fakeBackground", active=False, pos=(START_X + 15, 0, 90), children=[
@@ -805,6 +988,7 @@ def world_objects():
     objs.append(obj("FirstFlyCam", id="firstFlyCamObject", active=False, pos=(START_X, 4.6, -17.9), comps=[
         comp("VirtualCamera", {"priority": 20, "follow": "@player", "fieldOfView": 55.0,
                                "followOffset": [0, 3.0, -17.9], "frameTargets": pair, "frameTilt": LAUNCH_TILT,
+                               "frameWidth": RISE_FRAME_WIDTH, "frameSize": PAIR_WIDTH,
                                "frameTop": FRAME_TOP, "frameBottom": FRAME_BOTTOM, "frameDamping": FRAME_DAMPING},
              id="firstFlyCam"),
     ], children=[
@@ -922,6 +1106,15 @@ def main_canvas():
            comps=[text("Combo × 2", 96, "#FFA030", outline=9, shadow=7)], children=[
                ui("ComboText", pos=(-330, 0), size=(90, 90), comps=[image("star", UI["gold"])]),
            ]),
+        # --- the new road's name, shown for a moment at each road change
+        ui("RoadBanner", pos=(0, 560), size=(1000, 130), scale=(0, 0, 0), comps=[
+            comp("RoadBanner", {"progressBar": "@progressBar", "nameText": "@roadBannerText",
+                                "roadNames": ["MEADOW ROAD", "DESERT ROAD", "GLACIER ROAD"], "showTime": 2.2}),
+        ], children=[
+            ui("RoadBannerBack", size=(940, 130), comps=[image("panel", UI["ink"], 0.6)]),
+            ui("RoadBannerText", size=(920, 120), comps=[text("DESERT ROAD", 88, UI["gold"], outline=8, shadow=6,
+                                                              id="roadBannerText")]),
+        ]),
         # --- upgrade panel, up when the scene loads
         ui("UpgradePanel", id="upgradePanel", anchor=(0, 0), anchor_max=(1, 1), size=(0, 0), comps=[
             comp("UpgradePanel", {"spinPanel": "@spinPanel", "text": "@playText", "giantAnim": "@giantAnim",

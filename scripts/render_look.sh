@@ -19,7 +19,7 @@ export SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-offscreen}" SDL_AUDIODRIVER="${SDL_AU
 "$exe" store --data-dir "$data" set ElasticForceLevel 30 >/dev/null
 sed "s#OUT/#$out/#" "$root/scripts/look_shots.txt" > "$script"
 "$exe" --headless --render --screen 540x960 --seed 2 --now "2024-03-03 14:05:09" --log none \
-  --data-dir "$data" --scene "$root/assets/scenes/main.json" --script "$script" --seconds 40
+  --data-dir "$data" --scene "$root/assets/scenes/main.json" --script "$script" --seconds 48
 
 # The title (the shop at load) at four screen shapes.
 for size in 360x640 540x960 1280x720 1080x2340; do
@@ -33,7 +33,7 @@ done
 # distance counted at the marker's moment (a first pass without pictures
 # reads it off the distance bar), so that the pair meets the marker then; the
 # run goes on past it and the result panel says NEW BEST.
-at=22.0
+at=33.5
 levels() {
   mkdir -p "$1"
   "$exe" store --data-dir "$1" set SpringPenLevel 30 >/dev/null
@@ -43,7 +43,7 @@ levels "$data/pass1"
 awk -v at="$at" '$1 + 0 < at + 0 && $2 != "capture" && $2 != "quit"' "$root/scripts/look_shots.txt" > "$script"
 printf '%s dump ProgressText\n%s quit\n' "$at" "$at" >> "$script"
 best="$("$exe" --headless --seed 2 --now "2024-03-03 14:05:09" --log jsonl --data-dir "$data/pass1" \
-  --scene "$root/assets/scenes/main.json" --script "$script" --seconds 40 |
+  --scene "$root/assets/scenes/main.json" --script "$script" --seconds 48 |
   python3 -c 'import json, sys
 for line in sys.stdin:
     j = json.loads(line)
@@ -52,8 +52,8 @@ for line in sys.stdin:
 levels "$data/pass2"
 "$exe" store --data-dir "$data/pass2" set BestDistance "$best" >/dev/null
 awk '$2 != "capture" && $2 != "quit"' "$root/scripts/look_shots.txt" > "$script"
-printf '%s capture %s\n36.0 capture %s\n36.1 quit\n' "$at" "$out/best_marker.png" "$out/best_result.png" >> "$script"
+printf '%s capture %s\n44.0 capture %s\n44.1 quit\n' "$at" "$out/best_marker.png" "$out/best_result.png" >> "$script"
 "$exe" --headless --render --screen 540x960 --seed 2 --now "2024-03-03 14:05:09" --log none \
-  --data-dir "$data/pass2" --scene "$root/assets/scenes/main.json" --script "$script" --seconds 40
+  --data-dir "$data/pass2" --scene "$root/assets/scenes/main.json" --script "$script" --seconds 48
 echo "render_look: the best distance of the last pictures: $best tenths of a metre"
 ls "$out"/*.png

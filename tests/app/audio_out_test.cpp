@@ -23,7 +23,7 @@ const std::string kMainScene = std::string(SF_SOURCE_DIR) + "/assets/scenes/main
 // button every second until the payout is taken.
 std::string runScript() {
   std::string s = "0.5 click SpringPenButton\n1.0 click UpgradeCloseButton\n1.6 tap\n";
-  for (int t = 12; t <= 40; ++t) s += std::to_string(t) + " click CollectButton\n";
+  for (int t = 12; t <= 54; ++t) s += std::to_string(t) + " click CollectButton\n";
   return s;
 }
 
@@ -39,7 +39,7 @@ Session play(const TempDir& dir, int soundOn) {
   run("store --data-dir " + dir.str() + " set SoundOn " + std::to_string(soundOn));
   std::ofstream(dir.str() + "/run.txt") << runScript();
   s.result = run("--headless --data-dir " + dir.str() + " --scene " + kMainScene + " --script " + dir.str() +
-                 "/run.txt --seconds 42 --seed 1 --now \"2024-03-03 14:05:09\" --log jsonl --audio-out " + dir.str() +
+                 "/run.txt --seconds 58 --seed 2 --now \"2024-03-03 14:05:09\" --log jsonl --audio-out " + dir.str() +
                  "/mix.wav --audio-stems");
   s.mix = readWav(dir.str() + "/mix.wav");
   s.effects = readWav(dir.str() + "/mix.effects.wav");
@@ -69,7 +69,7 @@ TEST(AudioOut, AScriptedRunHasASoundForEachActionNeverClipsAndIsTheSameTwice) {
   ASSERT_EQ(s.effects.error, "");
   EXPECT_EQ(s.mix.rate, 44100);
   EXPECT_EQ(s.mix.channels, 2);
-  EXPECT_EQ(s.mix.pcm.size(), 2u * 42u * 44100u);
+  EXPECT_EQ(s.mix.pcm.size(), 2u * 58u * 44100u);
   EXPECT_LE(peakDbfs(s.mix.pcm), -1.0);
   EXPECT_EQ(fullScaleSamples(s.mix.pcm), 0u);
 
@@ -90,7 +90,7 @@ TEST(AudioOut, AScriptedRunHasASoundForEachActionNeverClipsAndIsTheSameTwice) {
   for (const auto& [t, what] : moments)
     EXPECT_GT(loudestBetween(s.effects, t - 0.02, t + 0.6), -40.0) << what << " at " << t << " s is silent";
   // Between the payout's coins and the end the effects are quiet again.
-  EXPECT_LT(loudestBetween(s.effects, 40.0, 42.0), -60.0);
+  EXPECT_LT(loudestBetween(s.effects, 56.0, 58.0), -60.0);
 
   const Session twice = play(again, 1);
   EXPECT_EQ(twice.mix.pcm, s.mix.pcm) << "the same input gave other samples";
@@ -101,7 +101,7 @@ TEST(AudioOut, WithTheSoundSwitchOffTheMixIsDigitalSilence) {
   const Session s = play(dir, 0);
   ASSERT_EQ(s.result.exitCode, 0) << s.result.err;
   ASSERT_EQ(s.mix.error, "");
-  ASSERT_EQ(s.mix.pcm.size(), 2u * 42u * 44100u);
+  ASSERT_EQ(s.mix.pcm.size(), 2u * 58u * 44100u);
   EXPECT_EQ(peakDbfs(s.mix.pcm), -INFINITY) << "a sample is not zero";
 }
 

@@ -26,6 +26,7 @@
 #include "game/feedback/sound_players.h"
 #include "game/economy/standby_rewards.h"
 #include "game/offline/standby_timer.h"
+#include "game/run/player_controller.h"
 #include "game/run/progress_bar.h"
 #include "game/screens/best_distance.h"
 #include "run_exe.h"
@@ -189,6 +190,50 @@ TEST_F(MainSceneRuns, EachRunPaysItsDistanceAndTheSceneDoesNotGrow) {
   ASSERT_TRUE(shown.marker && shown.bestText);
   EXPECT_TRUE(shown.marker->activeSelf());
   EXPECT_EQ(shown.bestText->text, "BEST " + sf::floatText(static_cast<float>(shown.Best()) / 10.0f) + "m");
+}
+
+// At the top levels the counted launch distance and the desert road's pad
+// runs carry a run through the windows at 1000 m and 3000 m: the first change
+// clears canChangeRoad, leaving its window sets it again, and the second
+// change clears it once more and takes the road and the sky on to level 3.
+TEST_F(MainSceneRuns, ARunChangesTheRoadTwice) {
+  sf::cli::Session session(options_);
+  for (const char* key : {"SpringPenLevel", "ElasticForceLevel", "StandbyRewardLevel"}) sf::store().setInt(key, 50);
+  sf::cli::AutoplayBot bot(session, "none", 3);
+  sf::Scene& scene = session.engine().scene();
+  // Over the run: the skies shown and the values canChangeRoad took, each
+  // noted when it changed.
+  std::vector<std::string> skies;
+  std::vector<int> flags;
+  bot.afterFrame = [&] {
+    if (const sf::Material* sky = scene.skybox()) {
+      const std::string name(sky->name.begin(), sky->name.end());
+      if (skies.empty() || skies.back() != name) skies.push_back(name);
+    }
+    sf::GameObject* p = scene.findWithTag("Player");
+    auto* pc = p ? p->getComponent<sf::game::PlayerController>() : nullptr;
+    if (pc && (flags.empty() || flags.back() != int{pc->canChangeRoad})) flags.push_back(int{pc->canChangeRoad});
+  };
+  sf::cli::AutoplayRun twice;
+  for (int i = 1; i <= 6 && !twice.roadChange[1]; ++i) {
+    skies.clear();
+    flags.clear();
+    twice = bot.playRun(i);
+    ASSERT_TRUE(twice.ended) << "run " << i;
+  }
+  ASSERT_TRUE(twice.roadChange[1]) << "no run of six met the change at 3000 m";
+  EXPECT_TRUE(twice.roadChange[0]);
+  EXPECT_LT(twice.roadChangeAt[0], twice.roadChangeAt[1]);
+  EXPECT_FALSE(twice.roadChange[2]);
+  EXPECT_GT(twice.distance, 2950.0);
+  // Set, cleared by the first change, set again, cleared by the second (the
+  // reload after the payout sets it once more).
+  ASSERT_GE(flags.size(), 4u);
+  EXPECT_EQ(std::vector<int>(flags.begin(), flags.begin() + 4), (std::vector<int>{1, 0, 1, 0}));
+  // Sky1 at the start, Sky2 from the first change, Sky3 from the second.
+  ASSERT_GE(skies.size(), 3u);
+  EXPECT_EQ(std::vector<std::string>(skies.begin(), skies.begin() + 3),
+            (std::vector<std::string>{"Sky1", "Sky2", "Sky3"}));
 }
 
 TEST(AutoplayBot, ReportsEveryRunAndTheSameSeedPlaysTheSameRuns) {

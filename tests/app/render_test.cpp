@@ -574,8 +574,8 @@ TEST_F(LookMoments, ThePairStandsOutAtEachMoment) {
     double at;
     const char* name;
   };
-  const Moment moments[] = {{0.8, "1_title"}, {2.0, "2_meter"},   {4.95, "3_launch"},   {10.5, "7_road_change"},
-                            {11.5, "4_rise"}, {20.5, "5_flight"}, {22.0, "6_prop_hit"}, {36.0, "8_result"}};
+  const Moment moments[] = {{0.8, "1_title"}, {2.0, "2_meter"},   {4.95, "3_launch"},   {12.3, "7_road_change"},
+                            {18.5, "4_rise"}, {32.9, "5_flight"}, {33.5, "6_prop_hit"}, {44.0, "8_result"}};
   bool closed = false, tapped = false;
   std::printf("| moment | pair silhouette (edge pixels) | triangles drawn | draw calls |\n|---|---|---|---|\n");
   for (const Moment& m : moments) {

@@ -87,19 +87,24 @@ void RunSounds::applySwitch() {
   if (AudioSource* s = wind.get()) s->setVolume(soundOn_ ? windLevel_ : 0.0f);
 }
 
-void RunSounds::onFirstFrame() {
-  player_ = gameObject().getComponent<PlayerController>();
-  if (AudioSource* s = wind.get()) {
-    s->loop = true;
-    s->clip = clipName(kWindClip);
-  }
-  // Told the switch now and at every change, as the sound button is.
+void RunSounds::onCreate() {
+  // Told the switch now and at every change, as the sound button is; bound
+  // while the scene loads, so that no frame takes memory for it.
   AudioManager::BindEvent(
       [this](bool on) {
         soundOn_ = on;
         applySwitch();
       },
       this);
+}
+
+void RunSounds::onFirstFrame() {
+  player_ = gameObject().getComponent<PlayerController>();
+  if (AudioSource* s = wind.get()) {
+    s->loop = true;
+    s->clip = clipName(kWindClip);
+  }
+  applySwitch();
   if (PlayerController* p = player_.get()) {
     sky_ = p->nowSkyboxMat.get();
     canTouchGround_ = p->canTouchGround;

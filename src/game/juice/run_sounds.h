@@ -59,6 +59,7 @@ class RunSounds final : public Component {
   Ref<AudioSource> wind;      // the wind of the rise; looping, clip "wind"
 
   void fields(FieldVisitor& v) override;
+  void onCreate() override;
   void onFirstFrame() override;
   void onFrame() override;
   void onContact(GameObject& other) override;

@@ -23,7 +23,7 @@
 #include "engine/core/scene.h"
 #include "engine/core/ui.h"
 #include "engine/store/settings_store.h"
-#include "game/feedback/bgm_manager.h"
+#include "game/feedback/sound_players.h"
 #include "game/economy/standby_rewards.h"
 #include "game/offline/standby_timer.h"
 #include "game/run/player_controller.h"

@@ -5,7 +5,7 @@
 // folder (render/main_*.png) for a look by eye; the test checks what pixels
 // can show.
 
-#include <dlfcn.h>
+#include "../engine/frontend/gl_driver.h"
 
 #include <algorithm>
 #include <cmath>
@@ -40,27 +40,10 @@ using namespace sf::test;
 constexpr int kWidth = 540;
 constexpr int kHeight = 960;
 
-// The offscreen video driver and the silent audio driver, before SDL starts;
-// the software GL driver stays loaded so that the memory it holds at exit
-// stays reachable for the leak checker.
-const bool kDriversSet = [] {
-  setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  setenv("SDL_AUDIODRIVER", "dummy", 0);
-  for (const char* lib :
-       {"libEGL_mesa.so.0", "libglapi.so.0", "libLLVM-15.so.1", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so",
-        "/usr/lib/x86_64-linux-gnu/dri/kms_swrast_dri.so"})
-    dlopen(lib, RTLD_NOW | RTLD_NODELETE | RTLD_GLOBAL);
-  return true;
-}();
+// The offscreen drivers and the software GL driver, before SDL starts.
+const bool kDriversSet = sf::frontend::test::useTestDrivers();
 
-// The GL flavour: SF_TEST_GL=gles3 for OpenGL ES 3.0 (ctest runs these tests
-// once more that way, keeping the pictures in render_gles3/), else GL 3.3 core.
-sf::frontend::GlApi testGlApi() {
-  const char* v = std::getenv("SF_TEST_GL");
-  sf::frontend::GlApi api = sf::frontend::GlApi::Core33;
-  if (v) sf::frontend::parseGlApi(v, api);
-  return api;
-}
+using sf::frontend::test::testGlApi;
 
 struct Rgb {
   double r = 0, g = 0, b = 0;

@@ -23,6 +23,8 @@ class Log {
  public:
   using Token = std::uint64_t;
 
+  // Hands `message` (one line, as written) to every subscriber in the order
+  // they subscribed; with none it goes nowhere.
   static void write(LogKind kind, std::string_view message);
   static void info(std::string_view message) { write(LogKind::Log, message); }
   static void warning(std::string_view message) { write(LogKind::Warning, message); }
@@ -45,6 +47,7 @@ class Log {
   // a listener is safe (the listener is skipped from then on).
   static Token subscribe(LogSubscriber subscriber);
   static void unsubscribe(Token token);
+  // Unsubscribing an unknown token does nothing.
   static std::size_t subscriberCount();
 
  private:

@@ -70,7 +70,8 @@ class Engine {
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
 
-  // The engine that the free accessors (time(), scene(), ...) reach.
+  // The engine that the free accessors (time(), scene(), ...) reach: the one
+  // made last (when it goes, the one current before it again), or nullptr.
   static Engine* current();
 
   Scene& scene() { return scene_; }
@@ -81,10 +82,13 @@ class Engine {
   TweenManager& tweens() { return *tweens_; }
   AppInfo& app() { return app_; }
 
+  // Systems run in the order added (docs/frame.md); one already added is
+  // not added again.
   void addSystem(EngineSystem* system);  // not owned
   // Adds a system that the engine owns and deletes last.
   EngineSystem& ownSystem(std::unique_ptr<EngineSystem> system);
   void removeSystem(EngineSystem* system);
+  // The first system of type T (or derived from it), or nullptr.
   template <class T>
   T* findSystem() const {
     for (auto* s : systems_)
@@ -95,7 +99,8 @@ class Engine {
   void setScreenCapture(ScreenCapture* c) { capture_ = c; }
   ScreenCapture* screenCapture() const { return capture_; }
 
-  // Loads the scene file, replacing the non-persistent content.
+  // Loads the scene file, replacing the non-persistent content; throws
+  // SceneError (one line naming the file and the place) on a bad file.
   void loadScene(const std::string& path);
 
   // --- Things that arrive between frames, delivered in the next frame's
@@ -122,7 +127,8 @@ class Engine {
   void setRecorder(InputRecorder* recorder);
   InputRecorder* recorder() const { return recorder_; }
 
-  // Runs one frame of `unscaledDelta` seconds.
+  // Runs one frame of `unscaledDelta` seconds of real time (the game's clock
+  // advances by it times the time scale).
   void runFrame(double unscaledDelta);
   // Runs the frame that ends at `unscaledTime` seconds since the start (a
   // fixed-rate driver passes k / fps, so times do not drift).

@@ -49,8 +49,11 @@ class GameObject final : public Object {
   void setTag(std::string t);
   bool compareTag(std::string_view t) const { return tag_ == t; }
 
+  // Its own switch; active in the hierarchy when it and every parent are on.
   bool activeSelf() const { return activeSelf_; }
   bool activeInHierarchy() const;
+  // Switching an object on in the hierarchy runs the creation hooks it has
+  // not had yet (at once); off stops its components' frame hooks and routines.
   void setActive(bool active);
   // Template objects (the scene file's "templates") are never updated; clones
   // of them are ordinary objects.
@@ -71,6 +74,11 @@ class GameObject final : public Object {
   std::string path() const;
 
   // --- Transform ---
+  // Local values are in the parent's axes (metres, before the parent's
+  // scale); world values in the scene's (metres). Euler angles are degrees,
+  // applied Z, then X, then Y, each read back in [0, 360) (engine/base/math.h).
+  // A set rotation is normalised. Setting any of them forgets the kept world
+  // pose of the object and of everything below it.
   Vec3 localPosition() const { return localPosition_; }
   Quat localRotation() const { return localRotation_; }
   Vec3 localScale() const { return localScale_; }
@@ -89,10 +97,15 @@ class GameObject final : public Object {
     touch();
   }
 
+  // The world pose, worked out once and kept until it or a parent moves.
   Vec3 position() const;
   Quat rotation() const;
   Vec3 eulerAngles() const { return rotation().euler(); }
+  // The product of the scales down from the root, axis by axis (exact while
+  // no parent turns a scaled child).
   Vec3 lossyScale() const;
+  // Sets the local values that give this world position or rotation under
+  // the current parents (a parent's zero scale leaves that axis unscaled).
   void setPosition(Vec3 p);
   void setRotation(Quat q);
   void setEulerAngles(Vec3 e) { setRotation(Quat::fromEuler(e)); }
@@ -119,8 +132,11 @@ class GameObject final : public Object {
   }
 
   // --- Components ---
+  // Owned by the object; on a live object a component added while it is
+  // active in the hierarchy gets its creation hook at once.
   template <class T, class... Args>
   T& addComponent(Args&&... args);
+  // The first component of type T (or derived from it), or nullptr.
   template <class T>
   T* getComponent() const;
   // In this object and its subtree (depth first); inactive objects only when asked.

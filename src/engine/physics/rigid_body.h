@@ -22,13 +22,16 @@ enum class ForceKind {
 class RigidBody : public Component {
  public:
   // Designer fields.
-  float mass = 1.0f;
-  float drag = 0.0f;          // linear damping per second
-  float angularDrag = 0.05f;  // angular damping per second
-  bool useGravity = true;
+  float mass = 1.0f;  // kilograms; one that is not positive counts as 1, with one error line
+  // Each step keeps 1 / (1 + drag * step) of the velocity (per second; 0: none).
+  float drag = 0.0f;
+  float angularDrag = 0.05f;  // the same for the turning speed
+  bool useGravity = true;     // the scene's gravity (settings.gravity), metres per second squared
+  // Follows its object's transform at every step and pushes dynamic bodies,
+  // which never move it; forces and gravity do nothing to it.
   bool isKinematic = false;
-  bool freezeRotation = false;
-  bool continuousCollision = false;
+  bool freezeRotation = false;       // never turns
+  bool continuousCollision = false;  // swept against passing through thin colliders when fast
   // A body slower than these (metres and radians per second) for
   // `sleepTime` seconds goes to sleep; a sleeping body reports a velocity of
   // exactly zero. Sleep times above two seconds count as two.
@@ -36,15 +39,23 @@ class RigidBody : public Component {
   float sleepAngularVelocity = 1.0f;
   float sleepTime = 2.0f;
 
-  // Exactly (0, 0, 0) while the body sleeps.
+  // Metres per second, world axes; exactly (0, 0, 0) while the body sleeps.
+  // Set ones wake the body; while no world holds it they are kept for it. A
+  // velocity or force that is not finite is refused (one error line).
   Vec3 velocity() const;
   void setVelocity(Vec3 v);
+  // Radians per second about the world axes.
   Vec3 angularVelocity() const;
   void setAngularVelocity(Vec3 w);
+  // Newtons for Force, newton-seconds for Impulse (see ForceKind).
   void addForce(Vec3 force, ForceKind mode = ForceKind::Force);
   void setUseGravity(bool on);
+  // From kinematic to dynamic the body starts where its object is, with the
+  // velocity it was moved with (a rag-doll going limp flies on).
   void setKinematic(bool kinematic);
+  // In the world and asleep.
   bool isSleeping() const;
+  // Wakes a dynamic body; a kinematic one is left as it is.
   void wakeUp();
 
   void fields(FieldVisitor& v) override;
@@ -104,6 +115,9 @@ class Collider : public Component {
   void* record_ = nullptr;  // the world's bookkeeping for this collider
 };
 
+// The setters of the shapes' figures take metres before the object's scale
+// (its world scale, taken at each step). Bullet is given each scaled figure's
+// size, at least a millimetre (a millimetre for one that is not a number).
 class BoxCollider final : public Collider {
  public:
   Vec3 size() const { return size_; }
@@ -116,6 +130,7 @@ class BoxCollider final : public Collider {
 
 class SphereCollider final : public Collider {
  public:
+  // Scaled by the object's largest scale.
   float radius() const { return radius_; }
   void setRadius(float radius);
   void fields(FieldVisitor& v) override;
@@ -128,6 +143,8 @@ class CapsuleCollider final : public Collider {
  public:
   float radius() const { return radius_; }
   void setRadius(float radius);
+  // End to end, the caps included (a height below two radii is a sphere);
+  // scaled along the axis, the radius by the larger scale across it.
   float height() const { return height_; }
   void setHeight(float height);
   // The axis: 0 X, 1 Y, 2 Z.
@@ -143,9 +160,10 @@ class CapsuleCollider final : public Collider {
 
 // A mesh collider of one of the simple shapes ("box", "sphere", "capsule",
 // "cylinder", "cone", "plane", "quad"); convex hulls are enough for the game.
+// Another name is one error line and a unit box.
 class MeshCollider final : public Collider {
  public:
-  bool convex = true;
+  bool convex = true;  // read from the scene; every mesh collider is a convex hull
   const std::string& mesh() const { return mesh_; }
   void setMesh(std::string mesh);
   void fields(FieldVisitor& v) override;

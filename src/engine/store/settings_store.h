@@ -53,9 +53,13 @@ class SettingsStore {
   // The same without a copy: a view of the kept text (or of `fallback`), good
   // until the key is next written or deleted.
   std::string_view viewString(std::string_view key, std::string_view fallback = "") const;
+  // Whether the key holds a value of either type.
   bool hasKey(std::string_view key) const;
+  // Writing a key replaces its value and its type; reads see it at once, the
+  // file at the next commit.
   void setInt(std::string_view key, std::int32_t value);
   void setString(std::string_view key, std::string_view value);
+  // Removing a key that is not there does nothing.
   void deleteKey(std::string_view key);
   void deleteAll();
 

@@ -2,8 +2,7 @@
 
 #include "engine/core/audio.h"
 #include "game/common/settings_keys.h"
-#include "game/feedback/bgm_manager.h"
-#include "game/feedback/sfx_manager.h"
+#include "game/feedback/sound_players.h"
 
 namespace sf::game {
 

@@ -1,10 +1,8 @@
 #include "engine/core/scene.h"
 #include "game/feedback/register.h"
 #include "game/feedback/audio_manager.h"
-#include "game/feedback/bgm_manager.h"
-#include "game/feedback/sfx_manager.h"
-#include "game/feedback/sound_btn_ui.h"
-#include "game/feedback/vibrator_btn_ui.h"
+#include "game/feedback/sound_players.h"
+#include "game/feedback/switch_button_ui.h"
 #include "game/feedback/vibrator_manager.h"
 
 namespace sf::game {

@@ -1,6 +1,5 @@
 #include "engine/base/log.h"
-#include "game/feedback/bgm_manager.h"
-#include "game/feedback/sfx_manager.h"
+#include "game/feedback/sound_players.h"
 
 namespace sf::game {
 

@@ -21,13 +21,13 @@ namespace sf::game {
 
 namespace {
 
-// The clips' names, made once (a cue plays without building a name).
-const std::string& clipName(int i) {
-  static const std::array<std::string, 14> names = {"spring_tension", "spring_release", "wind",     "pad",    "target",
-                                                    "crate",          "cushion",        "bounce",   "splash", "road",
-                                                    "coin",           "tally",          "purchase", "combo"};
-  return names[static_cast<std::size_t>(i)];
-}
+// The clips' names, made once before the game starts (a cue plays without
+// building a name, and a first cue in play registers no destructor, which
+// can take memory).
+const std::array<std::string, 14> kClipNames = {"spring_tension", "spring_release", "wind",     "pad",    "target",
+                                                "crate",          "cushion",        "bounce",   "splash", "road",
+                                                "coin",           "tally",          "purchase", "combo"};
+const std::string& clipName(int i) { return kClipNames[static_cast<std::size_t>(i)]; }
 enum Clip {
   kTensionClip,
   kReleaseClip,

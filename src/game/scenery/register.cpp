@@ -3,8 +3,7 @@
 #include "game/scenery/float_on_sea.h"
 #include "game/scenery/particle_auto_destruction.h"
 #include "game/scenery/sky_background.h"
-#include "game/scenery/star_rotate.h"
-#include "game/scenery/windmill_rotate.h"
+#include "game/scenery/spinners.h"
 
 namespace sf::game {
 

@@ -2,7 +2,7 @@
 // A fresh engine with the core types and an offscreen front end. Tests that
 // need GL skip when no context can be made on this machine.
 
-#include <dlfcn.h>
+#include "gl_driver.h"
 
 #include <cstdlib>
 #include <memory>
@@ -19,28 +19,9 @@
 
 namespace sf::frontend::test {
 
-// The offscreen video driver and the silent audio driver, before SDL starts.
-// The software GL driver is kept loaded for the whole process: the memory it
-// holds at exit then stays reachable instead of showing as leaks of an
-// unloaded library under the leak checker.
-inline const bool kDriversSet = [] {
-  setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  setenv("SDL_AUDIODRIVER", "dummy", 0);
-  for (const char* lib :
-       {"libEGL_mesa.so.0", "libglapi.so.0", "libLLVM-15.so.1", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so",
-        "/usr/lib/x86_64-linux-gnu/dri/kms_swrast_dri.so"})
-    dlopen(lib, RTLD_NOW | RTLD_NODELETE | RTLD_GLOBAL);
-  return true;
-}();
+// The offscreen drivers and the software GL driver, before SDL starts.
+inline const bool kDriversSet = useTestDrivers();
 
-// The GL flavour the render tests run on: SF_TEST_GL=gles3 for OpenGL ES 3.0
-// (ctest runs the suite once more that way), else desktop GL 3.3 core.
-inline GlApi testGlApi() {
-  const char* v = std::getenv("SF_TEST_GL");
-  GlApi api = GlApi::Core33;
-  if (v) parseGlApi(v, api);
-  return api;
-}
 // Where the tests keep their pictures: one folder per GL flavour.
 inline std::string pictureFolder(const std::string& name) {
   return std::string(SF_BINARY_DIR) + "/" + name + (testGlApi() == GlApi::Gles3 ? "_gles3" : "");

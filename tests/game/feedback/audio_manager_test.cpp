@@ -7,9 +7,8 @@
 
 #include "../economy/economy_test_support.h"
 #include "engine/core/audio.h"
-#include "game/feedback/bgm_manager.h"
-#include "game/feedback/sfx_manager.h"
-#include "game/feedback/sound_btn_ui.h"
+#include "game/feedback/sound_players.h"
+#include "game/feedback/switch_button_ui.h"
 
 namespace sf::game::test {
 namespace {

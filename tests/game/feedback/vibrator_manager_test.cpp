@@ -7,7 +7,7 @@
 
 #include "../economy/economy_test_support.h"
 #include "engine/android/platform_info.h"
-#include "game/feedback/vibrator_btn_ui.h"
+#include "game/feedback/switch_button_ui.h"
 #include "recording_java_bridge.h"
 
 namespace sf::game::test {

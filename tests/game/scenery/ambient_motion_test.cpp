@@ -7,8 +7,7 @@
 #include "engine/base/stable_math.h"
 #include "game/scenery/float_on_sea.h"
 #include "game/scenery/sky_background.h"
-#include "game/scenery/star_rotate.h"
-#include "game/scenery/windmill_rotate.h"
+#include "game/scenery/spinners.h"
 
 namespace sf::game::test {
 namespace {

@@ -1,15 +1,20 @@
 #pragma once
-// The common part of the music and effect players: each player's object
-// survives scene loads, and the first player of each kind is registered as
-// its Instance.
+// The sound players: the music player (BGMManager) and the effect player
+// (SFXManager). Each player's object survives scene loads, and the first
+// player of each kind is registered as its Instance.
+
+#include <cstdint>
+#include <string>
+#include <vector>
 
 #include "engine/core/audio.h"
 #include "engine/core/scene.h"
-#include "game/feedback/audio_type.h"
 #include "game/common/survive_loads.h"
+#include "game/feedback/audio_type.h"
 
 namespace sf::game {
 
+// The common part of the two players; T is the player's own type.
 template <class T>
 class SoundManagerBase : public Component {
  public:
@@ -54,6 +59,30 @@ class SoundManagerBase : public Component {
 
  private:
   static inline Ref<T> instance_;
+};
+
+// The music player: plays clip 0 of its list on creation, looping.
+class BGMManager final : public SoundManagerBase<BGMManager> {
+ public:
+  std::vector<std::string> bgm_clip_list;
+
+  void fields(FieldVisitor& v) override;
+  void onCreate() override;
+
+  void PlayBgm(std::int32_t index);
+  static void PlayBgmClip(std::int32_t index);
+};
+
+// The effect player: one-shot clips by index.
+class SFXManager final : public SoundManagerBase<SFXManager> {
+ public:
+  std::vector<std::string> clip_list;
+
+  void fields(FieldVisitor& v) override;
+  void onCreate() override;
+
+  void PlayClip(std::int32_t index);
+  static void Play(std::int32_t index);
 };
 
 }  // namespace sf::game

@@ -47,12 +47,7 @@ constexpr std::array<std::uint32_t, 256> makeCrcTable() {
 }
 constexpr std::array<std::uint32_t, 256> kCrcTable = makeCrcTable();
 
-// CRC-32 (the polynomial of zip and PNG).
-std::uint32_t crc32(const unsigned char* p, std::size_t n) {
-  std::uint32_t c = 0xFFFFFFFFu;
-  for (std::size_t i = 0; i < n; ++i) c = kCrcTable[(c ^ p[i]) & 0xFF] ^ (c >> 8);
-  return c ^ 0xFFFFFFFFu;
-}
+std::uint32_t crc32(const unsigned char* p, std::size_t n) { return recordingChecksum(p, n); }
 
 // ------------------------------------------------------------ writing
 
@@ -298,14 +293,14 @@ bool readEvent(Cursor& c, unsigned tag, RecordedEvent& e) {
   return false;
 }
 
-// One frames block's records, appended to `r`; false with `why`.
-bool readFrames(Cursor& c, Recording& r, std::string& why) {
+// One frames block's records, appended to `r`; false with `why`. Inputs
+// read since the last frame (`pendingFirst` on) come before the next frame,
+// in this block or a later one.
+bool readFrames(Cursor& c, Recording& r, std::uint32_t& pendingFirst, std::string& why) {
   auto bad = [&](const char* what) {
     why = fmt::format("block {} has {} at byte {} of its records", r.wholeBlocks + 1, what, c.at());
     return false;
   };
-  // Events read since the last frame: those before the next frame.
-  std::uint32_t pendingFirst = static_cast<std::uint32_t>(r.events.size());
   bool frameOpen = false;       // the last frame may still take its input phase's events
   std::int64_t lastMicros = 0;  // the micros runs count from the block's start
   while (!c.done()) {
@@ -381,6 +376,12 @@ bool readFrames(Cursor& c, Recording& r, std::string& why) {
 }
 
 }  // namespace
+
+std::uint32_t recordingChecksum(const unsigned char* p, std::size_t n) {
+  std::uint32_t c = 0xFFFFFFFFu;
+  for (std::size_t i = 0; i < n; ++i) c = kCrcTable[(c ^ p[i]) & 0xFF] ^ (c >> 8);
+  return c ^ 0xFFFFFFFFu;
+}
 
 const char* sessionKindName(SessionKind kind) {
   switch (kind) {
@@ -598,6 +599,7 @@ RecordingRead readRecording(std::string_view bytes) {
     return fail(fmt::format("recording layout {}, this build reads layout {}", format, kRecordingFormat));
 
   Recording r;
+  std::uint32_t pendingFirst = 0;
   std::size_t at = kRecordingMagic.size() + head.at();
   bool haveHeader = false;
   while (at < bytes.size()) {
@@ -622,7 +624,7 @@ RecordingRead readRecording(std::string_view bytes) {
       if (!readHeader(c, r.header, why)) return fail("the recording is damaged: " + why);
       haveHeader = true;
     } else if (type == kFramesBlock) {
-      if (!readFrames(c, r, why)) return fail("the recording is damaged: " + why);
+      if (!readFrames(c, r, pendingFirst, why)) return fail("the recording is damaged: " + why);
     } else if (type == kEndBlock) {
       RecordingEnd e;
       unsigned hooks = 0;

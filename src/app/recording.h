@@ -128,6 +128,9 @@ struct RecordingRead {
 // fails, a record out of range, bytes after the end) gives an error.
 RecordingRead readRecording(std::string_view bytes);
 
+// The blocks' checksum: CRC-32 (the polynomial of zip and PNG).
+std::uint32_t recordingChecksum(const unsigned char* bytes, std::size_t size);
+
 // The hashes the recording keeps: 64-bit FNV-1a.
 std::uint64_t fnv1a(std::string_view bytes, std::uint64_t hash = 0xcbf29ce484222325ull);
 // Of a scene file's bytes.

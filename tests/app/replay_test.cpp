@@ -147,6 +147,9 @@ const BadRecording kBad[] = {
     {"BytesAfterTheEnd", trailing, "bytes after the end block"},
 };
 
+// The case's name in the test's listing.
+void PrintTo(const BadRecording& c, std::ostream* out) { *out << c.name; }
+
 class BadRecordings : public ::testing::TestWithParam<BadRecording> {};
 
 TEST_P(BadRecordings, EndWithExitTwoAndOneLineNamingTheFile) {
@@ -396,6 +399,30 @@ TEST(Replay, ABotThatGivesUpOnARunReplaysItsReload) {
   }
   Result r = run("--replay '" + o.record + "' --scene " + o.scene + " --log none");
   EXPECT_EQ(r.exitCode, 0) << r.err;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RecordingLayout, InputsThatEndABlockComeBeforeTheNextBlocksFirstFrame) {
+  sf::cli::RecordingEncoder enc;
+  std::string bytes = enc.start(sf::cli::RecordingHeader{});
+  sf::cli::RecordedEvent clock;
+  clock.kind = sf::cli::RecordedEvent::Kind::ClockMinutes;
+  clock.minutes = 60.0;
+  enc.event(clock);
+  bytes += enc.takeBlock();
+  enc.fixedFrames(2);
+  sf::cli::RecordingEnd end;
+  end.frames = 2;
+  bytes += enc.finish(end);
+  sf::cli::RecordingRead read = sf::cli::readRecording(bytes);
+  ASSERT_TRUE(read.recording) << read.error;
+  ASSERT_EQ(read.recording->frames.size(), 1u);
+  EXPECT_EQ(read.recording->frames[0].firstEvent, 0u);
+  EXPECT_EQ(read.recording->frames[0].eventCount, 1u);
+  EXPECT_EQ(read.recording->trailingCount, 0u);
 }
 
 }  // namespace

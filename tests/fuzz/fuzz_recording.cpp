@@ -52,14 +52,27 @@ void checkRecording(const Recording& r) {
   if (r.end) check(r.end->frames == r.framesTotal, "end counts other frames");
 }
 
-}  // namespace
+// The input with every block's checksum made good: a mutation then reaches
+// the records instead of stopping at the checksum.
+std::string withGoodChecksums(std::string bytes) {
+  std::size_t at = sf::cli::kRecordingMagic.size() + 1;
+  while (at + 9 <= bytes.size()) {
+    std::uint64_t size = 0;
+    for (int i = 0; i < 4; ++i) size |= std::uint64_t{static_cast<unsigned char>(bytes[at + 1 + i])} << (8 * i);
+    if (size > bytes.size() - at - 9) break;
+    const std::uint32_t crc =
+        sf::cli::recordingChecksum(reinterpret_cast<const unsigned char*>(bytes.data() + at), 5 + size);
+    for (int i = 0; i < 4; ++i) bytes[at + 5 + size + i] = static_cast<char>((crc >> (8 * i)) & 0xFF);
+    at += 9 + size;
+  }
+  return bytes;
+}
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string bytes = sf::fuzz::text(data, size);
+void checkBytes(const std::string& bytes) {
   const sf::cli::RecordingRead read = sf::cli::readRecording(bytes);
   if (!read.recording) {
     sf::fuzz::checkOneLine(read.error, "recording error");
-    return 0;
+    return;
   }
   const Recording& r = *read.recording;
   checkRecording(r);
@@ -83,5 +96,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             a.screenHeight == h.screenHeight && a.developer == h.developer && a.store == h.store,
         "the header written again reads otherwise");
   check(!again.recording->end && again.recording->frames.empty(), "a header alone reads with frames");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string bytes = sf::fuzz::text(data, size);
+  checkBytes(bytes);
+  checkBytes(withGoodChecksums(bytes));
   return 0;
 }

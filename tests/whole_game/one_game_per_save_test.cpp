@@ -97,35 +97,52 @@ TEST(OneGamePerSave, WhileAGamePlaysASecondGameAndAnEditAreRefusedAndAKilledGame
   EXPECT_EQ(runToEnd(scratch, {"store", "--data-dir", data.str(), "get", "TotalMoney"}).out, "100000\n");
 }
 
-// Two bots started at once on one folder, with other purchases: one plays
-// (six runs, well past the half second the other waits for the lock), the
-// other is refused, and the store ends exactly as the one that played
+// A bot started while another plays on the same folder, each with its own
+// purchases: the second is refused, and the store ends exactly as the first
 // leaves it when it plays alone (two at once would each write their own money
-// over the other's).
-TEST(OneGamePerSave, TwoBotsAtOnceLeaveTheStoreOfTheOneThatPlayed) {
+// over the other's). The first is held still (SIGSTOP) once it holds the
+// folder, so that however busy the machine, it cannot have finished before
+// the second one looks.
+TEST(OneGamePerSave, ABotStartedWhileAnotherPlaysIsRefusedAndTheStoreIsTheOneThatPlayed) {
   ScratchFolder scratch("sf-two-bots");
   auto bot = [&](const std::string& folder, const char* policy, const char* seed) {
     return std::vector<std::string>{
-        "--headless", "--autoplay",          "6",          "--policy", policy, "--seed", seed,
+        "--headless", "--autoplay",          "10",         "--policy", policy, "--seed", seed,
         "--now",      "2024-03-03 14:05:09", "--data-dir", folder};
   };
   auto list = [&](const std::string& folder) { return runToEnd(scratch, {"store", "--data-dir", folder, "list"}).out; };
   const std::string aloneA = scratch.str() + "/alone-a", aloneB = scratch.str() + "/alone-b";
   ASSERT_EQ(runToEnd(scratch, bot(aloneA, "spring", "3")).exitCode, 0);
   ASSERT_EQ(runToEnd(scratch, bot(aloneB, "elastic", "4")).exitCode, 0);
-  const std::string storeA = list(aloneA), storeB = list(aloneB);
-  ASSERT_NE(storeA, storeB);
+  const std::string storeA = list(aloneA);
+  ASSERT_NE(storeA, list(aloneB));
 
   const std::string both = scratch.str() + "/both";
   Game a(bot(both, "spring", "3"), "/dev/null", scratch.str() + "/a-err.txt");
-  Game b(bot(both, "elastic", "4"), "/dev/null", scratch.str() + "/b-err.txt");
-  const int statusA = a.wait(), statusB = b.wait();
-  ASSERT_TRUE(WIFEXITED(statusA) && WIFEXITED(statusB));
-  const int codeA = WEXITSTATUS(statusA), codeB = WEXITSTATUS(statusB);
-  ASSERT_EQ(codeA + codeB, 1) << "one must play (0) and one be refused (1): " << codeA << ", " << codeB;
-  EXPECT_NE(contents(scratch.str() + (codeA == 1 ? "/a-err.txt" : "/b-err.txt")).find("is in use by the game"),
-            std::string::npos);
-  EXPECT_EQ(list(both), codeA == 0 ? storeA : storeB);
+  ASSERT_TRUE(a.started());
+  const pid_t first = a.pid();
+  ASSERT_TRUE(heldBy(both, first));
+  ASSERT_EQ(::kill(a.pid(), SIGSTOP), 0);
+  // Stopped, not ended: its /proc state turns to T (the signal is taken
+  // on the process's way back from the kernel, not at once).
+  auto state = [&] {
+    const std::string stat = contents("/proc/" + std::to_string(a.pid()) + "/stat");
+    const std::size_t close = stat.rfind(')');
+    return close != std::string::npos && close + 2 < stat.size() ? stat[close + 2] : '?';
+  };
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (state() != 'T' && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_EQ(state(), 'T') << "the first bot ended before the second started";
+
+  const Ended b = runToEnd(scratch, bot(both, "elastic", "4"));
+  ASSERT_EQ(::kill(a.pid(), SIGCONT), 0);
+  const int statusA = a.wait();
+  EXPECT_EQ(b.exitCode, 1) << b.err;
+  EXPECT_NE(b.err.find("is in use by the game (process " + std::to_string(first) + ")"), std::string::npos) << b.err;
+  ASSERT_TRUE(WIFEXITED(statusA));
+  EXPECT_EQ(WEXITSTATUS(statusA), 0) << contents(scratch.str() + "/a-err.txt");
+  EXPECT_EQ(list(both), storeA);
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <string_view>
 
 namespace sf {
 
@@ -21,6 +20,8 @@ struct DateTime {
   // or the year is outside 1..9999.
   static std::optional<DateTime> tryFromFields(int year, int month, int day, int hour, int minute, int second);
 
+  // The calendar fields of `seconds`: year 1..9999, month 1..12, day 1..31
+  // (within that month), hour 0..23, minute and second 0..59.
   int year() const;
   int month() const;
   int day() const;
@@ -29,7 +30,9 @@ struct DateTime {
   int second() const;
 
   DateTime plusSeconds(std::int64_t s) const;  // clamps to 0001-01-01 .. 9999-12-31 23:59:59
-  DateTime plusMinutes(double minutes) const;  // whole seconds, truncated
+  // Adds `minutes` (a real number) as whole seconds, truncated toward zero;
+  // NaN adds nothing; clamped like plusSeconds.
+  DateTime plusMinutes(double minutes) const;
   // Adds a real number of seconds: whole seconds, truncated toward zero, NaN
   // adds nothing, clamped like plusSeconds.
   DateTime plusSecondsReal(double s) const;
@@ -40,7 +43,8 @@ struct DateTime {
 // Whole minutes from `from` to `to`, truncated toward zero (negative when `to`
 // is earlier).
 std::int64_t minutesBetween(const DateTime& from, const DateTime& to);
-// Exact difference in minutes as a double.
+// Exact difference in minutes as a double (seconds / 60; negative when `to`
+// is earlier).
 double totalMinutesBetween(const DateTime& from, const DateTime& to);
 
 // "M/d/yyyy H:m:s": 3/3/2024 14:5:9 (no leading zeros, four-digit year).
@@ -93,12 +97,18 @@ class SystemClock final : public Clock {
 class ManualClock final : public Clock {
  public:
   explicit ManualClock(DateTime start) : now_(start) {}
+  // The start (or the last set) plus the seconds advanced since, truncated to
+  // whole seconds.
   DateTime now() const override { return now_.plusSecondsReal(elapsed_); }
+  // Jumps to `t`; what was advanced so far is forgotten.
   void set(DateTime t) {
     now_ = t;
     elapsed_ = 0.0;
   }
+  // Moves on by `s` seconds; fractions add up across calls (frame times of
+  // 1/60 s make a whole second every sixty frames).
   void advanceSeconds(double s) { elapsed_ += s; }
+  // Moves on by `m` minutes, whole seconds truncated, at once.
   void advanceMinutes(double m) { now_ = now_.plusMinutes(m); }
 
  private:

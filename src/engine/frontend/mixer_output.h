@@ -60,7 +60,7 @@ class MixerOutput final : public AudioOutput {
   WavWriter recording_;
   // The device's buffer is bytes with no promise of 16-bit alignment: the mix
   // is made here a piece at a time and copied in.
-  std::array<std::int16_t, 2 * 512> piece_{};
+  std::array<std::int16_t, std::size_t{2} * 512> piece_{};
 };
 
 }  // namespace sf::frontend

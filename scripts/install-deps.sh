@@ -27,7 +27,7 @@ cross_archs=(arm64 armhf)
 cross=0
 for arg in "$@"; do
   case "$arg" in
-    --window-tests) packages+=(xvfb xauth xdotool openbox) ;;
+    --window-tests) packages+=(xvfb xauth xdotool openbox x11-utils) ;;
     --cross) cross=1 ;;
     *) echo "install-deps.sh: unknown option $arg (use --window-tests, --cross)" >&2; exit 2 ;;
   esac

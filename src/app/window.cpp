@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <random>
 
+#include <unistd.h>
+
 #include "app/headless.h"
 #include "app/resources.h"
 #include "app/session.h"
@@ -52,6 +54,10 @@ int runWindow(const Options& options, const std::vector<ScriptCommand>& script) 
     return code != 0 ? code : saved != 0 ? saved : recorded;
   } catch (const SessionError& err) {
     std::fprintf(stderr, "springfling: %s\n", err.message.c_str());
+    // Started from a desktop launcher, nobody reads standard error: the
+    // player is told in a box (a second game on the same save, a damaged
+    // store). From a terminal the line above is enough.
+    if (!isatty(STDERR_FILENO)) frontend::showErrorBox(err.message);
     return err.exitCode;
   }
 #else

@@ -280,6 +280,54 @@ std::map<std::string, std::string> readReport(const std::string& path) {
   return out;
 }
 
+// A window game started on a save another game holds (as from a desktop
+// launcher: standard error goes to a file) says why in the window system's
+// error box as well as on standard error, and ends with exit code 1 once the
+// box is closed.
+TEST(RunWindow, ARefusedWindowSaysWhyInABox) {
+  if (!installed("xvfb-run") || !installed("xdotool") || !installed("xwininfo"))
+    GTEST_SKIP() << "xvfb-run, xdotool or xwininfo is not installed (scripts/install-deps.sh --window-tests)";
+  TempDir scratch;
+  const std::string data = scratch.str() + "/data";
+  const std::string err = scratch.str() + "/err.txt";
+  const std::string report = scratch.str() + "/report.txt";
+  const std::string script = scratch.str() + "/play.sh";
+  {
+    std::ofstream s(script);
+    s << "unset SDL_VIDEODRIVER\n"
+         "export SDL_AUDIODRIVER=dummy\n"
+         "export ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\"\n"
+         "r='"
+      << report << "'\n"
+      << kExeCommand << " --headless --log none --data-dir '" << data << "' --seconds 10000000 &\n"
+      << "holder=$!\n"
+         "for i in $(seq 600); do [ \"$(cat '"
+      << data
+      << "/springfling.lock' 2>/dev/null)\" = \"$holder game\" ] && break; "
+         "sleep 0.1; done\n"
+         "echo \"holder $holder\" >>\"$r\"\n"
+      << kExeCommand << " --data-dir '" << data << "' 2>'" << err << "' &\n"
+      << "pid=$!\n"
+         "box() { xwininfo -root -children | awk '/\"springfling\"/ {print $1; exit}'; }\n"
+         "for i in $(seq 300); do id=$(box); [ -n \"$id\" ] && break; kill -0 $pid 2>/dev/null || break; sleep 0.1; done\n"
+         "echo \"box ${id:-none}\" >>\"$r\"\n"
+         "if [ -n \"$id\" ]; then xdotool windowfocus \"$id\"; xdotool key --window \"$id\" Return; fi\n"
+         "for i in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done\n"
+         "kill $pid 2>/dev/null\n"
+         "wait $pid; echo \"exit $?\" >>\"$r\"\n"
+         "kill $holder; wait $holder\n";
+  }
+  std::string cmd = xvfbRun(450, script);
+  int status = std::system(cmd.c_str());
+  ASSERT_TRUE(WIFEXITED(status)) << cmd;
+  std::map<std::string, std::string> r = readReport(report);
+  ASSERT_FALSE(r["holder"].empty()) << readFile(err);
+  EXPECT_NE(r["box"], "none") << "no error box showed; standard error: " << readFile(err);
+  EXPECT_EQ(r["exit"], "1") << "the game did not end once the box was closed: " << readFile(err);
+  EXPECT_THAT(readFile(err),
+              ::testing::HasSubstr("the data folder " + data + " is in use by the game (process " + r["holder"] + ")"));
+}
+
 // The desktop's side of the window under a window manager: minimising pauses
 // the game (no frames, next to no CPU) and restoring goes on, F11 and
 // Alt+Enter toggle fullscreen, Esc quits the normal way with the store saved.

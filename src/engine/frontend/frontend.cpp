@@ -459,4 +459,9 @@ bool displayAvailable(std::string* why) {
   return ok;
 }
 
+bool showErrorBox(const std::string& message) {
+  if (!displayAvailable(nullptr)) return false;
+  return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "springfling", message.c_str(), nullptr) == 0;
+}
+
 }  // namespace sf::frontend

@@ -165,4 +165,9 @@ int runWindow(const WindowOptions& options, Engine& engine);
 // dummy drivers). False with SDL's reason.
 bool displayAvailable(std::string* why);
 
+// Shows `message` in the window system's error box, titled "springfling",
+// and returns once the player has closed it; false where no box can be shown
+// (no display, the offscreen or dummy drivers).
+bool showErrorBox(const std::string& message);
+
 }  // namespace sf::frontend

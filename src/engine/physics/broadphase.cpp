@@ -45,6 +45,8 @@ btBroadphaseProxy* Broadphase::createProxy(const btVector3& lo, const btVector3&
                                            int group, int mask, btDispatcher* dispatcher) {
   if (!makingFixed) {
     settle();
+    mend();
+    movingKnown_ = false;
     return btDbvtBroadphase::createProxy(lo, hi, shapeType, user, group, mask, dispatcher);
   }
   // The box the world's first look would give it (updateSingleAabb).
@@ -62,17 +64,134 @@ btBroadphaseProxy* Broadphase::createProxy(const btVector3& lo, const btVector3&
   return proxy;
 }
 
+namespace {
+
+// Bullet's lists of entries by stage (btDbvtBroadphase.cpp).
+void listAppend(btDbvtProxy* item, btDbvtProxy*& list) {
+  item->links[0] = nullptr;
+  item->links[1] = list;
+  if (list) list->links[0] = item;
+  list = item;
+}
+
+void listRemove(btDbvtProxy* item, btDbvtProxy*& list) {
+  if (item->links[0]) item->links[0]->links[1] = item->links[1];
+  else list = item->links[1];
+  if (item->links[1]) item->links[1]->links[0] = item->links[0];
+}
+
+}  // namespace
+
+// Bullet's setAabb, step for step, but for the moving tree: an entry whose
+// box left its leaf's box gets the leaf's new box in place, where Bullet
+// takes the leaf out of the tree and puts it back in; its pairs are looked
+// for among the moving entries one by one (a few dozen) and in the fixed
+// tree. The pairs found are the same (every entry whose box meets the new
+// one), and the tree's shape, which the steps do not depend on, is left as
+// it was; its inner boxes are mended before the tree is walked again.
 void Broadphase::setAabb(btBroadphaseProxy* absProxy, const btVector3& lo, const btVector3& hi,
                          btDispatcher* dispatcher) {
   settle();
   auto* proxy = static_cast<btDbvtProxy*>(absProxy);
-  if (proxy->stage == STAGECOUNT && proxy->leaf->volume.Contain(btDbvtVolume::FromMM(lo, hi))) {
-    // Still within its entry: stays where it is, as a moving entry would.
-    proxy->m_aabbMin = lo;
-    proxy->m_aabbMax = hi;
+  if (proxy->stage == STAGECOUNT) {
+    if (proxy->leaf->volume.Contain(btDbvtVolume::FromMM(lo, hi))) {
+      // Still within its entry: stays where it is, as a moving entry would.
+      proxy->m_aabbMin = lo;
+      proxy->m_aabbMax = hi;
+      return;
+    }
+    mend();
+    btDbvtBroadphase::setAabb(absProxy, lo, hi, dispatcher);
+    movingKnown_ = false;
     return;
   }
-  btDbvtBroadphase::setAabb(absProxy, lo, hi, dispatcher);
+  btDbvtVolume box = btDbvtVolume::FromMM(lo, hi);
+  btDbvtNode* leaf = proxy->leaf;
+  bool moved = false;
+  ++m_updates_call;
+  if (Intersect(leaf->volume, box)) {
+    const btVector3 delta = lo - proxy->m_aabbMin;
+    btVector3 velocity(((proxy->m_aabbMax - proxy->m_aabbMin) / 2) * m_prediction);
+    if (delta[0] < 0) velocity[0] = -velocity[0];
+    if (delta[1] < 0) velocity[1] = -velocity[1];
+    if (delta[2] < 0) velocity[2] = -velocity[2];
+    if (!leaf->volume.Contain(box)) {
+      box.Expand(btVector3(gDbvtMargin, gDbvtMargin, gDbvtMargin));
+      box.SignedExpand(velocity);
+      moved = true;
+    }
+  } else {
+    moved = true;  // a jump: the box as it is
+  }
+  if (moved) {
+    leaf->volume = box;
+    stale_ = true;
+    ++m_updates_done;
+  }
+  listRemove(proxy, m_stageRoots[proxy->stage]);
+  proxy->m_aabbMin = lo;
+  proxy->m_aabbMax = hi;
+  proxy->stage = m_stageCurrent;
+  listAppend(proxy, m_stageRoots[m_stageCurrent]);
+  if (moved) {
+    m_needcleanup = true;
+    if (!m_deferedcollide) findPairs(proxy);
+  }
+}
+
+void Broadphase::findPairs(btDbvtProxy* proxy) {
+  const btDbvtVolume& box = proxy->leaf->volume;
+  auto meet = [this, proxy](btDbvtProxy* other) {
+    m_paircache->addOverlappingPair(other, proxy);
+    ++m_newpairs;
+  };
+  walk_.clear();
+  if (m_sets[1].m_root) walk_.push_back(m_sets[1].m_root);
+  while (!walk_.empty()) {
+    const btDbvtNode* n = walk_.back();
+    walk_.pop_back();
+    if (!Intersect(n->volume, box)) continue;
+    if (n->isinternal()) {
+      walk_.push_back(n->childs[0]);
+      walk_.push_back(n->childs[1]);
+    } else {
+      meet(static_cast<btDbvtProxy*>(n->data));
+    }
+  }
+  if (!movingKnown_) {
+    moving_.clear();
+    if (m_sets[0].m_root) walk_.push_back(m_sets[0].m_root);
+    while (!walk_.empty()) {
+      const btDbvtNode* n = walk_.back();
+      walk_.pop_back();
+      if (n->isinternal()) {
+        walk_.push_back(n->childs[0]);
+        walk_.push_back(n->childs[1]);
+      } else {
+        moving_.push_back(static_cast<btDbvtProxy*>(n->data));
+      }
+    }
+    movingKnown_ = true;
+  }
+  for (btDbvtProxy* other : moving_)
+    if (other != proxy && Intersect(other->leaf->volume, box)) meet(other);
+}
+
+void Broadphase::mend() {
+  if (!stale_) return;
+  stale_ = false;
+  // Every node after its parent; mended backwards, children first.
+  stack_.clear();
+  if (m_sets[0].m_root) stack_.push_back(m_sets[0].m_root);
+  for (std::size_t i = 0; i < stack_.size(); ++i) {
+    btDbvtNode* n = stack_[i];
+    if (n->isinternal()) {
+      stack_.push_back(n->childs[0]);
+      stack_.push_back(n->childs[1]);
+    }
+  }
+  for (auto it = stack_.rbegin(); it != stack_.rend(); ++it)
+    if ((*it)->isinternal()) Merge((*it)->childs[0]->volume, (*it)->childs[1]->volume, (*it)->volume);
 }
 
 // Puts the waiting static entries into the fixed tree, and finds their
@@ -80,6 +199,7 @@ void Broadphase::setAabb(btBroadphaseProxy* absProxy, const btVector3& lo, const
 // as Bullet inserts; many (a scene's load) make the tree be built anew.
 void Broadphase::settle() {
   if (pending_.empty()) return;
+  mend();
   btDbvt& fixed = m_sets[1];
   const btVector3 margin(gDbvtMargin, gDbvtMargin, gDbvtMargin);
   auto volumeOf = [&margin](const btDbvtProxy* p) {

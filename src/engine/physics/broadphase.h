@@ -18,6 +18,8 @@ class Broadphase final : public btDbvtBroadphase {
   // brings a few dozen), so that rebuilding the fixed tree allocates nothing.
   Broadphase() {
     pending_.reserve(256);
+    moving_.reserve(128);
+    walk_.reserve(256);
     leaves_.reserve(2048);
     stack_.reserve(2048);
     tasks_.reserve(2048);
@@ -31,7 +33,9 @@ class Broadphase final : public btDbvtBroadphase {
 
   void destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override {
     settle();
+    mend();
     btDbvtBroadphase::destroyProxy(proxy, dispatcher);
+    movingKnown_ = false;
   }
 
   void setAabb(btBroadphaseProxy* absProxy, const btVector3& lo, const btVector3& hi,
@@ -39,15 +43,19 @@ class Broadphase final : public btDbvtBroadphase {
 
   void calculateOverlappingPairs(btDispatcher* dispatcher) override {
     settle();
+    mend();
     btDbvtBroadphase::calculateOverlappingPairs(dispatcher);
+    movingKnown_ = false;
   }
   void rayTest(const btVector3& from, const btVector3& to, btBroadphaseRayCallback& callback, const btVector3& lo,
                const btVector3& hi) override {
     settle();
+    mend();
     btDbvtBroadphase::rayTest(from, to, callback, lo, hi);
   }
   void aabbTest(const btVector3& lo, const btVector3& hi, btBroadphaseAabbCallback& callback) override {
     settle();
+    mend();
     btDbvtBroadphase::aabbTest(lo, hi, callback);
   }
 
@@ -56,6 +64,12 @@ class Broadphase final : public btDbvtBroadphase {
   void settle();
 
  private:
+  // The boxes of the moving tree's inner nodes made to hold their leaves'
+  // again, after setAabb changed leaves in place.
+  void mend();
+  // The pairs a moving entry's new box starts: every entry of either tree
+  // whose box meets it, as Bullet's own walk of the two trees finds them.
+  void findPairs(btDbvtProxy* proxy);
   static btScalar area(const btDbvtVolume& v);
   void takeApart(btDbvt& tree);
   void build(btDbvt& tree);
@@ -82,6 +96,13 @@ class Broadphase final : public btDbvtBroadphase {
     int side;
   };
   std::vector<Task> tasks_;
+  // The moving tree: a leaf moved in place leaves its inner nodes' boxes
+  // stale until mend(); the entries in it, found again after the tree
+  // changed its members.
+  bool stale_ = false;
+  bool movingKnown_ = false;
+  std::vector<btDbvtProxy*> moving_;
+  std::vector<const btDbvtNode*> walk_;
 };
 
 // Bullet's world, whose step updates only the boxes of the bodies and of the

@@ -4,6 +4,8 @@
 // StarRotate turns a star about its up axis (Y), WindmillRotate a windmill's
 // rotor about its forward axis (Z).
 
+#include <cstdint>
+
 #include "engine/core/scene.h"
 
 namespace sf::game {
@@ -21,6 +23,11 @@ class Spinner : public Component {
 
  private:
   float Vec3::*axis_;
+  // The turn of one frame, worked out once for the speed it was made for
+  // (the speed may be set at any time); turnFor_ holds that speed's bits.
+  bool haveTurn_ = false;
+  std::uint32_t turnFor_ = 0;
+  Quat turn_{};
 };
 
 class StarRotate final : public Spinner {

@@ -96,8 +96,10 @@ void Session::open(bool keep, const RecordingHeader* replayOf) {
   }
   RecordingHeader header;
   header.version = kVersion;
-  // The scene's own load reports a file it cannot read.
-  if (auto text = readInputFile(options_.scene, nullptr)) header.sceneHash = sceneHash(*text);
+  // The scene's own load reports a file it cannot read; one it can is read
+  // once, for the hash and the load.
+  std::optional<std::string> sceneText = readInputFile(options_.scene, nullptr);
+  if (sceneText) header.sceneHash = sceneHash(*sceneText);
   header.sceneName = std::filesystem::path(options_.scene).filename().string();
   header.kind = kind_;
   header.seed = options_.seed.value_or(1);
@@ -115,7 +117,7 @@ void Session::open(bool keep, const RecordingHeader* replayOf) {
   addContentFolder(resourceDir() + "/content");
   game::installRuntime(*engine_);
   try {
-    engine_->loadScene(options_.scene);
+    engine_->loadScene(options_.scene, std::move(sceneText));
   } catch (const SceneError& e) {
     throw SessionError{2, e.what()};
   }

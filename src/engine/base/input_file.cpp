@@ -84,19 +84,25 @@ std::optional<std::string> readInputFile(const std::string& path, std::string* e
   }
   if (!acceptable(st, path, maxBytes, error)) return std::nullopt;
 
+  // Read into a buffer of the size stat gave; a file that grew since goes
+  // on into a growing tail, one byte of room past the cap showing one that
+  // grew beyond it. Reading the end of an unchanged file costs one small read.
   std::string bytes;
   bytes.resize(static_cast<std::size_t>(st.st_size));
   std::size_t used = 0;
+  char probe[4096];
   for (;;) {
-    // One byte of room past the cap shows a file that grew beyond it.
-    if (used == bytes.size()) bytes.resize(std::min(maxBytes + 1, std::max<std::size_t>(bytes.size() * 2, 4096)));
-    const ssize_t n = ::read(fd.get(), bytes.data() + used, bytes.size() - used);
+    const bool tail = used == bytes.size();
+    char* to = tail ? probe : bytes.data() + used;
+    const std::size_t room = tail ? std::min(sizeof probe, maxBytes + 1 - used) : bytes.size() - used;
+    const ssize_t n = ::read(fd.get(), to, room);
     if (n < 0) {
       if (errno == EINTR) continue;
       refuse(error, path, systemReason(errno));
       return std::nullopt;
     }
     if (n == 0) break;
+    if (tail) bytes.append(probe, static_cast<std::size_t>(n));
     used += static_cast<std::size_t>(n);
     if (used > maxBytes) {
       refuse(error, path, fmt::format(" grew past the {} bytes a file may have while it was read", maxBytes));

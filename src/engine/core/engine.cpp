@@ -54,9 +54,9 @@ EngineSystem& Engine::ownSystem(std::unique_ptr<EngineSystem> system) {
 
 void Engine::removeSystem(EngineSystem* system) { std::erase(systems_, system); }
 
-void Engine::loadScene(const std::string& path) {
+void Engine::loadScene(const std::string& path, std::optional<std::string> text) {
   for (EngineSystem* s : systems_) s->sceneUnloading();
-  scene_.loadFile(path);
+  scene_.loadFile(path, std::move(text));
   // The scene's first physics step (bodies, shapes, resting contacts) comes
   // in a later frame than this load, and the room made after it for what
   // follows is half of all then in use; the runs then clone road segments

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -101,7 +102,8 @@ class Engine {
 
   // Loads the scene file, replacing the non-persistent content; throws
   // SceneError (one line naming the file and the place) on a bad file.
-  void loadScene(const std::string& path);
+  // `text`: the file's bytes when the caller has read them already.
+  void loadScene(const std::string& path, std::optional<std::string> text = std::nullopt);
 
   // --- Things that arrive between frames, delivered in the next frame's
   // input phase in the order queued ---

@@ -653,23 +653,27 @@ void Scene::dropPrototype() {
   prototype_ = Prototype{};
 }
 
-void Scene::loadFile(const std::string& path) {
+void Scene::loadFile(const std::string& path, std::optional<std::string> text) {
   std::string why;
-  std::optional<std::string> text = readInputFile(path, &why);
+  if (!text) text = readInputFile(path, &why);
   if (!text) throw SceneError("scene file " + why);
   sourcePath_ = path;
-  loadText(*text, path);
+  loadOwnText(std::move(*text), path);
 }
 
-void Scene::loadText(const std::string& text, const std::string& origin) {
-  sourceText_ = text;
+void Scene::loadText(const std::string& text, const std::string& origin) { loadOwnText(text, origin); }
+
+void Scene::loadOwnText(std::string text, const std::string& origin) {
+  // The text is kept (a reload before the first build reads it again) and
+  // read from where it is kept: one copy of a large file.
+  sourceText_ = std::move(text);
   if (sourcePath_ != origin) sourcePath_ = origin;
   reloadRequested_ = false;
   noteStructureChange();
   clearScene(true);
   ++loadCount_;
   FileBuilder build(*this);
-  readSceneFile(build, text, origin);
+  readSceneFile(build, sourceText_, origin);
 }
 
 void Scene::reserveGrowth(std::size_t factor) {

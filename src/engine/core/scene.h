@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -426,7 +427,8 @@ class Scene {
   // Builds the scene from a scene file, replacing everything not persistent.
   // Throws SceneError("FILE: /json/path: what") on a malformed file; the old
   // content is then already gone and the scene is empty.
-  void loadFile(const std::string& path);
+  // `text`: the file's bytes when the caller has read them already.
+  void loadFile(const std::string& path, std::optional<std::string> text = std::nullopt);
   // The same from JSON text; `origin` names it in errors.
   void loadText(const std::string& text, const std::string& origin);
   const std::string& sourcePath() const { return sourcePath_; }
@@ -565,6 +567,8 @@ class Scene {
   void destroyNow(GameObject& object);
   // keepFile: the loaded file's templates and prototype stay (a reload).
   void clearScene(bool keepPersistent, bool keepFile = false);
+  // loadText of a text the scene keeps.
+  void loadOwnText(std::string text, const std::string& origin);
 
   // The loaded file as built once: its objects as template copies, its
   // materials, settings and ids, and the reference fields of its templates

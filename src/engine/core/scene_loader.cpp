@@ -663,6 +663,7 @@ void SceneLoader::loadDocument(const std::string& text) {
         fail(pc.jsonPath + "/mesh", why);
     }
   }
+  models::ModelLibrary::shared().forgetFile();
   // What was built stays as the prototype; the live scene is a copy of it,
   // made as every reload makes it.
   at_.clear();

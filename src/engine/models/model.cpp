@@ -302,8 +302,16 @@ bool writeNothing(std::string* err, const std::string&, const std::vector<unsign
 
 }  // namespace
 
-bool loadModel(const std::string& path, const std::string& nodeName, ModelMesh& out, std::string* error) {
-  out = {};
+// A model file as read and parsed, before any node is taken from it.
+struct ModelFile {
+  tinygltf::Model model;
+};
+
+namespace {
+
+// Reads and parses the file at `path`; errors name `where` ("FILE" or
+// "FILE#NODE", the mesh asked for).
+bool readModelFile(const std::string& path, const std::string& nodeName, ModelFile& out, std::string* error) {
   std::string why;
   const std::optional<std::string> bytes = readInputFile(path, &why);
   if (!bytes) {
@@ -313,14 +321,14 @@ bool loadModel(const std::string& path, const std::string& nodeName, ModelMesh& 
   const bool binary = path.size() > 4 && path.substr(path.size() - 4) == ".glb";
   std::string folder = std::filesystem::path(path).parent_path().string();
   if (folder.empty()) folder = ".";
-  return loadModelFromBytes(*bytes, binary, path, folder, nodeName, out, error);
+  return parseModelFile(*bytes, binary, path, folder, nodeName, out, error);
 }
 
-bool loadModelFromBytes(std::string_view bytes, bool binary, const std::string& path, const std::string& folder,
-                        const std::string& nodeName, ModelMesh& out, std::string* error) {
-  out = {};
+}  // namespace
+
+bool parseModelFile(std::string_view bytes, bool binary, const std::string& path, const std::string& folder,
+                    const std::string& nodeName, ModelFile& out, std::string* error) {
   const std::string where = nodeName.empty() ? path : path + "#" + nodeName;
-  tinygltf::Model model;
   tinygltf::TinyGLTF gltf;
   // Images are not used (colours come with the vertices): accept them unread.
   gltf.SetImageLoader([](tinygltf::Image*, const int, std::string*, std::string*, int, int, const unsigned char*, int,
@@ -332,6 +340,7 @@ bool loadModelFromBytes(std::string_view bytes, bool binary, const std::string& 
                        folder.empty() ? nullptr : static_cast<void*>(&folderText)});
   std::string err, warn;
   const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+  tinygltf::Model& model = out.model;
   const bool ok =
       binary ? gltf.LoadBinaryFromMemory(&model, &err, &warn, data, static_cast<unsigned int>(bytes.size()), folder)
              : gltf.LoadASCIIFromString(&model, &err, &warn, bytes.data(), static_cast<unsigned int>(bytes.size()),
@@ -343,6 +352,14 @@ bool loadModelFromBytes(std::string_view bytes, bool binary, const std::string& 
     if (error) *error = where + ": not a readable glTF file" + (why.empty() ? "" : " (" + why + ")");
     return false;
   }
+  return true;
+}
+
+bool meshOfModelFile(const ModelFile& file, const std::string& path, const std::string& nodeName, ModelMesh& out,
+                     std::string* error) {
+  out = {};
+  const tinygltf::Model& model = file.model;
+  const std::string where = nodeName.empty() ? path : path + "#" + nodeName;
   Reader r{model, where, error};
   if (!nodeName.empty()) {
     auto it = std::find_if(model.nodes.begin(), model.nodes.end(),
@@ -379,6 +396,23 @@ bool loadModelFromBytes(std::string_view bytes, bool binary, const std::string& 
   return true;
 }
 
+bool loadModel(const std::string& path, const std::string& nodeName, ModelMesh& out, std::string* error) {
+  out = {};
+  ModelFile file;
+  return readModelFile(path, nodeName, file, error) && meshOfModelFile(file, path, nodeName, out, error);
+}
+
+bool loadModelFromBytes(std::string_view bytes, bool binary, const std::string& path, const std::string& folder,
+                        const std::string& nodeName, ModelMesh& out, std::string* error) {
+  out = {};
+  ModelFile file;
+  return parseModelFile(bytes, binary, path, folder, nodeName, file, error) &&
+         meshOfModelFile(file, path, nodeName, out, error);
+}
+
+ModelLibrary::ModelLibrary() = default;
+ModelLibrary::~ModelLibrary() = default;
+
 ModelLibrary& ModelLibrary::shared() {
   static ModelLibrary library;
   return library;
@@ -392,12 +426,27 @@ const ModelMesh* ModelLibrary::load(const std::string& meshName, const std::stri
   const std::string key = path + "#" + node;
   auto it = byPath_.find(key);
   if (it == byPath_.end()) {
+    // A scene names many nodes of one file, mostly one after another: the
+    // file read last is kept, so that each is read and parsed about once.
+    if (filePath_ != path || !file_) {
+      auto parsed = std::make_unique<ModelFile>();
+      filePath_.clear();
+      file_.reset();
+      if (!readModelFile(path, node, *parsed, error)) return nullptr;
+      file_ = std::move(parsed);
+      filePath_ = path;
+    }
     auto mesh = std::make_unique<ModelMesh>();
-    if (!loadModel(path, node, *mesh, error)) return nullptr;
+    if (!meshOfModelFile(*file_, path, node, *mesh, error)) return nullptr;
     it = byPath_.emplace(key, std::move(mesh)).first;
   }
   byName_[meshName] = it->second.get();
   return it->second.get();
+}
+
+void ModelLibrary::forgetFile() {
+  file_.reset();
+  filePath_.clear();
 }
 
 const ModelMesh* ModelLibrary::find(std::string_view meshName) const {

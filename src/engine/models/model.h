@@ -46,21 +46,40 @@ bool loadModel(const std::string& path, const std::string& node, ModelMesh& out,
 bool loadModelFromBytes(std::string_view bytes, bool binary, const std::string& path, const std::string& folder,
                         const std::string& node, ModelMesh& out, std::string* error);
 
+// A model file as read and parsed (model.cpp), from which meshes are taken.
+struct ModelFile;
+// The steps of loadModelFromBytes: the file parsed (errors name `node` too),
+// then the mesh of a node of it (or of the whole file when `node` is empty).
+bool parseModelFile(std::string_view bytes, bool binary, const std::string& path, const std::string& folder,
+                    const std::string& node, ModelFile& out, std::string* error);
+bool meshOfModelFile(const ModelFile& file, const std::string& path, const std::string& node, ModelMesh& out,
+                     std::string* error);
+
 // The models loaded so far, by mesh name. Scenes load theirs when they are
 // read (a model that does not load refuses the scene); the renderer draws
 // them from here. Entries stay for the whole process.
 class ModelLibrary {
  public:
+  ModelLibrary();
+  ~ModelLibrary();
+  ModelLibrary(const ModelLibrary&) = delete;
+  ModelLibrary& operator=(const ModelLibrary&) = delete;
   static ModelLibrary& shared();
   // Loads the model a mesh name names, from `folder` ("man.glb#Head" ->
   // FOLDER/man.glb, node "Head"), once; null with the reason in `error`.
   const ModelMesh* load(const std::string& meshName, const std::string& folder, std::string* error);
+  // Lets go of the file read last (a scene's models are all loaded): the
+  // next load reads its file afresh.
+  void forgetFile();
   // The model of a mesh name loaded last, or null.
   const ModelMesh* find(std::string_view meshName) const;
 
  private:
   std::map<std::string, std::unique_ptr<ModelMesh>, std::less<>> byPath_;  // "path#node"
   std::map<std::string, const ModelMesh*, std::less<>> byName_;
+  // The file read last, kept for the next node asked of it until forgetFile().
+  std::string filePath_;
+  std::unique_ptr<ModelFile> file_;
 };
 
 }  // namespace sf::models

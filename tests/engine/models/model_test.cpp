@@ -208,4 +208,30 @@ TEST(ShippedModels, EveryNodeOfEveryFileLoadsWithColours) {
   EXPECT_GE(files, 10);
 }
 
+TEST_F(GltfFiles, TheLibraryReadsAFileOnceForItsNodesAndAfreshAfterTheSceneIsLoaded) {
+  std::vector<unsigned char> buf;
+  nlohmann::json j = triangleModel(buf);
+  write("tri.gltf", j.dump());
+  sf::models::ModelLibrary library;
+  std::string error;
+  ModelMesh body, hand;
+  ASSERT_TRUE(loadModel((dir_ / "tri.gltf").string(), "Body", body, &error)) << error;
+  ASSERT_TRUE(loadModel((dir_ / "tri.gltf").string(), "Hand", hand, &error)) << error;
+  // Nodes taken from the one parse are the meshes each node's own read gives.
+  const ModelMesh* b = library.load("tri.gltf#Body", dir_.string(), &error);
+  const ModelMesh* h = library.load("tri.gltf#Hand", dir_.string(), &error);
+  ASSERT_TRUE(b && h) << error;
+  EXPECT_EQ(b->vertices, body.vertices);
+  EXPECT_EQ(h->vertices, hand.vertices);
+  EXPECT_EQ(h->indices, hand.indices);
+  EXPECT_EQ(library.find("tri.gltf#Hand"), h);
+  EXPECT_EQ(library.load("tri.gltf#Foot", dir_.string(), &error), nullptr);
+  EXPECT_EQ(error, (dir_ / "tri.gltf").string() + ": no node named \"Foot\"");
+  // The file changed and the scene that read it is loaded: the next scene reads it again.
+  j["nodes"][1]["name"] = "Foot";
+  write("tri.gltf", j.dump());
+  library.forgetFile();
+  EXPECT_NE(library.load("tri.gltf#Foot", dir_.string(), &error), nullptr) << error;
+}
+
 }  // namespace

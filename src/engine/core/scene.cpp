@@ -188,7 +188,10 @@ std::uint64_t GameObject::transformVersion() const {
 Component& GameObject::addComponentPtr(std::unique_ptr<Component> c) {
   Component& ref = *c;
   c->gameObject_ = this;
-  if (!c->typeName_) c->typeName_ = &ComponentTypes::nameOf(*c);
+  if (!c->typeName_) {
+    c->typeName_ = &ComponentTypes::nameOf(*c);
+    c->hearsTriggers_ = ComponentTypes::hearsTriggers(*c);
+  }
   components_.push_back(std::move(c));
   scene_->noteStructureChange();
   scene_->noteMakeUpChange(*this);
@@ -278,6 +281,7 @@ struct TypeEntry {
   std::string name;
   ComponentTypes::Factory factory;
   std::string rtti;
+  bool hearsTriggers = true;
 };
 std::vector<TypeEntry>& typeTable() {
   static std::vector<TypeEntry> t;
@@ -285,14 +289,15 @@ std::vector<TypeEntry>& typeTable() {
 }
 }  // namespace
 
-void ComponentTypes::addFactory(const std::string& name, Factory f, const char* rttiName) {
+void ComponentTypes::addFactory(const std::string& name, Factory f, const char* rttiName, bool hearsTriggers) {
   for (auto& e : typeTable())
     if (e.name == name) {
       e.factory = f;
       e.rtti = rttiName;
+      e.hearsTriggers = hearsTriggers;
       return;
     }
-  typeTable().push_back({name, f, rttiName});
+  typeTable().push_back({name, f, rttiName, hearsTriggers});
 }
 
 std::unique_ptr<Component> ComponentTypes::create(const std::string& name) {
@@ -300,9 +305,17 @@ std::unique_ptr<Component> ComponentTypes::create(const std::string& name) {
     if (e.name == name) {
       auto c = e.factory();
       c->typeName_ = &e.name;
+      c->hearsTriggers_ = e.hearsTriggers;
       return c;
     }
   return nullptr;
+}
+
+bool ComponentTypes::hearsTriggers(const Component& c) {
+  const char* rtti = typeid(c).name();
+  for (auto& e : typeTable())
+    if (e.rtti == rtti) return e.hearsTriggers;
+  return true;
 }
 
 bool ComponentTypes::known(const std::string& name) {

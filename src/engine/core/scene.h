@@ -263,6 +263,10 @@ class Component : public Object {
   // Engine bookkeeping.
   bool created() const { return created_; }
   bool started() const { return started_; }
+  // False only for a component of a registered type that leaves onTrigger
+  // as it is: the physics need not find the trigger overlaps that nobody
+  // on either side would hear.
+  bool hearsTriggers() const { return hearsTriggers_; }
 
  protected:
   // Starts or stops objectChanged calls for this component.
@@ -281,6 +285,7 @@ class Component : public Object {
   bool hasFrameHook_ = true;
   bool hasAfterUpdateHook_ = true;
   bool watching_ = false;
+  bool hearsTriggers_ = true;
 };
 
 template <class T, class... Args>
@@ -361,14 +366,20 @@ class ComponentTypes {
   using Factory = std::unique_ptr<Component> (*)();
   template <class T>
   static void add(const std::string& name) {
+    // A type that does not override onTrigger names Component's.
+    constexpr bool hears = !std::is_same_v<decltype(&T::onTrigger), void (Component::*)(Component&)>;
     addFactory(
-        name, [] { return std::unique_ptr<Component>(std::make_unique<T>()); }, typeid(T).name());
+        name, [] { return std::unique_ptr<Component>(std::make_unique<T>()); }, typeid(T).name(), hears);
   }
-  static void addFactory(const std::string& name, Factory f, const char* rttiName);
+  // `hearsTriggers`: whether the type overrides onTrigger (see
+  // Component::hearsTriggers); components of unregistered types always do.
+  static void addFactory(const std::string& name, Factory f, const char* rttiName, bool hearsTriggers = true);
   static std::unique_ptr<Component> create(const std::string& name);
   static bool known(const std::string& name);
   // The registered name of a component, "" when unregistered.
   static const std::string& nameOf(const Component& c);
+  // Whether a component's type overrides onTrigger (true when unregistered).
+  static bool hearsTriggers(const Component& c);
 };
 
 // A scene-wide named asset that components reference: the material of a

@@ -85,6 +85,48 @@ bool PhysicsWorld::Impl::Filter::needBroadphaseCollision(btBroadphaseProxy* p0, 
   return true;
 }
 
+// Whether any component told of a collider's trigger events would hear
+// them (whatever its state: one switched on later must find the overlap
+// as it stands, not begin it anew).
+bool PhysicsWorld::Impl::heard(const ColliderRec& c) {
+  if (!c.comp) return false;
+  const Receivers to = receivers(*c.comp);
+  for (int i = 0; i < to.count; ++i)
+    for (const auto& comp : to.objects[i]->components())
+      if (comp->hearsTriggers()) return true;
+  return false;
+}
+
+bool PhysicsWorld::Impl::heardSide(const btCollisionObject& o) {
+  const auto* h = static_cast<const RecordHead*>(o.getUserPointer());
+  if (!h) return true;
+  if (!h->isBody) return heard(*static_cast<const ColliderRec*>(h));
+  for (const ColliderRec* c : static_cast<const BodyRec*>(h)->children)
+    if (heard(*c)) return true;
+  return false;
+}
+
+// A trigger and a collider that nobody on either side would hear are not
+// tested: their overlap has no effect on the bodies (a trigger pushes
+// nothing, wakes nothing and joins no islands) and tells no one. Their
+// contact record goes, so that a side that comes to listen finds the pair
+// anew. Every other pair is met as Bullet meets it.
+void PhysicsWorld::Impl::meetPair(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
+                                  const btDispatcherInfo& info) {
+  const auto& o0 = *static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+  const auto& o1 = *static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+  if (((o0.getCollisionFlags() | o1.getCollisionFlags()) & btCollisionObject::CF_NO_CONTACT_RESPONSE) &&
+      !heardSide(o0) && !heardSide(o1)) {
+    if (pair.m_algorithm) {
+      pair.m_algorithm->~btCollisionAlgorithm();
+      dispatcher.freeCollisionAlgorithm(pair.m_algorithm);
+      pair.m_algorithm = nullptr;
+    }
+    return;
+  }
+  btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+}
+
 bool PhysicsWorld::Impl::wasTouching(const std::pair<std::uint64_t, std::uint64_t>& key) const {
   auto it =
       std::lower_bound(touching.begin(), touching.end(), key,

@@ -324,6 +324,11 @@ struct PhysicsWorld::Impl {
 
   template <class Fn>
   void tell(const Receivers& to, Fn&& fn);
+
+  // Bullet's near callback, less the trigger pairs that nobody would hear.
+  static void meetPair(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info);
+  static bool heard(const ColliderRec& c);
+  static bool heardSide(const btCollisionObject& o);
   void deliver(const std::vector<Begin>& events);
 };
 

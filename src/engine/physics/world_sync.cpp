@@ -61,6 +61,7 @@ void PhysicsWorld::Impl::newWorld() {
   bullet->world.refreshEveryBox = refreshEveryBox;
   filter.impl = this;
   bullet->world.getPairCache()->setOverlapFilterCallback(&filter);
+  bullet->dispatcher.setNearCallback(&meetPair);
   bullet->world.setGravity(bt(gravity));
   bullet->world.getSolverInfo().m_splitImpulse = 1;
 }

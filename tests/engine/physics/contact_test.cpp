@@ -147,5 +147,42 @@ TEST_F(ContactEvents, HandlerThatSwitchesObjectsOffIsSafe) {
   EXPECT_EQ(world_->colliderCount(), 1u);
 }
 
+TEST_F(ContactEvents, TriggerOverlapsNobodyHearsAreFoundWhenSomebodyComesToListen) {
+  // Registered types that leave onTrigger alone hear nothing; a registered
+  // or unregistered type with its own onTrigger hears.
+  class Unregistered : public Component {
+   public:
+    void onTrigger(Component&) override {}
+  };
+  const std::string scene = R"({"objects": [
+    {"name": "Gate", "components": [{"type": "BoxCollider", "fields": {"size": [3, 3, 3], "isTrigger": true}}]},
+    {"name": "Ball", "components": [{"type": "RigidBody", "fields": {"useGravity": false}},
+                                    {"type": "SphereCollider"}]}]})";
+  load(scene);
+  EXPECT_FALSE(obj("Gate").getComponent<BoxCollider>()->hearsTriggers());
+  EXPECT_TRUE(obj("Ball").addComponent<Unregistered>().hearsTriggers());
+  load(scene);
+  steps(5);  // the ball sits inside the gate, unheard
+  // A listener that joins while they overlap hears the overlap begin.
+  obj("Ball").addComponent<ContactRecorder>();
+  EXPECT_TRUE(obj("Ball").getComponent<ContactRecorder>()->hearsTriggers());
+  steps(5);
+  EXPECT_EQ(recorder("Ball").triggers, 1);
+  EXPECT_EQ(recorder("Ball").lastOther, "Gate");
+  // One switched off is still a listener: switched on again inside the
+  // gate, it hears no new beginning (the overlap goes on).
+  recorder("Ball").setEnabled(false);
+  steps(5);
+  recorder("Ball").setEnabled(true);
+  steps(5);
+  EXPECT_EQ(recorder("Ball").triggers, 1);
+  // Out and in again: heard again.
+  obj("Ball").setPosition({10, 0, 0});
+  steps(3);
+  obj("Ball").setPosition({0, 0, 0});
+  steps(3);
+  EXPECT_EQ(recorder("Ball").triggers, 2);
+}
+
 }  // namespace
 }  // namespace sf::test

@@ -289,7 +289,7 @@ BOOST_LIFT = 0.0
 BOOST_FLOOR = 1.4  # like the pads': never a pair sliding to its stop
 BOOST_HEIGHT = 20.0
 BOOST_WIDTH = 8.0
-WALL_HEIGHT = {1: 10.0, 3: 6.0}
+WALL_HEIGHT = {1: 6.0, 3: 6.0}
 # The headwind arch over the desert's open water: a pair faster than
 # BRAKE_FROM (only one back from the fast roads, past 12000 m, is: the pads
 # never take a pair past 21 m/s, and the first landing comes at 44 m/s) keeps
@@ -337,24 +337,24 @@ def booster(x, level, brake=False):
     faster than the pads ever make it."""
     arch_id = uid("boosterArch")
     glow = {1: "#FFD54F", 2: "#FF7043", 3: "#4DD0E1"}[level]
-    lean = 35 if brake else -35
+    lean = -35 if brake else 35
     fields = ({"boost": BRAKE, "minSpeed": BRAKE_FROM} if brake else
               {"boost": BOOST, "maxSpeed": BOOST_TOP[level], "lift": BOOST_LIFT})
     frame = {1: "#5D4037", 2: "#6D4C41", 3: "#37474F"}[level]
-    top = BOOST_FLOOR + BOOST_HEIGHT * 0.45
+    # A gantry: a post beyond the road and a beam over it, above the pads'
+    # flight; the chevrons on the post, behind a pair passing through.
+    top = BOOST_FLOOR + BOOST_HEIGHT * 0.8
     return obj("Headwind" if brake else "Booster", pos=(x, ROAD_TOP, 0), children=[
         obj("BoostTrigger", tag="Boost", pos=(0, BOOST_FLOOR + BOOST_HEIGHT / 2, 0), comps=[
             comp("BoxCollider", {"isTrigger": True, "size": [BOOST_WIDTH, BOOST_HEIGHT, 8]}),
             comp("Booster", dict(fields, arch="@" + arch_id)),
         ]),
         obj("Arch", id=arch_id, children=[
-            part("PostNear", "box", frame, (0, top / 2, -4.6), (0.6, top, 0.6)),
-            part("PostFar", "box", frame, (0, top / 2, 4.6), (0.6, top, 0.6)),
-            part("Beam", "box", frame, (0, top, 0), (0.8, 0.8, 9.8)),
-        ] + [part(f"Chevron{i}", "box", glow, (-0.8 + 0.8 * i, top * 0.55, -5.2), (0.25, 1.6, 0.1),
-                  euler=(0, 0, lean), material="@Glow", shadow=False) for i in range(3)]
-          + [part(f"ChevronLow{i}", "box", glow, (-0.8 + 0.8 * i, top * 0.55 - 1.1, -5.2), (0.25, 1.6, 0.1),
-                  euler=(0, 0, -lean), material="@Glow", shadow=False) for i in range(3)]),
+            part("Post", "box", frame, (0, top / 2, 4.8), (0.7, top, 0.7)),
+            part("Beam", "box", frame, (0, top, 0.6), (0.8, 0.8, 9.0)),
+        ] + [part(f"Chevron{i}_{k}", "box", glow, (-1.0 + 1.0 * i, y + 0.55 * sign, 4.3), (0.3, 1.6, 0.1),
+                  euler=(0, 0, lean * sign), material="@Glow", shadow=False)
+             for k, y in enumerate((5.0, 10.0)) for i in range(3) for sign in (1, -1)]),
     ])
 
 

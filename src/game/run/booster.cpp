@@ -30,8 +30,13 @@ void Booster::onTrigger(Component& otherCollider) {
   RigidBody* body = pc->rb.get();
   if (!body) return;
   Vec3 v = body->velocity();
-  v.x = BoostedSpeed(v.x);
-  if (v.y < lift) v.y = lift;
+  const float x = BoostedSpeed(v.x);
+  // A pass that changes nothing (a pair at the top speed, one too slow for a
+  // brake) leaves the pair and its stored sample alone and is not a prop met.
+  const bool lifts = lift > 0.0f && v.y < lift;
+  if (x == v.x && !lifts) return;
+  v.x = x;
+  if (lifts) v.y = lift;
   body->setVelocity(v);
   pc->horizontalSpeed = v.x;
   pc->CountProp(gameObject().parent());

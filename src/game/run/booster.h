@@ -4,8 +4,10 @@
 // multiplied by `boost`, up to `maxSpeed` (a pair already as fast keeps its
 // speed), and becomes the pair's stored forward-speed sample, so that its next
 // bounce keeps 80 % of the new speed as after a pad. `lift` is the least
-// upward speed it leaves (0: the climb or fall is kept). A booster does
-// nothing for a pair that has died on a prop. Sits on the trigger's object;
+// upward speed it leaves (0: the climb or fall is kept). With `boost` below
+// 1 the arch is a brake: a pair faster than `minSpeed` keeps `boost` of its
+// speed. A pass that changes nothing does nothing at all (not even count as
+// a prop met), and so does one of a pair that has died on a prop. Sits on the trigger's object;
 // `arch` is the shape that punches at each pass.
 
 #include "engine/core/scene.h"

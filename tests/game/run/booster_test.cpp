@@ -58,6 +58,8 @@ TEST_F(BoosterTest, ForwardSpeedAfterAPass) {
     body()->setVelocity({c.before, -3, 0});
     pass(c.id);
     EXPECT_FLOAT_EQ(body()->velocity().x, c.after);
+    // The booster lifts a fall to 5 m/s; the brake, without a lift, keeps it.
+    EXPECT_FLOAT_EQ(body()->velocity().y, std::string(c.id) == "boost" ? 5.0f : -3.0f);
   }
   EXPECT_TRUE(std::isnan(comp<Booster>("boost")->BoostedSpeed(nan)));
 }
@@ -84,7 +86,16 @@ TEST_F(BoosterTest, ThePassLiftsTheFallAndTheNextBounceKeepsTheNewSpeed) {
   EXPECT_EQ(byId("arch")->localScale(), (Vec3{2, 2, 2}));
 }
 
-TEST_F(BoosterTest, NothingForADeadPairOrAColliderOfAnotherBody) {
+TEST_F(BoosterTest, NothingForADeadPairAColliderOfAnotherBodyOrAPassThatChangesNothing) {
+  // At the top speed and climbing faster than the lift; too slow for the brake.
+  pc().horizontalSpeed = 12;
+  for (const char* id : {"boost", "brake"}) {
+    const Vec3 v = id[1] == 'o' ? Vec3{60, 9, 0} : Vec3{18, -2, 0};
+    body()->setVelocity(v);
+    pass(id);
+    EXPECT_EQ(body()->velocity(), v) << id;
+  }
+  EXPECT_FLOAT_EQ(pc().horizontalSpeed, 12);
   body()->setVelocity({30, -8, 0});
   pc().isPlayerDead = true;
   pass("boost");

@@ -12,14 +12,17 @@ Layout of the world (metres, +X is the run, +Y up, the cameras look along +Z):
   counts from there), the giant behind them, the start island behind that;
 - the road is laid in 100 m segments under "Runways"; each segment has its
   road trigger at 3 m and a road end every 10 m from 5 m, tall enough to be
-  met at any height, and props on and above the road;
+  met at any height, and props on and above the road (pads, targets, booster
+  arches, crates, crate towers, cushions);
 - the sea lies under everything at Y = 0 (the road's top is at 0.3), with its
   surface trigger just above the water.
 
 Tuning notes (measured with `springfling --headless --autoplay`, see
 docs/tuning.md and the balance report of scripts/balance_report.py): the
-launch gives 55 m/s forward and 68.6 m/s up (a 7 s rise), so the first landing
-comes about 770 m out and a first run always pays well over 100 coins; each
+launch gives 55 m/s forward and 137.2 m/s up (a 14 s rise), so the first
+landing comes about 1,540 m out and a first run always pays well over 100
+coins; booster arches on the roads past 3000 m speed a chain of pads up to
+300 m/s, far beyond the pads' 20 m/s; each
 bounce keeps 80 % of the forward speed and of the bounce force, and the bounce
 force is low beside the forward speed, so that the hops have died out by the
 time the forward speed falls below 5 m/s and the run ends crisply; rebound
@@ -249,7 +252,10 @@ LAUNCH_TILT = 12.0  # degrees up
 # -55 m) to show the climb, but no further than keeps the pair this share
 # of the screen's width.
 RISE_FRAME_WIDTH = 0.11
-TRIGGER_HEIGHT = 1400.0  # road triggers and road ends reach above the top of the rise
+TRIGGER_HEIGHT = 1400.0
+# Road triggers and road ends are 8 m along the road, so that a pair at the
+# fast roads' 300 m/s (6 m a physics step) never passes one between two steps.
+TRIGGER_WIDTH = 8.0  # road triggers and road ends reach above the top of the rise
 # Along each 100 m segment: the road trigger near its start (entering it lays
 # the segment ahead and removes the oldest), then a road end every 10 m.
 # During the rise at the high elastic levels the counted distance runs up to
@@ -261,13 +267,36 @@ TRIGGER_HEIGHT = 1400.0  # road triggers and road ends reach above the top of th
 ROAD_TRIGGER_X = 3.0
 START_TRIGGER_X = 25.0
 ROAD_END_XS = tuple(5.0 + 10.0 * i for i in range(10))
-# Rebound pads' trigger width along the road, by road level: the farther
-# roads are kinder to chains.
-PAD_SIZE = {1: (3.5, 4.5), 2: (10.0, 8.0), 3: (8.0, 5.0)}
-# Height of the pads' triggers above the road, by road level.
-# The desert road's pads start higher: a pair whose chain has broken hops too
-# low for them, so that a chain, once broken, stays broken.
-PAD_FLOOR = {1: 1.4, 2: 2.8, 3: 1.4}
+# Rebound pads' triggers along the road (width, height), the same on every
+# road level: wide and tall enough that a pair in full flight chains a pad
+# every 20 m at any speed.
+PAD_SIZE = {1: (10.0, 8.0), 2: (10.0, 8.0), 3: (10.0, 8.0)}
+# Height of the pads' triggers above the road, by road level. They start
+# higher than a pair whose chain has broken hops, so that a chain, once
+# broken, stays broken.
+PAD_FLOOR = {1: 2.8, 2: 2.8, 3: 2.8}
+# The fast roads: past 3000 m (the glacier) and past 6000 m (the meadow
+# again) pad runs with booster arches (Booster), each the forward speed
+# times BOOST, up to the road's top speed (a pair already that fast keeps its
+# speed): from the 15 m/s of the first pad a chain reaches the glacier's top
+# within about three segments and the meadow's at the change. One segment of
+# each set has a tower of crates across the road, WALL_HEIGHT tall, which
+# ends a run that flies into it (a chain passes above it or not as its hops
+# fall): most chains end on the glacier, and a few go on to 12000 m.
+BOOST = 1.6
+BOOST_TOP = {1: 300.0, 2: 20.0, 3: 200.0}
+BOOST_LIFT = 0.0
+BOOST_FLOOR = 1.4  # like the pads': never a pair sliding to its stop
+BOOST_HEIGHT = 20.0
+BOOST_WIDTH = 8.0
+WALL_HEIGHT = {1: 6.0, 3: 6.0}
+# The headwind arch over the desert's open water: a pair faster than
+# BRAKE_FROM (only one back from the fast roads, past 12000 m, is: the pads
+# never take a pair past 21 m/s, and the first landing comes at 44 m/s) keeps
+# BRAKE of its speed and drops into the water, so that the run ends soon
+# after the change at 12000 m.
+BRAKE = 0.02
+BRAKE_FROM = 45.0
 
 PALETTES = {
     1: {"road": "#5B6270", "verge": "#6CC24A", "stripe": "#F5F5F0", "tree": "#2E9E4F", "trunk": "#8B5A2B",
@@ -299,6 +328,33 @@ def rebound_pad(x, pal, z=0.0, size=(3.5, 5.0), level=1, floor=1.4):
         obj("Pad", children=[
             part("Base", f"pad.glb#Pad{level}", WHITE, (0, 0, 0), (1, 1, 1)),
         ]),
+    ])
+
+
+def booster(x, level, brake=False):
+    """An arch over the road with glowing chevrons: flown through, it speeds
+    the pair up; a brake's chevrons point back, and it slows a pair that is
+    faster than the pads ever make it."""
+    arch_id = uid("boosterArch")
+    glow = {1: "#FFD54F", 2: "#FF7043", 3: "#4DD0E1"}[level]
+    lean = -35 if brake else 35
+    fields = ({"boost": BRAKE, "minSpeed": BRAKE_FROM} if brake else
+              {"boost": BOOST, "maxSpeed": BOOST_TOP[level], "lift": BOOST_LIFT})
+    frame = {1: "#5D4037", 2: "#6D4C41", 3: "#37474F"}[level]
+    # A gantry: a post beyond the road and a beam over it, above the pads'
+    # flight; the chevrons on the post, behind a pair passing through.
+    top = BOOST_FLOOR + BOOST_HEIGHT * 0.8
+    return obj("Headwind" if brake else "Booster", pos=(x, ROAD_TOP, 0), children=[
+        obj("BoostTrigger", tag="Boost", pos=(0, BOOST_FLOOR + BOOST_HEIGHT / 2, 0), comps=[
+            comp("BoxCollider", {"isTrigger": True, "size": [BOOST_WIDTH, BOOST_HEIGHT, 8]}),
+            comp("Booster", dict(fields, arch="@" + arch_id)),
+        ]),
+        obj("Arch", id=arch_id, children=[
+            part("Post", "box", frame, (0, top / 2, 4.8), (0.7, top, 0.7)),
+            part("Beam", "box", frame, (0, top, 0.6), (0.8, 0.8, 9.0)),
+        ] + [part(f"Chevron{i}_{k}", "box", glow, (-1.0 + 1.0 * i, y + 0.55 * sign, 4.3), (0.3, 1.6, 0.1),
+                  euler=(0, 0, lean * sign), material="@Glow", shadow=False)
+             for k, y in enumerate((5.0, 10.0)) for i in range(3) for sign in (1, -1)]),
     ])
 
 
@@ -335,6 +391,27 @@ def breakable_crate(x, pal, z=0.0, level=1):
             part("Box", f"crate.glb#Crate{level}", WHITE, (0, 0.75, 0), (1, 1, 1)),
         ]),
         box_trigger("BreakTrigger", "Break", (0, 1.0, 0), (1.8, 2.0, 8)),
+        obj("Pieces", id=pieces_id, children=pieces),
+    ])
+
+
+def crate_tower(x, level, height):
+    """A stack of crates across the road, `height` metres tall: a pair that
+    flies into it shatters it and its run ends there."""
+    pieces_id = uid("towerPieces")
+    n = max(1, int(round(height / 1.5)))
+    pieces = []
+    for i in range(n):
+        for j, pz in enumerate((-0.38, 0.38)):
+            pieces.append(part(f"Piece{i}_{j}", f"crate.glb#Piece{level}", WHITE, (0, 0.75 + 1.5 * i, pz), (1.0, 1.0, 1.0),
+                               extra=[comp("RigidBody", {"mass": 0.3, "useGravity": False, "isKinematic": True, "drag": 0.2}),
+                                      comp("MeshCollider", {"mesh": "box", "convex": True}, enabled=False)]))
+    return obj("CrateTower", pos=(x, ROAD_TOP, 0), comps=[
+        comp("Break", {"fragment": "@" + pieces_id, "test": False, "force": 60.0}),
+    ], children=[
+        obj("Stack", children=[part(f"Box{i}", f"crate.glb#Crate{level}", WHITE, (0, 0.75 + 1.5 * i, 0), (1, 1, 1))
+                               for i in range(n)]),
+        box_trigger("BreakTrigger", "Break", (0, height / 2, 0), (3.0, height, 8)),
         obj("Pieces", id=pieces_id, children=pieces),
     ])
 
@@ -589,9 +666,9 @@ def segment(name, level, gaps=(), props=(), scenery=(), trigger_x=ROAD_TRIGGER_X
     # The run expects the road trigger and the road ends as direct children
     # of the segment, the trigger first along the road.
     children.append(box_trigger("RoadTrigger", "RoadTrigger", (trigger_x, TRIGGER_HEIGHT / 2 - 20, 0),
-                                (1.0, TRIGGER_HEIGHT, 30)))
+                                (TRIGGER_WIDTH, TRIGGER_HEIGHT, 30)))
     for x in (x for x in ROAD_END_XS if x > trigger_x):
-        children.append(box_trigger("RoadEnd", "RoadEnd", (x, TRIGGER_HEIGHT / 2 - 20, 0), (1.0, TRIGGER_HEIGHT, 30)))
+        children.append(box_trigger("RoadEnd", "RoadEnd", (x, TRIGGER_HEIGHT / 2 - 20, 0), (TRIGGER_WIDTH, TRIGGER_HEIGHT, 30)))
     for kind, *args in props:
         if kind == "pad":
             children.append(rebound_pad(args[0], pal, size=PAD_SIZE[level], level=level, floor=PAD_FLOOR[level]))
@@ -601,6 +678,12 @@ def segment(name, level, gaps=(), props=(), scenery=(), trigger_x=ROAD_TRIGGER_X
             children.append(breakable_crate(args[0], pal, level=level))
         elif kind == "soft":
             children.append(soft_cushion(args[0], pal, level=level))
+        elif kind == "boost":
+            children.append(booster(args[0], level))
+        elif kind == "brake":
+            children.append(booster(args[0], level, brake=True))
+        elif kind == "wall":
+            children.append(crate_tower(args[0], level, args[1]))
     for kind, *args in scenery:
         if kind == "tree":
             children.append(tree(args[0], args[1], pal, args[2] if len(args) > 2 else 1.0, level))
@@ -619,15 +702,17 @@ TREES = [("tree", 12, 9), ("tree", 33, 11, 1.3), ("tree", 58, 8.5, 0.9), ("tree"
 PAD_RUN = [("pad", x) for x in range(8, 95, 20)]
 
 LEVEL_SEGMENTS = {
+    # The meadow road: the start, passed over in the launch's flight, and
+    # again past 6000 m, a fast road (above) up to the change at 12000 m.
     1: [
-        ("Meadow", dict(props=[("pad", 30), ("target", 52, 7), ("pad", 74)],
+        ("Meadow", dict(props=PAD_RUN + [("target", 52, 7), ("boost", 28), ("boost", 68)],
                         scenery=TREES + [("windmill", 45, 26), ("star", 60, 24, 14)])),
-        ("Harbour", dict(gaps=[(55, 75)], props=[("target", 25, 11), ("pad", 40), ("crate", 88)],
+        ("Harbour", dict(gaps=[(55, 75)], props=PAD_RUN + [("target", 25, 11), ("boost", 38)],
                          scenery=[("buoy", 62, 2), ("buoy", 69, -3), ("tree", 15, 9), ("tree", 90, 10),
                                   ("star", 30, 30, 14)])),
-        ("Farm", dict(props=[("pad", 20), ("pad", 62), ("target", 80, 4.5)],
+        ("Farm", dict(props=PAD_RUN + [("target", 80, 4.5), ("boost", 18), ("boost", 58)],
                       scenery=TREES + [("windmill", 70, 24), ("windmill", 20, 30)])),
-        ("Bridge", dict(gaps=[(72, 94)], props=[("soft", 34), ("target", 45, 13), ("pad", 58)],
+        ("Bridge", dict(gaps=[(72, 94)], props=PAD_RUN + [("target", 45, 13), ("wall", 50, WALL_HEIGHT[1])],
                         scenery=[("tree", 10, 9, 1.1), ("tree", 50, 10), ("buoy", 80, 1), ("star", 85, 20, 14)])),
     ],
     # The desert road: two of its three segments are pad runs, a pad every
@@ -642,20 +727,19 @@ LEVEL_SEGMENTS = {
                        scenery=[("tree", 10, 10, 0.8), ("tree", 60, 9, 0.7), ("star", 40, 26, 14)])),
         ("Canyon", dict(props=PAD_RUN + [("target", 60, 12)],
                         scenery=[("windmill", 55, 26), ("star", 75, 28, 14)])),
-        ("Oasis", dict(gaps=[(12, 94)], props=[("target", 45, 12)],
+        ("Oasis", dict(gaps=[(12, 94)], props=[("target", 45, 12), ("brake", 50)],
                        scenery=[("buoy", 35, 0), ("buoy", 55, -3), ("buoy", 78, 2), ("star", 60, 26, 14)])),
     ],
-    # Past 3000 m the road gets rough: half of the segments end a chain, with
-    # crates and cushions where a chained hop comes down.
+    # Past 3000 m: the glacier's ice run (the fast roads above).
     3: [
-        ("Glacier", dict(props=[("pad", 25), ("target", 55, 8), ("pad", 75)],
+        ("Glacier", dict(props=PAD_RUN + [("target", 55, 8), ("boost", 28), ("boost", 68)],
                          scenery=[("tree", 12, 9), ("tree", 38, 10, 1.4), ("tree", 64, 8.5), ("star", 50, 32, 14)])),
-        ("Fjord", dict(gaps=[(30, 60)], props=[("pad", 15), ("target", 42, 10), ("soft", 68), ("crate", 80)],
+        ("Fjord", dict(gaps=[(30, 60)], props=PAD_RUN + [("target", 42, 10), ("boost", 48)],
                        scenery=[("buoy", 40, 1), ("buoy", 48, -4), ("tree", 90, 10)])),
-        ("Summit", dict(props=[("pad", 25), ("target", 60, 15), ("pad", 75)],
+        ("Summit", dict(props=PAD_RUN + [("target", 60, 15), ("boost", 18), ("boost", 58)],
                         scenery=[("windmill", 40, 28), ("tree", 85, 9), ("star", 20, 26, 14)])),
-        ("IceBridge", dict(gaps=[(20, 60)], props=[("crate", 70), ("target", 50, 6), ("soft", 85)],
-                           scenery=[("buoy", 32, 0), ("buoy", 50, 2), ("tree", 92, 9), ("star", 70, 30, 14)])),
+        ("Serac", dict(gaps=[(20, 40)], props=PAD_RUN + [("target", 30, 6), ("wall", 50, WALL_HEIGHT[3])],
+                       scenery=[("buoy", 32, 0), ("tree", 92, 9), ("star", 70, 30, 14)])),
     ],
 }
 

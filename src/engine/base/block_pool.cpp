@@ -34,8 +34,19 @@ struct FreeBlock {
   FreeBlock* next;
 };
 
+// A stretch of a slab never handed out: blocks are cut from it as they are
+// first asked for, so that memory a reservation makes and the game never
+// uses is never written (the system gives it pages only once written).
+struct Fresh {
+  unsigned char* next = nullptr;
+  unsigned char* end = nullptr;
+};
+constexpr int kFreshPerClass = 8;
+
 struct Pools {
   FreeBlock* free[kClasses] = {};
+  Fresh fresh[kClasses][kFreshPerClass] = {};
+  int freshCount[kClasses] = {};
   std::size_t made[kClasses] = {};
   std::size_t spare[kClasses] = {};
   std::size_t inUse = 0;
@@ -57,23 +68,50 @@ int classOf(std::size_t size) {
 
 // One slab of `count` blocks of class c, straight onto its free list. Slabs
 // are never given back: the pools keep what the busiest moment needed.
+void pushFree(Pools& p, int c, unsigned char* at) {
+  auto* h = static_cast<Header*>(static_cast<void*>(at));
+  h->sizeClass = static_cast<std::uint32_t>(c);
+  h->offset = 0;
+  auto* f = static_cast<FreeBlock*>(static_cast<void*>(at + kHeader));
+  f->next = p.free[c];
+  p.free[c] = f;
+}
+
 void refill(int c, int count) {
   const std::size_t stride = kHeader + classSize(c);
   auto* slab = static_cast<unsigned char*>(std::aligned_alloc(16, stride * static_cast<std::size_t>(count)));
   if (!slab) throw std::bad_alloc();
   Pools& p = pools();
-  for (int i = count - 1; i >= 0; --i) {
-    unsigned char* at = slab + stride * static_cast<std::size_t>(i);
-    auto* h = static_cast<Header*>(static_cast<void*>(at));
-    h->sizeClass = static_cast<std::uint32_t>(c);
-    h->offset = 0;
-    auto* f = static_cast<FreeBlock*>(static_cast<void*>(at + kHeader));
-    f->next = p.free[c];
-    p.free[c] = f;
+  if (p.freshCount[c] == kFreshPerClass) {
+    // Room for one stretch more: the oldest is cut into free blocks now.
+    Fresh& old = p.fresh[c][0];
+    for (unsigned char* at = old.next; at < old.end; at += stride) pushFree(p, c, at);
+    std::copy(p.fresh[c] + 1, p.fresh[c] + kFreshPerClass, p.fresh[c]);
+    --p.freshCount[c];
   }
+  p.fresh[c][p.freshCount[c]++] = {slab, slab + stride * static_cast<std::size_t>(count)};
   p.made[c] += static_cast<std::size_t>(count);
   p.spare[c] += static_cast<std::size_t>(count);
   p.blocks += static_cast<std::size_t>(count);
+}
+
+// A block of class c: one freed before, else the next of the newest fresh
+// stretch, else from a new slab.
+FreeBlock* take(Pools& p, int c) {
+  if (!p.free[c]) {
+    if (p.freshCount[c] == 0) refill(c, kRefill[c]);
+    Fresh& f = p.fresh[c][p.freshCount[c] - 1];
+    unsigned char* at = f.next;
+    f.next += kHeader + classSize(c);
+    if (f.next >= f.end) --p.freshCount[c];
+    auto* h = static_cast<Header*>(static_cast<void*>(at));
+    h->sizeClass = static_cast<std::uint32_t>(c);
+    h->offset = 0;
+    return static_cast<FreeBlock*>(static_cast<void*>(at + kHeader));
+  }
+  FreeBlock* f = p.free[c];
+  p.free[c] = f->next;
+  return f;
 }
 
 void* allocate(std::size_t size, std::size_t alignment) {
@@ -81,9 +119,7 @@ void* allocate(std::size_t size, std::size_t alignment) {
   const int c = align == 16 ? classOf(size) : -1;
   Pools& p = pools();
   if (c >= 0) {
-    if (!p.free[c]) refill(c, kRefill[c]);
-    FreeBlock* f = p.free[c];
-    p.free[c] = f->next;
+    FreeBlock* f = take(p, c);
     --p.spare[c];
     ++p.inUse;
     return f;

@@ -2,8 +2,10 @@
 // Blocks of a few fixed sizes (32 bytes to 32 KB), handed out and taken back
 // without the heap once the pools hold enough: a good number of each size
 // is made at the first reservePoolBlocks(), a class that runs dry takes a
-// slab more, and freed blocks wait for the next request; slabs are never
-// given back. Bigger or unusually aligned requests go to the heap. For what
+// slab more, and freed blocks wait for the next request (they go out before
+// blocks never handed out, which are cut from their slab only when first
+// asked for: reserved memory the game never uses is never written, so it
+// takes no room in memory); slabs are never given back. Bigger or unusually aligned requests go to the heap. For what
 // comes and goes during play - Bullet's pair records, routine frames, the
 // scene's objects and components - so that a frame allocates nothing and a
 // reload little. Main thread only.

@@ -205,7 +205,12 @@ void FrameTarget::blitToWindow(int windowWidth, int windowHeight) {
   if (!fbo_) return;
   glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-  glBlitFramebuffer(0, 0, width_, height_, 0, 0, windowWidth, windowHeight, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+  // At the frame's own size each pixel lands on a pixel: nearest gives the
+  // same picture as linear, and a software rasteriser fetches one texel for
+  // it instead of four.
+  const bool sameSize = windowWidth == width_ && windowHeight == height_;
+  glBlitFramebuffer(0, 0, width_, height_, 0, 0, windowWidth, windowHeight, GL_COLOR_BUFFER_BIT,
+                    sameSize ? GL_NEAREST : GL_LINEAR);
   glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
 }
 

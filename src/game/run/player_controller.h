@@ -137,6 +137,8 @@ class PlayerController final : public Component {
   // The props that acted on the character in this run, by kind (the prop
   // object's name), in the order first met.
   const std::vector<std::pair<std::string, int>>& propsMet() const { return propsMet_; }
+  // Counts a prop met, by the prop object's name (a booster counts its own).
+  void CountProp(const GameObject* prop);
 
  private:
   // Starts WaitForSeconds on this component.
@@ -161,7 +163,6 @@ class PlayerController final : public Component {
   GameObject* CharacterParent() const;
   GameObject* Clone(const Ref<GameObject>& original, Vec3 position, Quat rotation);
   void MissingReference(const char* what);
-  void CountProp(const GameObject* prop);
 
   TweenId fieldOfViewTween_ = TweenId::None;
   float skyExposure_ = 1.6f;  // the sky's exposure while the launch tweens it

@@ -1,5 +1,6 @@
 #include "engine/core/scene.h"
 #include "game/run/register.h"
+#include "game/run/booster.h"
 #include "game/run/break.h"
 #include "game/run/player_controller.h"
 #include "game/run/progress_bar.h"
@@ -12,6 +13,7 @@ namespace sf::game {
 void registerRunComponents() {
   ComponentTypes::add<PlayerController>("PlayerController");
   ComponentTypes::add<Break>("Break");
+  ComponentTypes::add<Booster>("Booster");
   ComponentTypes::add<Rebound>("Rebound");
   ComponentTypes::add<Runway>("Runway");
   ComponentTypes::add<ProgressBar>("ProgressBar");

@@ -33,5 +33,26 @@ TEST(BlockPool, HeadroomCoversHalfAsManyAgainOfEverySize) {
   }
 }
 
+// Blocks are cut from a slab as they are first asked for; many reservations
+// in a row (more unused slabs than a size keeps track of) still hand out
+// every block made, each distinct and whole, freed ones first.
+TEST(BlockPool, ManyReservationsInARowHandOutDistinctWholeBlocks) {
+  reservePoolBlocks();
+  for (int i = 0; i < 12; ++i) reservePoolHeadroom(3);
+  std::vector<void*> blocks;
+  for (int i = 0; i < 120; ++i) blocks.push_back(poolAllocate(20000));
+  void* again = blocks.back();
+  poolRelease(again);
+  blocks.back() = poolAllocate(20000);
+  EXPECT_EQ(blocks.back(), again);
+  for (std::size_t i = 0; i < blocks.size(); ++i) std::memset(blocks[i], static_cast<int>(i & 0xFF), 20000);
+  for (std::size_t i = 0; i < blocks.size(); ++i) {
+    const auto* b = static_cast<unsigned char*>(blocks[i]);
+    ASSERT_EQ(b[0], static_cast<unsigned char>(i & 0xFF));
+    ASSERT_EQ(b[19999], static_cast<unsigned char>(i & 0xFF));
+  }
+  for (void* b : blocks) poolRelease(b);
+}
+
 }  // namespace
 }  // namespace sf

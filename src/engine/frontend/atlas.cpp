@@ -41,8 +41,11 @@ void Atlas::reset() {
   place(8, 8, white.data(), white_);
 }
 
-void Atlas::startOver() {
-  if (size_ < kMaxSize) {
+void Atlas::startOver(std::uint64_t frame) {
+  const bool soon = startedOver_ && frame - lastStart_ <= kGrowWithin;
+  startedOver_ = true;
+  lastStart_ = frame;
+  if (soon && size_ < kMaxSize) {
     size_ = std::min(size_ * 2, kMaxSize);
     glBindTexture(GL_TEXTURE_2D, texture_);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size_, size_, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);

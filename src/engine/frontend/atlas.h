@@ -2,13 +2,17 @@
 // One texture holding every picture and every text glyph drawn so far, so
 // that a canvas with pictures and text is one draw call. Places are taken on
 // shelves, left to right, top to bottom, with a clear pad around each; when
-// the texture is full it starts over empty at the next frame (startOver()):
-// the first time larger (kStartSize to kMaxSize; the texture is a good part of
-// the memory on a software renderer: the shop with its outlined labels fills
-// the small one once at start, and 1536 leaves room for large windows' glyphs
-// without the 16 MiB of a 2048 texture), after that at the same size.
+// the texture is full it starts over empty at the next frame (startOver()).
+// It starts over at the same size unless it fills again soon after (within
+// kGrowWithin frames): then what the frames draw does not fit, and it grows
+// once (kStartSize to kMaxSize; the texture is a good part of the memory on
+// a software renderer, and 1536 leaves room for large windows' glyphs
+// without the 16 MiB of a 2048 texture). The shop fills the small one once
+// at start with the glyphs of its labels' pop-in (a size each frame), which
+// are not drawn again: starting over without growing keeps 5 MiB.
 
 #include <compare>
+#include <cstdint>
 #include <map>
 #include <string>
 
@@ -49,14 +53,16 @@ class Atlas {
 
   static constexpr int kStartSize = 1024;
   static constexpr int kMaxSize = 1536;
+  static constexpr std::uint64_t kGrowWithin = 300;
 
   // Makes the texture on the current context.
   void create(int size = kStartSize);
   void destroy();
   // Forgets every place and keeps only the plain white patch.
   void reset();
-  // A full atlas starts over: grown to kMaxSize when smaller, then reset().
-  void startOver();
+  // A full atlas starts over in frame `frame`: grown to kMaxSize when smaller
+  // and the last start-over was at most kGrowWithin frames before, then reset().
+  void startOver(std::uint64_t frame);
   bool full() const { return full_; }
   unsigned texture() const { return texture_; }
   int size() const { return size_; }
@@ -84,6 +90,8 @@ class Atlas {
   int size_ = kStartSize;
   int shelfX_ = 0, shelfY_ = 0, shelfH_ = 0;
   bool full_ = false;
+  bool startedOver_ = false;
+  std::uint64_t lastStart_ = 0;  // the frame of the last start-over
   AtlasRect white_;
   std::map<GlyphKey, Glyph> glyphs_;
   std::map<std::string, Sprite> sprites_;

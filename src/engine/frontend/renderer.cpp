@@ -88,7 +88,7 @@ void Renderer::drawFrame() {
     t = nowSeconds();
     if (fragmentQuery_) gl::glBeginQuery(GL_SAMPLES_PASSED, fragmentQuery_);
   }
-  if (ctx_.atlas.full()) ctx_.atlas.startOver();
+  if (ctx_.atlas.full()) ctx_.atlas.startOver(ctx_.frame);
   target_.begin(width_, height_);
   ctx_.footprint.begin(width_, height_);
   FrameView view = makeFrameView(engine_.scene(), width_, height_);

@@ -81,7 +81,8 @@ class Renderer final : public EngineSystem, public ScreenCapture {
   const std::vector<PassTime>& passTimes() const { return passTimes_; }
   // Glyphs rasterised into the atlas so far (since the last atlas reset).
   std::size_t glyphCount() const { return ctx_.atlas.glyphCount(); }
-  // The atlas' side in pixels (Atlas::kStartSize, grown once when filled).
+  // The atlas' side in pixels (Atlas::kStartSize, grown once when it fills
+  // again soon after starting over).
   int atlasSize() const { return ctx_.atlas.size(); }
   bool fontLoaded() const { return ctx_.text.loaded(); }
 

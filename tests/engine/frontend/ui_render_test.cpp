@@ -187,7 +187,7 @@ TEST_F(UiRenderTest, PressAndReleaseOnTheSameButtonClicksIt) {
 namespace sf::frontend::test {
 namespace {
 
-TEST_F(UiRenderTest, TheAtlasGrowsOnceWhenAFrameFillsIt) {
+TEST_F(UiRenderTest, TheAtlasGrowsOnceWhenAFrameStillFillsItAfterStartingOver) {
   ASSERT_TRUE(renderer().fontLoaded());
   EXPECT_EQ(renderer().atlasSize(), Atlas::kStartSize);
   // 150 different characters 100 pixels high do not fit 1024 x 1024 and
@@ -203,11 +203,34 @@ TEST_F(UiRenderTest, TheAtlasGrowsOnceWhenAFrameFillsIt) {
   Text* title = scene().find("Title")->getComponent<Text>();
   title->text = utf8;
   title->fontSize = 400;
-  frame();
+  frame();  // fills it
+  frame();  // starts over at the same size, and fills it again
+  EXPECT_EQ(renderer().atlasSize(), Atlas::kStartSize);
   frame();
   EXPECT_EQ(renderer().atlasSize(), Atlas::kMaxSize);
   EXPECT_GE(renderer().glyphCount(), 150u);
   // The panel and the button still draw from the grown atlas.
+  EXPECT_GT(at(135, 140).b, 180);
+}
+
+// A label popping in takes a glyph size each frame: those glyphs fill the
+// atlas once and are not drawn again; it starts over at its size.
+TEST_F(UiRenderTest, ALabelsPopInStartsTheAtlasOverWithoutGrowingIt) {
+  ASSERT_TRUE(renderer().fontLoaded());
+  Text* title = scene().find("Title")->getComponent<Text>();
+  title->text = "SPRING FLING 0123456789";
+  std::size_t last = 0;
+  bool startedOver = false;
+  for (float size = 40; size < 600 && !startedOver; size += 6) {
+    title->fontSize = size;
+    frame();
+    startedOver = renderer().glyphCount() < last;
+    last = renderer().glyphCount();
+  }
+  ASSERT_TRUE(startedOver);
+  frame();
+  frame();
+  EXPECT_EQ(renderer().atlasSize(), Atlas::kStartSize);
   EXPECT_GT(at(135, 140).b, 180);
 }
 

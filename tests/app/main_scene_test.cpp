@@ -22,6 +22,7 @@
 #include "engine/base/log.h"
 #include "engine/core/scene.h"
 #include "engine/core/ui.h"
+#include "engine/physics/rigid_body.h"
 #include "engine/store/settings_store.h"
 #include "game/feedback/sound_players.h"
 #include "game/economy/standby_rewards.h"
@@ -234,6 +235,52 @@ TEST_F(MainSceneRuns, ARunChangesTheRoadTwice) {
   ASSERT_GE(skies.size(), 3u);
   EXPECT_EQ(std::vector<std::string>(skies.begin(), skies.begin() + 3),
             (std::vector<std::string>{"Sky1", "Sky2", "Sky3"}));
+}
+
+// Past 3000 m the fast roads' booster arches take a chain far beyond the
+// pads' 20 m/s: at the top levels this run (a Bad launch, whose first pad
+// comes on the desert before 3000 m) meets all four road changes, the flag
+// set again after each, and the desert's headwind past 12000 m ends it well
+// within two minutes.
+TEST_F(MainSceneRuns, AFastRoadRunMeetsAllFourChangesAndEndsWithinTwoMinutes) {
+  options_.seed = 40;
+  sf::cli::Session session(options_);
+  for (const char* key : {"SpringPenLevel", "ElasticForceLevel", "StandbyRewardLevel"}) sf::store().setInt(key, 50);
+  sf::cli::AutoplayBot bot(session, "none", 40);
+  sf::Scene& scene = session.engine().scene();
+  std::vector<std::string> skies;
+  std::vector<int> flags;
+  float fastest = 0.0f;
+  bot.afterFrame = [&] {
+    if (const sf::Material* sky = scene.skybox()) {
+      const std::string name(sky->name.begin(), sky->name.end());
+      if (skies.empty() || skies.back() != name) skies.push_back(name);
+    }
+    sf::GameObject* p = scene.findWithTag("Player");
+    auto* pc = p ? p->getComponent<sf::game::PlayerController>() : nullptr;
+    if (!pc) return;
+    if (flags.empty() || flags.back() != int{pc->canChangeRoad}) flags.push_back(int{pc->canChangeRoad});
+    if (const sf::RigidBody* b = pc->rb.get()) fastest = std::max(fastest, b->velocity().x);
+  };
+  sf::cli::AutoplayRun run = bot.playRun(1);
+  ASSERT_TRUE(run.ended);
+  EXPECT_EQ(run.grade, "Bad");
+  for (int w = 0; w < 4; ++w) EXPECT_TRUE(run.roadChange[w]) << "window " << w;
+  for (int w = 1; w < 4; ++w) EXPECT_LT(run.roadChangeAt[w - 1], run.roadChangeAt[w]) << "window " << w;
+  EXPECT_GT(run.distance, 11950.0);
+  EXPECT_LE(run.seconds, 120.0);
+  EXPECT_NEAR(fastest, 300.0f, 0.5f) << "the meadow road's top speed";
+  auto met = [&](const std::string& kind) {
+    return std::any_of(run.propsMet.begin(), run.propsMet.end(), [&](const auto& k) { return k.first == kind; });
+  };
+  EXPECT_TRUE(met("Booster"));
+  EXPECT_TRUE(met("Headwind"));
+  // Four times cleared by a change and set again once its window is left.
+  ASSERT_GE(flags.size(), 8u);
+  EXPECT_EQ(std::vector<int>(flags.begin(), flags.begin() + 8), (std::vector<int>{1, 0, 1, 0, 1, 0, 1, 0}));
+  ASSERT_GE(skies.size(), 5u);
+  EXPECT_EQ(std::vector<std::string>(skies.begin(), skies.begin() + 5),
+            (std::vector<std::string>{"Sky1", "Sky2", "Sky3", "Sky1", "Sky2"}));
 }
 
 TEST(AutoplayBot, ReportsEveryRunAndTheSameSeedPlaysTheSameRuns) {

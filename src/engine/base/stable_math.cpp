@@ -1,6 +1,7 @@
 #include "engine/base/stable_math.h"
 
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -274,7 +275,18 @@ double pow(double x, double y) {
     return (x < 0.0 && yIsOdd) ? -magnitude : magnitude;
   }
   if (x < 0.0 && !yIsInteger) return kNaN;
-  const double r = exp(y * log(ax));
+  // The same powers come back step after step (a body's drag over the
+  // fixed step): the last few answers are kept, by their arguments' bits.
+  struct Kept {
+    std::uint64_t x = 0, y = 0;
+    double r = 0.0;
+    bool used = false;
+  };
+  thread_local std::array<Kept, 64> kept;
+  const auto bx = std::bit_cast<std::uint64_t>(ax), by = std::bit_cast<std::uint64_t>(y);
+  Kept& k = kept[static_cast<std::size_t>(((bx ^ (by * 0xc2b2ae3d27d4eb4fULL)) * 0x9e3779b97f4a7c15ULL) >> 58)];
+  if (!k.used || k.x != bx || k.y != by) k = {bx, by, exp(y * log(ax)), true};
+  const double r = k.r;
   return (x < 0.0 && yIsOdd) ? -r : r;
 }
 

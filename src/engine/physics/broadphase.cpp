@@ -141,6 +141,13 @@ void Broadphase::setAabb(btBroadphaseProxy* absProxy, const btVector3& lo, const
 
 void Broadphase::findPairs(btDbvtProxy* proxy) {
   const btDbvtVolume& box = proxy->leaf->volume;
+  const int group = proxy->m_collisionFilterGroup;
+  const int mask = proxy->m_collisionFilterMask;
+  // The pair cache turns down pairs whose groups and masks do not meet
+  // before anything else; they are passed by here at once.
+  auto meets = [group, mask](const btBroadphaseProxy* other) {
+    return (other->m_collisionFilterGroup & mask) && (group & other->m_collisionFilterMask);
+  };
   auto meet = [this, proxy](btDbvtProxy* other) {
     m_paircache->addOverlappingPair(other, proxy);
     ++m_newpairs;
@@ -154,8 +161,8 @@ void Broadphase::findPairs(btDbvtProxy* proxy) {
     if (n->isinternal()) {
       walk_.push_back(n->childs[0]);
       walk_.push_back(n->childs[1]);
-    } else {
-      meet(static_cast<btDbvtProxy*>(n->data));
+    } else if (auto* other = static_cast<btDbvtProxy*>(n->data); meets(other)) {
+      meet(other);
     }
   }
   if (!movingKnown_) {
@@ -168,13 +175,14 @@ void Broadphase::findPairs(btDbvtProxy* proxy) {
         walk_.push_back(n->childs[0]);
         walk_.push_back(n->childs[1]);
       } else {
-        moving_.push_back(static_cast<btDbvtProxy*>(n->data));
+        auto* p = static_cast<btDbvtProxy*>(n->data);
+        moving_.push_back({&n->volume, p, p->m_collisionFilterGroup, p->m_collisionFilterMask});
       }
     }
     movingKnown_ = true;
   }
-  for (btDbvtProxy* other : moving_)
-    if (other != proxy && Intersect(other->leaf->volume, box)) meet(other);
+  for (const Moving& m : moving_)
+    if ((m.group & mask) && (group & m.mask) && m.proxy != proxy && Intersect(*m.box, box)) meet(m.proxy);
 }
 
 void Broadphase::mend() {

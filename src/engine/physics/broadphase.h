@@ -101,7 +101,12 @@ class Broadphase final : public btDbvtBroadphase {
   // changed its members.
   bool stale_ = false;
   bool movingKnown_ = false;
-  std::vector<btDbvtProxy*> moving_;
+  struct Moving {
+    const btDbvtVolume* box;  // its leaf's
+    btDbvtProxy* proxy;
+    int group, mask;
+  };
+  std::vector<Moving> moving_;
   std::vector<const btDbvtNode*> walk_;
 };
 

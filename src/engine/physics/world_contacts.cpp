@@ -88,20 +88,24 @@ bool PhysicsWorld::Impl::Filter::needBroadphaseCollision(btBroadphaseProxy* p0, 
 // Whether any component told of a collider's trigger events would hear
 // them (whatever its state: one switched on later must find the overlap
 // as it stands, not begin it anew).
-bool PhysicsWorld::Impl::heard(const ColliderRec& c) {
+bool PhysicsWorld::Impl::heard(ColliderRec& c) {
   if (!c.comp) return false;
+  const std::uint64_t structure = c.comp->gameObject().scene().structureVersion();
+  if (c.heardAt == structure) return c.heard;
+  c.heardAt = structure;
+  c.heard = false;
   const Receivers to = receivers(*c.comp);
   for (int i = 0; i < to.count; ++i)
     for (const auto& comp : to.objects[i]->components())
-      if (comp->hearsTriggers()) return true;
-  return false;
+      if (comp->hearsTriggers()) c.heard = true;
+  return c.heard;
 }
 
 bool PhysicsWorld::Impl::heardSide(const btCollisionObject& o) {
-  const auto* h = static_cast<const RecordHead*>(o.getUserPointer());
+  auto* h = static_cast<RecordHead*>(o.getUserPointer());
   if (!h) return true;
-  if (!h->isBody) return heard(*static_cast<const ColliderRec*>(h));
-  for (const ColliderRec* c : static_cast<const BodyRec*>(h)->children)
+  if (!h->isBody) return heard(*static_cast<ColliderRec*>(h));
+  for (ColliderRec* c : static_cast<const BodyRec*>(h)->children)
     if (heard(*c)) return true;
   return false;
 }

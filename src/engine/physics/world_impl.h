@@ -72,6 +72,10 @@ struct ColliderRec : RecordHead {
   // costs it nothing.
   std::uint8_t changed = 0;
   std::uint64_t seenVersion = 0;  // the object's world stamp when last looked at
+  // Whether a component would hear its trigger events, as of the scene's
+  // structure version heardAt (a component added, a parent changed...).
+  std::uint64_t heardAt = 0;
+  bool heard = true;
 #if SF_SCENE_MEMORY_FROM_POOLS
   // Made with its collider (a road segment laid ahead, a clone of an
   // effect): from the blocks.
@@ -327,7 +331,7 @@ struct PhysicsWorld::Impl {
 
   // Bullet's near callback, less the trigger pairs that nobody would hear.
   static void meetPair(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info);
-  static bool heard(const ColliderRec& c);
+  static bool heard(ColliderRec& c);
   static bool heardSide(const btCollisionObject& o);
   void deliver(const std::vector<Begin>& events);
 };

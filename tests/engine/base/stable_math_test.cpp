@@ -71,6 +71,14 @@ TEST(StableMath, AgreesWithTheCLibraryToAFewUnitsInTheLastPlace) {
     }
   }
   EXPECT_LE(worst, 64.0) << "pow";  // exp(y log x): the error of log grows with |y log x|
+  // Powers asked for again (kept answers) are the same bits as the first
+  // time, whatever was asked in between: a body's drag, step after step.
+  std::vector<double> first;
+  for (int i = 0; i < 300; ++i) first.push_back(pow(0.5 + i / 1000.0, i % 2 ? 0.02 : 1.0 / 60.0));
+  for (int i = 299; i >= 0; --i)
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(pow(0.5 + i / 1000.0, i % 2 ? 0.02 : 1.0 / 60.0)),
+              std::bit_cast<std::uint64_t>(first[static_cast<std::size_t>(i)]))
+        << i;
   for (int i = -200; i <= 200; ++i) {
     for (int j = -200; j <= 200; j += 7) {
       const double y = i / 10.0, x = j / 10.0;

@@ -54,6 +54,8 @@ class SessionRecorder final : public InputRecorder {
   // standard error as it happened).
   bool finish(bool quitHooks, const SettingsStore& store);
 
+  // True when the recording goes to a file at all.
+  bool hasFiles() const { return !files_.empty(); }
   std::uint64_t frames() const { return frames_; }
   const LogDigest& logDigest() const { return log_; }
   // True while every file took every block written so far.

@@ -97,9 +97,10 @@ void Session::open(bool keep, const RecordingHeader* replayOf) {
   RecordingHeader header;
   header.version = kVersion;
   // The scene's own load reports a file it cannot read; one it can is read
-  // once, for the hash and the load.
+  // once, for the hash and the load. The hash (a byte at a time, about a
+  // millisecond for the shipped scene) only when a file takes the recording.
   std::optional<std::string> sceneText = readInputFile(options_.scene, nullptr);
-  if (sceneText) header.sceneHash = sceneHash(*sceneText);
+  if (sceneText && recorder_->hasFiles()) header.sceneHash = sceneHash(*sceneText);
   header.sceneName = std::filesystem::path(options_.scene).filename().string();
   header.kind = kind_;
   header.seed = options_.seed.value_or(1);

@@ -678,6 +678,7 @@ void Scene::loadOwnText(std::string text, const std::string& origin) {
 
 void Scene::reserveGrowth(std::size_t factor) {
   objects_.reserve(objects_.size() * factor);
+  roots_.reserve(objects_.capacity());
   live_.reserve(live_.size() * factor);
   frameHooks_.reserve(live_.size() * factor);
   afterUpdateHooks_.reserve(live_.size() * factor);
@@ -756,12 +757,20 @@ GameObject* firstActiveIn(GameObject* g, const std::function<bool(const GameObje
 }  // namespace
 
 GameObject* Scene::findFirst(const std::function<bool(const GameObject&)>& match) const {
-  // Roots in the order roots() gives them: persistent ones first.
-  for (int pass = 0; pass < 2; ++pass)
-    for (const auto& o : objects_) {
-      if (o->parent_ || o->template_ || o->dead_ || o->persistent_ != (pass == 0)) continue;
-      if (GameObject* hit = firstActiveIn(o.get(), match)) return hit;
-    }
+  // Roots in the order roots() gives them: persistent ones first. The list
+  // is made again only after the structure changed (room for it is made
+  // with the objects', so that a frame makes no room for it).
+  if (rootsAt_ != structure_ || rootsOf_ != objects_.size()) {
+    if (roots_.capacity() < objects_.size()) roots_.reserve(objects_.capacity());
+    roots_.clear();
+    for (int pass = 0; pass < 2; ++pass)
+      for (const auto& o : objects_)
+        if (!o->parent_ && !o->template_ && !o->dead_ && o->persistent_ == (pass == 0)) roots_.push_back(o.get());
+    rootsAt_ = structure_;
+    rootsOf_ = objects_.size();
+  }
+  for (std::size_t i = 0; i < roots_.size(); ++i)  // by index: a match may look things up itself
+    if (GameObject* hit = firstActiveIn(roots_[i], match)) return hit;
   return nullptr;
 }
 

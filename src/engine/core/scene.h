@@ -689,6 +689,11 @@ class Scene {
     ObjectId id;
   };
   mutable Remembered remembered_[16];
+  // The roots in the order findFirst walks them (persistent ones first), as
+  // of the structure version rootsAt_ and that many objects.
+  mutable std::vector<GameObject*> roots_;
+  mutable std::uint64_t rootsAt_ = 0;
+  mutable std::size_t rootsOf_ = 0;
   mutable unsigned rememberNext_ = 0;
   GameObject* rememberedFind(std::string_view key, bool byTag) const;
 };

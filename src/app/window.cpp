@@ -57,7 +57,9 @@ int runWindow(const Options& options, const std::vector<ScriptCommand>& script) 
     // Started from a desktop launcher, nobody reads standard error: the
     // player is told in a box (a second game on the same save, a damaged
     // store). From a terminal the line above is enough.
-    if (!isatty(STDERR_FILENO)) frontend::showErrorBox(err.message);
+    std::string noBox;
+    if (!isatty(STDERR_FILENO) && !frontend::showErrorBox(err.message, &noBox))
+      std::fprintf(stderr, "springfling: no error box could be shown (%s)\n", noBox.c_str());
     return err.exitCode;
   }
 #else

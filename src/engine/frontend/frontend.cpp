@@ -459,9 +459,11 @@ bool displayAvailable(std::string* why) {
   return ok;
 }
 
-bool showErrorBox(const std::string& message) {
-  if (!displayAvailable(nullptr)) return false;
-  return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "springfling", message.c_str(), nullptr) == 0;
+bool showErrorBox(const std::string& message, std::string* why) {
+  if (!displayAvailable(why)) return false;
+  if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "springfling", message.c_str(), nullptr) == 0) return true;
+  if (why) *why = SDL_GetError();
+  return false;
 }
 
 }  // namespace sf::frontend

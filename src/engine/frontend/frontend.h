@@ -166,8 +166,8 @@ int runWindow(const WindowOptions& options, Engine& engine);
 bool displayAvailable(std::string* why);
 
 // Shows `message` in the window system's error box, titled "springfling",
-// and returns once the player has closed it; false where no box can be shown
-// (no display, the offscreen or dummy drivers).
-bool showErrorBox(const std::string& message);
+// and returns once the player has closed it; false with the reason where no
+// box can be shown (no display, the offscreen or dummy drivers).
+bool showErrorBox(const std::string& message, std::string* why);
 
 }  // namespace sf::frontend

@@ -1431,14 +1431,38 @@ def build():
     }
 
 
+def scene_text(scene):
+    """The scene as the game reads it fastest and a diff still reads it: no
+    blank space inside a value (the indented file was three-fifths spaces,
+    all of which the game's start had to read past), one line for each
+    setting, material, object and template."""
+    def compact(v):
+        return json.dumps(v, ensure_ascii=False, separators=(",", ":"))
+    lines = ["{"]
+    keys = list(scene)
+    for i, key in enumerate(keys):
+        end = "," if i + 1 < len(keys) else ""
+        value = scene[key]
+        if isinstance(value, (list, dict)) and value:
+            items = value if isinstance(value, list) else [f"{compact(k)}:{compact(v)}" for k, v in value.items()]
+            texts = [compact(x) for x in items] if isinstance(value, list) else items
+            open_, close = ("[", "]") if isinstance(value, list) else ("{", "}")
+            lines.append(f"{compact(key)}:{open_}")
+            lines += [t + ("," if j + 1 < len(texts) else "") for j, t in enumerate(texts)]
+            lines.append(close + end)
+        else:
+            lines.append(f"{compact(key)}:{compact(value)}{end}")
+    lines.append("}")
+    return "\n".join(lines) + "\n"
+
+
 def main():
     # An optional path writes the scene elsewhere (a trial next to the shipped one).
     out = sys.argv[1] if len(sys.argv) > 1 else OUT
     scene = build()
-    text_ = json.dumps(scene, ensure_ascii=False, indent=1)
     os.makedirs(os.path.dirname(os.path.abspath(out)), exist_ok=True)
     with open(out, "w", encoding="utf-8") as f:
-        f.write(text_ + "\n")
+        f.write(scene_text(scene))
     print(f"wrote {os.path.relpath(out)}", file=sys.stderr)
 
 

@@ -163,7 +163,7 @@ void SoftMixer::render(std::int16_t* out, std::size_t frames, float* musicOut, f
     for (Voice& v : voices_) {
       if (!v.source) continue;
       float* bus = v.music ? music.data() : effects.data();
-      const std::vector<float>& s = v.clip->samples;
+      const std::vector<std::int16_t>& s = v.clip->samples;
       const double length = static_cast<double>(s.size());
       for (std::size_t i = 0; i < n; ++i) {
         if (v.position >= length) {
@@ -172,8 +172,9 @@ void SoftMixer::render(std::int16_t* out, std::size_t frames, float* musicOut, f
         }
         const auto at = static_cast<std::size_t>(v.position);
         const float frac = static_cast<float>(v.position - static_cast<double>(at));
-        const float a = s[at];
-        const float b = at + 1 < s.size() ? s[at + 1] : (v.loop ? s[0] : 0.0f);
+        const float a = static_cast<float>(s[at]) * PcmClip::kFromPcm;
+        const float b =
+            static_cast<float>(at + 1 < s.size() ? s[at + 1] : (v.loop ? s[0] : std::int16_t{0})) * PcmClip::kFromPcm;
         const float target = v.stopping ? 0.0f : v.target;
         v.gain += std::clamp(target - v.gain, -kGlideStep, kGlideStep);
         bus[i] += (a + (b - a) * frac) * v.gain;

@@ -61,9 +61,9 @@ bool decodeWav(const SoundBytes& b, PcmClip& out, std::string* error) {
       out.samples.resize(frames);
       for (std::size_t i = 0; i < frames; ++i) {
         const std::size_t p = body + i * 2u * static_cast<std::size_t>(channels);
-        float s = static_cast<float>(static_cast<std::int16_t>(u16(b, p)));
-        if (channels == 2) s = 0.5f * (s + static_cast<float>(static_cast<std::int16_t>(u16(b, p + 2))));
-        out.samples[i] = s / 32768.0f;
+        int s = static_cast<std::int16_t>(u16(b, p));
+        if (channels == 2) s = (s + static_cast<std::int16_t>(u16(b, p + 2))) >> 1;
+        out.samples[i] = static_cast<std::int16_t>(s);
       }
       return true;
     }

@@ -10,10 +10,12 @@
 
 namespace sf {
 
-// A clip's samples, mono, in [-1, 1] (16-bit samples over 32768).
+// A clip's samples, mono, 16-bit: a sample's value is kFromPcm times it
+// ([-1, 1)). A stereo pair is averaged, rounded down when it is odd.
 struct PcmClip {
+  static constexpr float kFromPcm = 1.0f / 32768.0f;
   int rate = 0;
-  std::vector<float> samples;
+  std::vector<std::int16_t> samples;
 };
 
 // Reads a RIFF WAV of 16-bit PCM, mono or stereo (averaged to mono). False

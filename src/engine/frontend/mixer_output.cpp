@@ -41,7 +41,7 @@ bool loadWithMixer(const SoundClipRegistry::Entry& e, PcmClip& out, std::string*
   for (std::size_t i = 0; i < frames; ++i) {
     std::int16_t lr[2];
     std::memcpy(lr, c->abuf + 4 * i, 4);
-    out.samples[i] = (static_cast<float>(lr[0]) + static_cast<float>(lr[1])) * (0.5f / 32768.0f);
+    out.samples[i] = static_cast<std::int16_t>((lr[0] + lr[1]) >> 1);
   }
   Mix_FreeChunk(c);
   return true;

@@ -171,7 +171,12 @@ TEST(Wav, ReadsMonoAndStereoPcmAndSaysWhatItCannotRead) {
   std::string error;
   EXPECT_TRUE(decodeWav(encodeWav(22050, {0, 16384, -16384, 0}), c, &error)) << error;
   EXPECT_EQ(c.rate, 22050);
-  EXPECT_EQ(c.samples, (std::vector<float>{0.0f, 0.5f, -0.5f, 0.0f}));
+  EXPECT_EQ(c.samples, (std::vector<std::int16_t>{0, 16384, -16384, 0}));
+  // The same bytes as stereo: each pair averaged, an odd sum rounded down.
+  SoundBytes stereo = encodeWav(22050, {0, 16384, -16384, 1});
+  stereo[22] = 2;
+  EXPECT_TRUE(decodeWav(stereo, c, &error)) << error;
+  EXPECT_EQ(c.samples, (std::vector<std::int16_t>{8192, -8192}));
   SoundBytes cut = encodeWav(22050, std::vector<std::int16_t>(100, 5));
   cut.resize(cut.size() - 50);
   EXPECT_FALSE(decodeWav(cut, c, &error));

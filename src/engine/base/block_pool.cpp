@@ -164,16 +164,16 @@ void reservePoolBlocks() {
   for (int c = 0; c < kClasses; ++c) refill(c, kInitial[c]);
 }
 
-void reservePoolHeadroom(std::size_t halves) {
+void reservePoolHeadroom(std::size_t quarters) {
   reservePoolBlocks();
   Pools& p = pools();
   for (int c = 0; c < kClasses; ++c) {
     const std::size_t spare = p.spare[c];
     const std::size_t used = p.made[c] - spare;
-    std::size_t want = std::max(static_cast<std::size_t>(kRefill[c]), used * halves / 2);
+    std::size_t want = std::max(static_cast<std::size_t>(kRefill[c]), used * quarters / 4);
     // A load also keeps a first reservation's worth of every size spare:
     // what the scene hardly uses until it plays (a particle burst's room).
-    if (halves > 2) want += static_cast<std::size_t>(kInitial[c]);
+    if (quarters > 4) want += static_cast<std::size_t>(kInitial[c]);
     if (spare < want) refill(c, static_cast<int>(want - spare));
   }
 }

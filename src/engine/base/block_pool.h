@@ -19,15 +19,17 @@ void* poolAllocate(std::size_t size, std::size_t alignment = 16);
 void poolRelease(void* block);  // nullptr is fine
 // Makes the first blocks of every size (about 600 KB); later calls do nothing.
 void reservePoolBlocks();
-// Makes sure every size has spare blocks for half as many again as it hands
-// out now (and at least one refill's worth). Called where the scene grows
-// anyway - after a load's first physics step, before a template is cloned -
-// so that what follows in the next frames (the clone's shapes and contacts
-// made at the next step, a burst of pairs) comes from blocks already made.
-// `halves` asks for that many halves of the use instead of one; more than
-// two (a scene's load) also keep a first reservation's worth of each size
-// spare beyond that.
-void reservePoolHeadroom(std::size_t halves = 1);
+// Makes sure every size has spare blocks for `quarters` quarters as many
+// again as it hands out now (and at least one refill's worth). Called where
+// the scene grows anyway, so that what follows in the next frames comes from
+// blocks already made: a load asks for six quarters and, as it asks for more
+// than four, also keeps a first reservation's worth of each size spare
+// beyond that (what the runs will clone); a load's first physics step and a
+// world made anew ask for half (the default); a template about to be cloned
+// asks for a quarter (its shapes and contacts made at the next step), so that
+// the room a load made lasts the run out instead of being topped up a few
+// blocks at a time in the frames of play.
+void reservePoolHeadroom(std::size_t quarters = 2);
 
 // Blocks handed out and not returned, and the blocks made in all.
 std::size_t poolBlocksInUse();

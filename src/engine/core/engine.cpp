@@ -61,7 +61,7 @@ void Engine::loadScene(const std::string& path, std::optional<std::string> text)
   // in a later frame than this load, and the room made after it for what
   // follows is half of all then in use; the runs then clone road segments
   // and effects into the scene: so the blocks for all of them are made now.
-  reservePoolHeadroom(3);
+  reservePoolHeadroom(6);
   scene_.reserveGrowth(2);
   time_.fixedDeltaTime = scene_.settings().fixedStep;
   timing_.setStep(time_.fixedDeltaTime);

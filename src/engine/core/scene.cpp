@@ -955,8 +955,9 @@ GameObject& Scene::instantiate(const GameObject& original, GameObject* parent) {
 
 GameObject& Scene::instantiate(const GameObject& original, GameObject* parent, Vec3 position, Quat rotation) {
   // The clone's colliders and contacts take pool blocks at the next physics
-  // step, a frame that should take no memory: make room now.
-  reservePoolHeadroom();
+  // step, a frame that should take no memory: make room now if the load's
+  // is nearly used up.
+  reservePoolHeadroom(1);
   ++instantiateCount_;
   noteStructureChange();
   // 1. Mirror the subtree's objects, not yet live.

@@ -33,12 +33,30 @@ TEST(BlockPool, HeadroomCoversHalfAsManyAgainOfEverySize) {
   }
 }
 
+// The room a load made lasts: a clone's reservation (a quarter) makes no
+// block while a size still has spare for a quarter as many again as it hands
+// out, where the half asked for after a first step would top it up.
+TEST(BlockPool, ACloneTopsUpOnlyBelowAQuarterSpare) {
+  reservePoolBlocks();
+  constexpr std::size_t kSize = 1000;  // a size no other case here takes
+  std::vector<void*> blocks;
+  for (int i = 0; i < 200; ++i) blocks.push_back(poolAllocate(kSize));
+  reservePoolHeadroom(2);  // spare for 100 more
+  for (int i = 0; i < 20; ++i) blocks.push_back(poolAllocate(kSize));
+  const std::size_t made = poolBlocks();  // 220 in use, 80 spare
+  reservePoolHeadroom(1);
+  EXPECT_EQ(poolBlocks(), made) << "80 spare of 220 in use is more than a quarter";
+  reservePoolHeadroom(2);
+  EXPECT_GT(poolBlocks(), made) << "80 spare of 220 in use is less than half";
+  for (void* b : blocks) poolRelease(b);
+}
+
 // Blocks are cut from a slab as they are first asked for; many reservations
 // in a row (more unused slabs than a size keeps track of) still hand out
 // every block made, each distinct and whole, freed ones first.
 TEST(BlockPool, ManyReservationsInARowHandOutDistinctWholeBlocks) {
   reservePoolBlocks();
-  for (int i = 0; i < 12; ++i) reservePoolHeadroom(3);
+  for (int i = 0; i < 12; ++i) reservePoolHeadroom(6);
   std::vector<void*> blocks;
   for (int i = 0; i < 120; ++i) blocks.push_back(poolAllocate(20000));
   void* again = blocks.back();

@@ -121,6 +121,28 @@ class MainSceneRuns : public ::testing::Test {
   }
   void TearDown() override { sf::Log::unsubscribe(token_); }
 
+  // Over a run: the skies shown and the values canChangeRoad took, each
+  // noted when it changed, and the pair's fastest forward speed.
+  struct Roads {
+    std::vector<std::string> skies;
+    std::vector<int> flags;
+    float fastest = 0.0f;
+  };
+  void watchRoads(sf::cli::AutoplayBot& bot, sf::Scene& scene) {
+    bot.afterFrame = [this, &scene] {
+      if (const sf::Material* sky = scene.skybox()) {
+        const std::string name(sky->name.begin(), sky->name.end());
+        if (roads_.skies.empty() || roads_.skies.back() != name) roads_.skies.push_back(name);
+      }
+      sf::GameObject* p = scene.findWithTag("Player");
+      auto* pc = p ? p->getComponent<sf::game::PlayerController>() : nullptr;
+      if (!pc) return;
+      if (roads_.flags.empty() || roads_.flags.back() != int{pc->canChangeRoad})
+        roads_.flags.push_back(int{pc->canChangeRoad});
+      if (const sf::RigidBody* b = pc->rb.get()) roads_.fastest = std::max(roads_.fastest, b->velocity().x);
+    };
+  }
+
   template <class T>
   static int countWith(sf::Scene& scene, bool persistentOnly) {
     int n = 0;
@@ -133,6 +155,7 @@ class MainSceneRuns : public ::testing::Test {
   sf::cli::Options options_;
   std::vector<std::string> log_;
   sf::Log::Token token_ = 0;
+  Roads roads_;
 };
 
 int lines(const std::vector<std::string>& log, const std::string& text) {
@@ -202,19 +225,9 @@ TEST_F(MainSceneRuns, ARunChangesTheRoadTwice) {
   for (const char* key : {"SpringPenLevel", "ElasticForceLevel", "StandbyRewardLevel"}) sf::store().setInt(key, 50);
   sf::cli::AutoplayBot bot(session, "none", 3);
   sf::Scene& scene = session.engine().scene();
-  // Over the run: the skies shown and the values canChangeRoad took, each
-  // noted when it changed.
-  std::vector<std::string> skies;
-  std::vector<int> flags;
-  bot.afterFrame = [&] {
-    if (const sf::Material* sky = scene.skybox()) {
-      const std::string name(sky->name.begin(), sky->name.end());
-      if (skies.empty() || skies.back() != name) skies.push_back(name);
-    }
-    sf::GameObject* p = scene.findWithTag("Player");
-    auto* pc = p ? p->getComponent<sf::game::PlayerController>() : nullptr;
-    if (pc && (flags.empty() || flags.back() != int{pc->canChangeRoad})) flags.push_back(int{pc->canChangeRoad});
-  };
+  std::vector<std::string>& skies = roads_.skies;
+  std::vector<int>& flags = roads_.flags;
+  watchRoads(bot, scene);
   sf::cli::AutoplayRun twice;
   for (int i = 1; i <= 6 && !twice.roadChange[1]; ++i) {
     skies.clear();
@@ -248,20 +261,10 @@ TEST_F(MainSceneRuns, AFastRoadRunMeetsAllFourChangesAndEndsWithinTwoMinutes) {
   for (const char* key : {"SpringPenLevel", "ElasticForceLevel", "StandbyRewardLevel"}) sf::store().setInt(key, 50);
   sf::cli::AutoplayBot bot(session, "none", 40);
   sf::Scene& scene = session.engine().scene();
-  std::vector<std::string> skies;
-  std::vector<int> flags;
-  float fastest = 0.0f;
-  bot.afterFrame = [&] {
-    if (const sf::Material* sky = scene.skybox()) {
-      const std::string name(sky->name.begin(), sky->name.end());
-      if (skies.empty() || skies.back() != name) skies.push_back(name);
-    }
-    sf::GameObject* p = scene.findWithTag("Player");
-    auto* pc = p ? p->getComponent<sf::game::PlayerController>() : nullptr;
-    if (!pc) return;
-    if (flags.empty() || flags.back() != int{pc->canChangeRoad}) flags.push_back(int{pc->canChangeRoad});
-    if (const sf::RigidBody* b = pc->rb.get()) fastest = std::max(fastest, b->velocity().x);
-  };
+  watchRoads(bot, scene);
+  const std::vector<std::string>& skies = roads_.skies;
+  const std::vector<int>& flags = roads_.flags;
+  const float& fastest = roads_.fastest;
   sf::cli::AutoplayRun run = bot.playRun(1);
   ASSERT_TRUE(run.ended);
   EXPECT_EQ(run.grade, "Bad");

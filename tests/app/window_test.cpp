@@ -119,12 +119,14 @@ std::string xvfbRun(int first, const std::string& script) {
 // (D-Bus, the GL driver unloaded at exit) keep memory that it cannot name;
 // the game's own memory is checked by the in-process tests. `before` runs
 // first; `cleanup` is killed with the game when no window shows.
+const char* const kWindowEnvironment =
+    "unset SDL_VIDEODRIVER\n"
+    "export SDL_AUDIODRIVER=dummy\n"
+    "export ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\"\n";
+
 void startGame(std::ostream& s, const std::string& args, const std::string& out, const std::string& err,
                const std::string& before = "", const std::string& cleanup = "") {
-  s << "unset SDL_VIDEODRIVER\n"
-       "export SDL_AUDIODRIVER=dummy\n"
-       "export ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\"\n"
-    << before << kExeCommand << " " << args << " >'" << out << "' 2>'" << err << "' &\n"
+  s << kWindowEnvironment << before << kExeCommand << " " << args << " >'" << out << "' 2>'" << err << "' &\n"
     << "pid=$!\n"
        "wid=$(timeout 30 xdotool search --sync --onlyvisible --name '^springfling$' | head -n 1)\n"
        "if [ -z \"$wid\" ]; then kill $pid "
@@ -294,11 +296,7 @@ TEST(RunWindow, ARefusedWindowSaysWhyInABox) {
   const std::string script = scratch.str() + "/play.sh";
   {
     std::ofstream s(script);
-    s << "unset SDL_VIDEODRIVER\n"
-         "export SDL_AUDIODRIVER=dummy\n"
-         "export ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\"\n"
-         "r='"
-      << report << "'\n"
+    s << kWindowEnvironment << "r='" << report << "'\n"
       << kExeCommand << " --headless --log none --data-dir '" << data << "' --seconds 10000000 &\n"
       << "holder=$!\n"
          "for i in $(seq 600); do [ \"$(cat '"
